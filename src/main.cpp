@@ -1,0 +1,8 @@
+#include "shell/startup.h"
+#include "ui/application.h"
+
+int main(int argc, char** argv)
+{
+    ui::Application app(argc, argv);
+    return shell::runProgram(app);
+}

@@ -1,0 +1,233 @@
+#include "connection.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlRecord>
+
+namespace db {
+
+namespace {
+
+const char* const kConnectionName = "szamlazo";
+
+struct State {
+    QString path;
+    QHash<QString, TableInfo> tables;   // lower-case name -> layout
+    int transactionLevel = 0;
+};
+
+State& state()
+{
+    static State s;
+    return s;
+}
+
+QString errorText(const QSqlError& error)
+{
+    QString text = error.databaseText();
+    if (text.isEmpty())
+        text = error.text();
+    return text;
+}
+
+} // namespace
+
+void Connection::open(const QString& path)
+{
+    close();
+    QFileInfo info(path);
+    if (!info.exists() || !info.isFile())
+        throw Error(QStringLiteral("Az adatbázis fájl nem található: %1").arg(info.absoluteFilePath()));
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QString::fromLatin1(kConnectionName));
+    db.setDatabaseName(info.absoluteFilePath());
+    if (!db.open()) {
+        const QString text = errorText(db.lastError());
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QString::fromLatin1(kConnectionName));
+        throw Error(QStringLiteral("Az adatbázis nem nyitható meg: %1 (%2)").arg(info.absoluteFilePath(), text));
+    }
+    state().path = info.absoluteFilePath();
+    state().tables.clear();
+    state().transactionLevel = 0;
+}
+
+void Connection::close()
+{
+    if (!QSqlDatabase::contains(QString::fromLatin1(kConnectionName)))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(QString::fromLatin1(kConnectionName), false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QString::fromLatin1(kConnectionName));
+    state().path.clear();
+    state().tables.clear();
+    state().transactionLevel = 0;
+}
+
+bool Connection::isOpen()
+{
+    return QSqlDatabase::contains(QString::fromLatin1(kConnectionName))
+        && QSqlDatabase::database(QString::fromLatin1(kConnectionName), false).isOpen();
+}
+
+QString Connection::path()
+{
+    return state().path;
+}
+
+QSqlDatabase Connection::database()
+{
+    if (!isOpen())
+        throw Error(QStringLiteral("Az adatbázis nincs megnyitva."));
+    return QSqlDatabase::database(QString::fromLatin1(kConnectionName), false);
+}
+
+void Connection::exec(const QString& sql)
+{
+    exec(sql, {});
+}
+
+void Connection::exec(const QString& sql, const QVariantList& values)
+{
+    query(sql, values);
+}
+
+QSqlQuery Connection::query(const QString& sql, const QVariantList& values)
+{
+    QSqlQuery q(database());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw Error(QStringLiteral("Hibás SQL utasítás: %1\n%2").arg(sql, errorText(q.lastError())));
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, values.at(i));
+    if (!q.exec())
+        throw Error(QStringLiteral("Adatbázis hiba: %1\n%2").arg(errorText(q.lastError()), sql));
+    return q;
+}
+
+ColumnInfo columnFromDeclaration(const QString& name, const QString& declaredType)
+{
+    ColumnInfo c;
+    c.name = name;
+    const QString t = declaredType.trimmed().toUpper();
+    static const QRegularExpression widthRe(QStringLiteral("\\(\\s*(\\d+)"));
+    if (t.contains(QLatin1String("CHAR"))) {
+        c.type = ColumnType::Text;
+        const auto m = widthRe.match(t);
+        if (m.hasMatch())
+            c.width = m.captured(1).toInt();
+    } else if (t.contains(QLatin1String("TEXT")) || t.contains(QLatin1String("MEMO")) || t.contains(QLatin1String("CLOB"))) {
+        c.type = ColumnType::Memo;
+    } else if (t.startsWith(QLatin1String("BOOL"))) {
+        c.type = ColumnType::Boolean;
+    } else if (t == QLatin1String("DATE")) {
+        c.type = ColumnType::Date;
+    } else if (t.contains(QLatin1String("INT"))) {
+        c.type = ColumnType::Integer;
+    } else if (t.contains(QLatin1String("DOUB")) || t.contains(QLatin1String("REAL")) || t.contains(QLatin1String("FLOA"))
+               || t.contains(QLatin1String("DEC")) || t.contains(QLatin1String("NUM")) || t.contains(QLatin1String("CURR"))) {
+        c.type = ColumnType::Float;
+    } else {
+        c.type = ColumnType::Text;
+    }
+    return c;
+}
+
+const TableInfo& Connection::tableInfo(const QString& table)
+{
+    auto& tables = state().tables;
+    const QString key = table.toLower();
+    auto it = tables.constFind(key);
+    if (it != tables.constEnd())
+        return *it;
+
+    QSqlQuery names = query(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND lower(name)=?"), {key});
+    if (!names.next())
+        throw Error(QStringLiteral("Nincs ilyen tábla: %1").arg(table));
+    TableInfo info;
+    info.name = names.value(0).toString();
+    QSqlQuery cols = query(QStringLiteral("PRAGMA table_info(%1)").arg(quoted(info.name)));
+    while (cols.next()) {
+        ColumnInfo c = columnFromDeclaration(cols.value(1).toString(), cols.value(2).toString());
+        info.index.insert(c.name.toLower(), info.columns.size());
+        info.columns.push_back(c);
+    }
+    return *tables.insert(key, info);
+}
+
+bool Connection::tableExists(const QString& table)
+{
+    QSqlQuery q = query(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND lower(name)=?"), {table.toLower()});
+    return q.next();
+}
+
+void Connection::clearSchemaCache()
+{
+    state().tables.clear();
+}
+
+QString Connection::quoted(const QString& identifier)
+{
+    QString s = identifier;
+    s.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + s + QLatin1Char('"');
+}
+
+QString cutToBytes(const QString& text, int maxBytes)
+{
+    if (maxBytes <= 0)
+        return text;
+    const QByteArray utf8 = text.toUtf8();
+    if (utf8.size() <= maxBytes)
+        return text;
+    int cut = maxBytes;
+    // step back over continuation bytes so that the cut falls on a character boundary
+    while (cut > 0 && (static_cast<unsigned char>(utf8.at(cut)) & 0xC0) == 0x80)
+        --cut;
+    return QString::fromUtf8(utf8.left(cut));
+}
+
+Transaction::Transaction()
+    : m_level(state().transactionLevel)
+{
+    if (m_level == 0)
+        Connection::exec(QStringLiteral("BEGIN IMMEDIATE"));
+    else
+        Connection::exec(QStringLiteral("SAVEPOINT sp%1").arg(m_level));
+    ++state().transactionLevel;
+}
+
+void Transaction::commit()
+{
+    if (m_done)
+        return;
+    if (m_level == 0)
+        Connection::exec(QStringLiteral("COMMIT"));
+    else
+        Connection::exec(QStringLiteral("RELEASE SAVEPOINT sp%1").arg(m_level));
+    m_done = true;
+    state().transactionLevel = m_level;
+}
+
+Transaction::~Transaction()
+{
+    if (m_done)
+        return;
+    state().transactionLevel = m_level;
+    if (!Connection::isOpen())
+        return;
+    try {
+        if (m_level == 0) {
+            Connection::exec(QStringLiteral("ROLLBACK"));
+        } else {
+            Connection::exec(QStringLiteral("ROLLBACK TO SAVEPOINT sp%1").arg(m_level));
+            Connection::exec(QStringLiteral("RELEASE SAVEPOINT sp%1").arg(m_level));
+        }
+    } catch (const Error&) {
+        // nothing more can be done while unwinding
+    }
+}
+
+} // namespace db

@@ -1,0 +1,733 @@
+#include "dataset.h"
+
+#include <QSqlRecord>
+
+#include <algorithm>
+
+namespace db {
+
+namespace {
+
+constexpr int kBlockSize = 200;
+constexpr int kCacheLimit = 20000;
+
+bool textIsTrue(const QString& s)
+{
+    const QString t = s.trimmed().toLower();
+    return t == QLatin1String("1") || t == QLatin1String("true") || t == QLatin1String("t")
+        || t == QLatin1String("y") || t == QLatin1String("yes");
+}
+
+} // namespace
+
+Dataset::Dataset(QString table, QObject* parent)
+    : QObject(parent), m_table(std::move(table))
+{
+}
+
+Dataset::~Dataset() = default;
+
+const TableInfo& Dataset::info() const
+{
+    if (!m_info)
+        m_info = &Connection::tableInfo(m_table);
+    return *m_info;
+}
+
+int Dataset::col(const QString& column) const
+{
+    const int i = info().columnIndex(column);
+    if (i >= 0)
+        return i;
+    if (m_calculated.contains(column.toLower()))
+        return -1;
+    throw Error(QStringLiteral("%1: nincs ilyen mező: %2").arg(m_table, column));
+}
+
+bool Dataset::hasField(const QString& column) const
+{
+    return info().hasColumn(column) || m_calculated.contains(column.toLower());
+}
+
+QStringList Dataset::columnNames() const
+{
+    QStringList names;
+    for (const auto& c : info().columns)
+        names << c.name;
+    return names + m_calculatedNames;
+}
+
+void Dataset::setOrder(const QString& columns)
+{
+    QStringList list;
+    for (const QString& part : columns.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString name = part.trimmed();
+        if (name.isEmpty())
+            continue;
+        const int i = info().columnIndex(name);
+        if (i < 0)
+            throw Error(QStringLiteral("%1: nincs ilyen mező: %2").arg(m_table, name));
+        list << info().columns.at(i).name;
+    }
+    if (list == m_order)
+        return;
+    m_order = list;
+    if (isOpen())
+        refresh();
+}
+
+void Dataset::setFilter(Predicate accept)
+{
+    m_filter = std::move(accept);
+    if (isOpen())
+        refresh();
+}
+
+void Dataset::setMaster(Dataset* master, const QString& masterColumn, const QString& column)
+{
+    if (m_master)
+        disconnect(m_master, nullptr, this, nullptr);
+    m_master = master;
+    m_masterColumn = masterColumn;
+    m_detailColumn = column;
+    if (master) {
+        col(column);
+        connect(master, &Dataset::scrolled, this, &Dataset::onMasterScrolled);
+        connect(master, &Dataset::afterPost, this, &Dataset::onMasterScrolled);
+    }
+    if (isOpen())
+        refresh();
+}
+
+void Dataset::onMasterScrolled()
+{
+    if (!isOpen())
+        return;
+    if (isEditing())
+        post();
+    refresh();
+    first();
+}
+
+void Dataset::addCalculated(const QString& name, Compute compute)
+{
+    if (!m_calculated.contains(name.toLower()))
+        m_calculatedNames << name;
+    m_calculated.insert(name.toLower(), std::move(compute));
+}
+
+QString Dataset::selectList() const
+{
+    QStringList cols{QStringLiteral("rowid")};
+    for (const auto& c : info().columns)
+        cols << Connection::quoted(c.name);
+    return cols.join(QLatin1Char(','));
+}
+
+QString Dataset::baseWhere(QVariantList& values) const
+{
+    if (!m_master)
+        return {};
+    const QVariant key = m_master->isOpen() && !m_master->isEmpty() ? m_master->value(m_masterColumn) : QVariant();
+    if (!key.isValid() || key.isNull())
+        return QStringLiteral(" WHERE 0");
+    const ColumnInfo& c = info().columns.at(col(m_detailColumn));
+    values << storeValue(c, key);
+    return QStringLiteral(" WHERE %1=?").arg(Connection::quoted(c.name));
+}
+
+QString Dataset::orderBy() const
+{
+    QStringList parts;
+    for (const QString& c : m_order)
+        parts << Connection::quoted(c);
+    parts << QStringLiteral("rowid");
+    return QStringLiteral(" ORDER BY ") + parts.join(QLatin1Char(','));
+}
+
+void Dataset::loadIds()
+{
+    invalidateCaches();
+    m_ids.clear();
+    QVariantList values;
+    const QString where = baseWhere(values);
+    const QString table = Connection::quoted(info().name);
+    if (!m_filter) {
+        QSqlQuery q = Connection::query(QStringLiteral("SELECT rowid FROM %1%2%3").arg(table, where, orderBy()), values);
+        while (q.next())
+            m_ids.push_back(q.value(0).toLongLong());
+        return;
+    }
+    // A filter reads only the columns it asks for, straight from the query.
+    QSqlQuery q = Connection::query(QStringLiteral("SELECT %1 FROM %2%3%4").arg(selectList(), table, where, orderBy()), values);
+    m_peekQuery = &q;
+    try {
+        while (q.next()) {
+            if (m_filter(*this))
+                m_ids.push_back(q.value(0).toLongLong());
+        }
+    } catch (...) {
+        m_peekQuery = nullptr;
+        throw;
+    }
+    m_peekQuery = nullptr;
+}
+
+bool Dataset::acceptRow(const Row& row) const
+{
+    if (!m_filter)
+        return true;
+    const Row* saved = m_peekRow;
+    m_peekRow = &row;
+    bool ok = false;
+    try {
+        ok = m_filter(*this);
+    } catch (...) {
+        m_peekRow = saved;
+        throw;
+    }
+    m_peekRow = saved;
+    return ok;
+}
+
+void Dataset::invalidateCaches()
+{
+    m_cache.clear();
+    m_foldCache.clear();
+}
+
+void Dataset::fetchBlock(int index) const
+{
+    if (m_cache.size() > kCacheLimit)
+        m_cache.clear();
+    const int end = std::min<int>(m_ids.size(), index + kBlockSize);
+    QStringList marks;
+    QVariantList values;
+    for (int i = index; i < end; ++i) {
+        if (m_cache.contains(m_ids.at(i)))
+            continue;
+        marks << QStringLiteral("?");
+        values << m_ids.at(i);
+    }
+    if (values.isEmpty())
+        return;
+    QSqlQuery q = Connection::query(QStringLiteral("SELECT %1 FROM %2 WHERE rowid IN (%3)")
+                                        .arg(selectList(), Connection::quoted(info().name), marks.join(QLatin1Char(','))),
+                                    values);
+    const auto& cols = info().columns;
+    while (q.next()) {
+        Row row(cols.size());
+        for (int c = 0; c < cols.size(); ++c)
+            row[c] = readValue(cols.at(c), q.value(c + 1));
+        m_cache.insert(q.value(0).toLongLong(), row);
+    }
+}
+
+const Dataset::Row* Dataset::cachedRow(int index) const
+{
+    if (index < 0 || index >= m_ids.size())
+        return nullptr;
+    auto it = m_cache.constFind(m_ids.at(index));
+    if (it == m_cache.constEnd()) {
+        fetchBlock(index);
+        it = m_cache.constFind(m_ids.at(index));
+        if (it == m_cache.constEnd())
+            return nullptr;     // deleted behind our back
+    }
+    return &*it;
+}
+
+void Dataset::loadBuffer()
+{
+    const Row* row = cachedRow(m_pos);
+    if (row)
+        m_buffer = *row;
+    else
+        m_buffer = Row(info().columns.size());
+    m_modified = QBitArray(info().columns.size());
+}
+
+void Dataset::setState(State s)
+{
+    if (m_state == s)
+        return;
+    m_state = s;
+    emit stateChanged(s);
+}
+
+void Dataset::setPosition(int index)
+{
+    m_pos = m_ids.isEmpty() ? -1 : std::clamp(index, 0, int(m_ids.size()) - 1);
+    loadBuffer();
+    emit scrolled();
+    emit changed();
+}
+
+void Dataset::open()
+{
+    if (isOpen())
+        return;
+    m_info = &Connection::tableInfo(m_table);
+    loadIds();
+    m_state = State::Browse;
+    m_eof = m_bof = m_ids.isEmpty();
+    emit stateChanged(m_state);
+    emit rowsReset();
+    setPosition(0);
+}
+
+void Dataset::close()
+{
+    if (!isOpen())
+        return;
+    m_ids.clear();
+    m_pos = -1;
+    m_buffer.clear();
+    invalidateCaches();
+    m_info = nullptr;
+    m_eof = m_bof = true;
+    setState(State::Inactive);
+    emit rowsReset();
+}
+
+void Dataset::refresh()
+{
+    if (!isOpen())
+        return;
+    checkBrowseMode();
+    const qint64 current = id();
+    const int oldPos = m_pos;
+    loadIds();
+    emit rowsReset();
+    const int found = current ? int(m_ids.indexOf(current)) : -1;
+    m_eof = m_bof = m_ids.isEmpty();
+    setPosition(found >= 0 ? found : oldPos);
+}
+
+void Dataset::checkBrowseMode()
+{
+    if (isEditing())
+        post();
+}
+
+bool Dataset::first()
+{
+    checkBrowseMode();
+    m_bof = true;
+    m_eof = m_ids.isEmpty();
+    setPosition(0);
+    return !m_ids.isEmpty();
+}
+
+bool Dataset::last()
+{
+    checkBrowseMode();
+    m_eof = true;
+    m_bof = m_ids.isEmpty();
+    setPosition(m_ids.size() - 1);
+    return !m_ids.isEmpty();
+}
+
+bool Dataset::next()
+{
+    checkBrowseMode();
+    if (m_pos < 0 || m_pos >= m_ids.size() - 1) {
+        m_eof = true;
+        return false;
+    }
+    m_bof = false;
+    m_eof = false;
+    setPosition(m_pos + 1);
+    return true;
+}
+
+bool Dataset::prior()
+{
+    checkBrowseMode();
+    if (m_pos <= 0) {
+        m_bof = true;
+        return false;
+    }
+    m_bof = false;
+    m_eof = false;
+    setPosition(m_pos - 1);
+    return true;
+}
+
+bool Dataset::moveTo(int index)
+{
+    if (index < 0 || index >= m_ids.size())
+        return false;
+    checkBrowseMode();
+    m_bof = m_eof = false;
+    setPosition(index);
+    return true;
+}
+
+bool Dataset::moveToId(qint64 rowId)
+{
+    const int i = int(m_ids.indexOf(rowId));
+    return i >= 0 && moveTo(i);
+}
+
+bool Dataset::locate(const QString& column, const QString& text)
+{
+    const int c = col(column);
+    const QString wanted = text.toCaseFolded();
+    if (c < 0) {
+        for (int i = 0; i < m_ids.size(); ++i)
+            if (valueAt(i, column).toString().toCaseFolded().startsWith(wanted))
+                return moveTo(i);
+        return false;
+    }
+    checkBrowseMode();
+    auto it = m_foldCache.find(c);
+    if (it == m_foldCache.end()) {
+        // One pass over the column, kept until the rows change.
+        QHash<qint64, QString> byId;
+        QVariantList values;
+        const QString where = baseWhere(values);
+        QSqlQuery q = Connection::query(QStringLiteral("SELECT rowid,%1 FROM %2%3")
+                                            .arg(Connection::quoted(info().columns.at(c).name),
+                                                 Connection::quoted(info().name), where),
+                                        values);
+        byId.reserve(m_ids.size());
+        while (q.next())
+            byId.insert(q.value(0).toLongLong(), readValue(info().columns.at(c), q.value(1)).toString().toCaseFolded());
+        QVector<QString> folded;
+        folded.reserve(m_ids.size());
+        for (qint64 rowId : m_ids)
+            folded.push_back(byId.value(rowId));
+        it = m_foldCache.insert(c, folded);
+    }
+    const QVector<QString>& folded = *it;
+    for (int i = 0; i < folded.size(); ++i)
+        if (folded.at(i).startsWith(wanted))
+            return moveTo(i);
+    return false;
+}
+
+bool Dataset::locateExact(const QString& column, const QVariant& value)
+{
+    const int c = col(column);
+    if (c < 0) {
+        for (int i = 0; i < m_ids.size(); ++i)
+            if (valueAt(i, column) == value)
+                return moveTo(i);
+        return false;
+    }
+    const ColumnInfo& ci = info().columns.at(c);
+    QVariantList values;
+    QString where = baseWhere(values);
+    where += where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ");
+    where += Connection::quoted(ci.name) + QStringLiteral("=?");
+    values << storeValue(ci, value);
+    QSqlQuery q = Connection::query(QStringLiteral("SELECT rowid FROM %1%2").arg(Connection::quoted(info().name), where), values);
+    QSet<qint64> hits;
+    while (q.next())
+        hits.insert(q.value(0).toLongLong());
+    if (hits.isEmpty())
+        return false;
+    for (int i = 0; i < m_ids.size(); ++i)
+        if (hits.contains(m_ids.at(i)))
+            return moveTo(i);
+    return false;
+}
+
+QVariant Dataset::readValue(const ColumnInfo& c, const QVariant& raw)
+{
+    if (!raw.isValid() || raw.isNull())
+        return {};
+    switch (c.type) {
+    case ColumnType::Text:
+    case ColumnType::Memo:
+        return raw.toString();
+    case ColumnType::Integer:
+        return raw.toLongLong();
+    case ColumnType::Float:
+        return raw.toDouble();
+    case ColumnType::Boolean:
+        if (raw.typeId() == QMetaType::QString)
+            return textIsTrue(raw.toString());
+        return raw.toLongLong() != 0;
+    case ColumnType::Date: {
+        const QString s = raw.toString().trimmed();
+        if (s.isEmpty())
+            return {};
+        QDate d = QDate::fromString(s.left(10), Qt::ISODate);
+        if (!d.isValid())
+            d = QDate::fromString(s.left(10), QStringLiteral("yyyy.MM.dd"));
+        return d.isValid() ? QVariant(d) : QVariant();
+    }
+    }
+    return raw;
+}
+
+QVariant Dataset::storeValue(const ColumnInfo& c, const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return {};
+    switch (c.type) {
+    case ColumnType::Text:
+        return cutToBytes(v.toString(), c.maxBytes());
+    case ColumnType::Memo:
+        return v.toString();
+    case ColumnType::Integer:
+        if (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty())
+            return {};
+        return v.toLongLong();
+    case ColumnType::Float:
+        if (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty())
+            return {};
+        return v.toDouble();
+    case ColumnType::Boolean:
+        if (v.typeId() == QMetaType::QString)
+            return textIsTrue(v.toString()) ? 1 : 0;
+        return v.toBool() ? 1 : 0;
+    case ColumnType::Date: {
+        QDate d;
+        if (v.typeId() == QMetaType::QDate)
+            d = v.toDate();
+        else if (v.typeId() == QMetaType::QDateTime)
+            d = v.toDateTime().date();
+        else {
+            const QString s = v.toString().trimmed();
+            d = QDate::fromString(s, QStringLiteral("yyyy.MM.dd"));
+            if (!d.isValid())
+                d = QDate::fromString(s, Qt::ISODate);
+        }
+        return d.isValid() ? QVariant(d.toString(Qt::ISODate)) : QVariant();
+    }
+    }
+    return v;
+}
+
+QVariant Dataset::value(const QString& column) const
+{
+    const int c = col(column);
+    if (c < 0)
+        return m_calculated.value(column.toLower())(*this);
+    if (m_peekRow)
+        return m_peekRow->at(c);
+    if (m_peekQuery)
+        return readValue(info().columns.at(c), m_peekQuery->value(c + 1));
+    if (c >= m_buffer.size())
+        return {};
+    return m_buffer.at(c);
+}
+
+QString Dataset::text(const QString& column) const
+{
+    const QVariant v = value(column);
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate().toString(QStringLiteral("yyyy.MM.dd"));
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    return v.toString();
+}
+
+double Dataset::number(const QString& column) const
+{
+    return value(column).toDouble();
+}
+
+qint64 Dataset::integer(const QString& column) const
+{
+    const QVariant v = value(column);
+    if (v.typeId() == QMetaType::Double)
+        return qRound64(v.toDouble());
+    return v.toLongLong();
+}
+
+bool Dataset::flag(const QString& column) const
+{
+    const QVariant v = value(column);
+    if (v.typeId() == QMetaType::QString)
+        return textIsTrue(v.toString());
+    return v.toBool();
+}
+
+QDate Dataset::date(const QString& column) const
+{
+    const QVariant v = value(column);
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate();
+    return readValue(ColumnInfo{QString(), ColumnType::Date, 0}, v).toDate();
+}
+
+bool Dataset::isNull(const QString& column) const
+{
+    const QVariant v = value(column);
+    return !v.isValid() || v.isNull();
+}
+
+void Dataset::setValue(const QString& column, const QVariant& v)
+{
+    if (!isEditing())
+        throw Error(QStringLiteral("%1: az adat nem szerkeszthető állapotban van.").arg(m_table));
+    const int c = col(column);
+    if (c < 0)
+        throw Error(QStringLiteral("%1: a számított mező nem írható: %2").arg(m_table, column));
+    const ColumnInfo& ci = info().columns.at(c);
+    const QVariant stored = storeValue(ci, v);
+    m_buffer[c] = readValue(ci, stored);
+    m_modified.setBit(c);
+    emit changed();
+}
+
+void Dataset::append()
+{
+    if (!isOpen())
+        throw Error(QStringLiteral("%1: a tábla nincs megnyitva.").arg(m_table));
+    checkBrowseMode();
+    m_buffer = Row(info().columns.size());
+    m_modified = QBitArray(info().columns.size());
+    setState(State::Insert);
+    if (m_master && !m_master->isEmpty())
+        setValue(m_detailColumn, m_master->value(m_masterColumn));
+    emit newRecord();
+    emit changed();
+}
+
+void Dataset::edit()
+{
+    if (!isOpen())
+        throw Error(QStringLiteral("%1: a tábla nincs megnyitva.").arg(m_table));
+    if (isEditing())
+        return;
+    if (m_pos < 0)
+        throw Error(QStringLiteral("%1: nincs szerkeszthető sor.").arg(m_table));
+    loadBuffer();
+    setState(State::Edit);
+}
+
+void Dataset::post()
+{
+    if (!isEditing())
+        return;
+    emit beforePost();
+    const auto& cols = info().columns;
+    QStringList names;
+    QVariantList values;
+    for (int c = 0; c < cols.size(); ++c) {
+        if (!m_modified.testBit(c))
+            continue;
+        names << Connection::quoted(cols.at(c).name);
+        values << storeValue(cols.at(c), m_buffer.at(c));
+    }
+    const QString table = Connection::quoted(info().name);
+    if (m_state == State::Insert) {
+        QSqlQuery q;
+        if (names.isEmpty()) {
+            q = Connection::query(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table));
+        } else {
+            QStringList marks;
+            for (int i = 0; i < names.size(); ++i)
+                marks << QStringLiteral("?");
+            q = Connection::query(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                      .arg(table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+                                  values);
+        }
+        const qint64 newId = q.lastInsertId().toLongLong();
+        // Read the row back, so that defaults and the id column show as stored.
+        m_cache.remove(newId);
+        m_foldCache.clear();
+        QSqlQuery back = Connection::query(QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?").arg(selectList(), table), {newId});
+        Row row(cols.size());
+        if (back.next())
+            for (int c = 0; c < cols.size(); ++c)
+                row[c] = readValue(cols.at(c), back.value(c + 1));
+        setState(State::Browse);
+        if (acceptRow(row)) {
+            m_cache.insert(newId, row);
+            m_ids.push_back(newId);
+            emit rowsReset();
+            m_eof = m_bof = false;
+            setPosition(m_ids.size() - 1);
+        } else {
+            emit rowsReset();
+            setPosition(m_pos);
+        }
+    } else {
+        const qint64 rowId = id();
+        if (!names.isEmpty()) {
+            QStringList sets;
+            for (const QString& n : names)
+                sets << n + QStringLiteral("=?");
+            values << rowId;
+            Connection::exec(QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?").arg(table, sets.join(QLatin1Char(','))), values);
+        }
+        m_cache.insert(rowId, m_buffer);
+        m_foldCache.clear();
+        setState(State::Browse);
+        if (acceptRow(m_buffer)) {
+            emit rowUpdated(m_pos);
+        } else {
+            m_ids.remove(m_pos);
+            emit rowsReset();
+            setPosition(m_pos);
+        }
+    }
+    m_modified = QBitArray(cols.size());
+    emit afterPost();
+}
+
+void Dataset::cancel()
+{
+    if (!isEditing())
+        return;
+    setState(State::Browse);
+    loadBuffer();
+    emit changed();
+}
+
+void Dataset::remove()
+{
+    if (m_state == State::Insert) {
+        cancel();
+        return;
+    }
+    if (m_pos < 0)
+        throw Error(QStringLiteral("%1: nincs törölhető sor.").arg(m_table));
+    const qint64 rowId = id();
+    Connection::exec(QStringLiteral("DELETE FROM %1 WHERE rowid=?").arg(Connection::quoted(info().name)), {rowId});
+    setState(State::Browse);
+    m_cache.remove(rowId);
+    m_foldCache.clear();
+    m_ids.remove(m_pos);
+    emit rowsReset();
+    m_eof = m_bof = m_ids.isEmpty();
+    setPosition(m_pos);
+}
+
+qint64 Dataset::id() const
+{
+    if (m_state == State::Insert || m_pos < 0 || m_pos >= m_ids.size())
+        return 0;
+    return m_ids.at(m_pos);
+}
+
+QVariant Dataset::valueAt(int index, const QString& column) const
+{
+    if (index == m_pos && m_state != State::Insert && m_peekRow == nullptr && m_peekQuery == nullptr)
+        return value(column);
+    const Row* row = cachedRow(index);
+    if (!row)
+        return {};
+    const int c = col(column);
+    if (c >= 0)
+        return row->at(c);
+    const Row* saved = m_peekRow;
+    m_peekRow = row;
+    QVariant v;
+    try {
+        v = m_calculated.value(column.toLower())(*this);
+    } catch (...) {
+        m_peekRow = saved;
+        throw;
+    }
+    m_peekRow = saved;
+    return v;
+}
+
+} // namespace db

@@ -1,0 +1,33 @@
+#include "application.h"
+
+#include "db/error.h"
+#include "dialogs.h"
+
+namespace ui {
+
+Application::Application(int& argc, char** argv)
+    : QApplication(argc, argv)
+{
+}
+
+bool Application::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+        reportError(e);
+    } catch (...) {
+        Dialogs::error(QStringLiteral("Ismeretlen hiba történt."));
+    }
+    return false;
+}
+
+void reportError(const std::exception& e)
+{
+    if (const auto* dbError = dynamic_cast<const db::Error*>(&e))
+        Dialogs::error(dbError->message());
+    else
+        Dialogs::error(QString::fromUtf8(e.what()));
+}
+
+} // namespace ui

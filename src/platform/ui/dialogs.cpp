@@ -1,0 +1,193 @@
+#include "dialogs.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace ui {
+
+namespace {
+
+struct Script {
+    bool on = false;
+    QList<QVariant> answers;
+    QStringList shown;
+};
+
+Script& script()
+{
+    static Script s;
+    return s;
+}
+
+QVariant takeAnswer()
+{
+    auto& s = script();
+    return s.answers.isEmpty() ? QVariant() : s.answers.takeFirst();
+}
+
+QWidget* parentWindow()
+{
+    return QApplication::activeWindow();
+}
+
+QString title()
+{
+    const QString name = QApplication::applicationDisplayName();
+    return name.isEmpty() ? QStringLiteral("Számlázó program") : name;
+}
+
+} // namespace
+
+void Dialogs::script(const QList<QVariant>& answers)
+{
+    auto& s = ui::script();
+    s.on = true;
+    s.answers = answers;
+    s.shown.clear();
+}
+
+void Dialogs::unscript()
+{
+    auto& s = ui::script();
+    s.on = false;
+    s.answers.clear();
+    s.shown.clear();
+}
+
+bool Dialogs::scripted()
+{
+    return ui::script().on;
+}
+
+QStringList Dialogs::shown()
+{
+    return ui::script().shown;
+}
+
+void Dialogs::clearShown()
+{
+    ui::script().shown.clear();
+}
+
+int Dialogs::pendingAnswers()
+{
+    return ui::script().answers.size();
+}
+
+void Dialogs::message(const QString& text)
+{
+    if (scripted()) {
+        ui::script().shown << text;
+        return;
+    }
+    QMessageBox::information(parentWindow(), title(), text);
+}
+
+void Dialogs::error(const QString& text)
+{
+    if (scripted()) {
+        ui::script().shown << text;
+        return;
+    }
+    QMessageBox::critical(parentWindow(), title(), text);
+}
+
+bool Dialogs::ask(const QString& text)
+{
+    if (scripted()) {
+        ui::script().shown << text;
+        return takeAnswer().toBool();
+    }
+    QMessageBox box(QMessageBox::Question, title(), text, QMessageBox::Yes | QMessageBox::No, parentWindow());
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("Igen"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("Nem"));
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+QString Dialogs::openFile(const QString& caption, const QString& dir, const QString& filter)
+{
+    if (scripted()) {
+        ui::script().shown << caption;
+        return takeAnswer().toString();
+    }
+    return QFileDialog::getOpenFileName(parentWindow(), caption, dir, filter);
+}
+
+QString Dialogs::saveFile(const QString& caption, const QString& dir, const QString& filter)
+{
+    if (scripted()) {
+        ui::script().shown << caption;
+        return takeAnswer().toString();
+    }
+    return QFileDialog::getSaveFileName(parentWindow(), caption, dir, filter);
+}
+
+QString Dialogs::chooseFolder(const QString& caption, const QString& dir)
+{
+    if (scripted()) {
+        ui::script().shown << caption;
+        return takeAnswer().toString();
+    }
+    return QFileDialog::getExistingDirectory(parentWindow(), caption, dir);
+}
+
+std::optional<int> Dialogs::choosePrinter(int current)
+{
+    if (scripted()) {
+        ui::script().shown << QStringLiteral("Nyomtató választás");
+        const QVariant a = takeAnswer();
+        if (!a.isValid())
+            return std::nullopt;
+        return a.toInt();
+    }
+    const QList<QPrinterInfo> printers = QPrinterInfo::availablePrinters();
+    if (printers.isEmpty())
+        return std::nullopt;
+    QPrinter printer(current >= 0 && current < printers.size() ? printers.at(current) : printers.first());
+    QPrintDialog dialog(&printer, parentWindow());
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    for (int i = 0; i < printers.size(); ++i)
+        if (printers.at(i).printerName() == printer.printerName())
+            return i;
+    return std::nullopt;
+}
+
+std::optional<QDate> Dialogs::pickDate(const QDate& start)
+{
+    if (scripted()) {
+        ui::script().shown << QStringLiteral("Dátum választás");
+        const QVariant a = takeAnswer();
+        if (!a.isValid())
+            return std::nullopt;
+        return a.toDate();
+    }
+    QDialog dialog(parentWindow());
+    dialog.setWindowTitle(QStringLiteral("Dátum"));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* calendar = new QCalendarWidget(&dialog);
+    calendar->setFirstDayOfWeek(Qt::Monday);
+    if (start.isValid())
+        calendar->setSelectedDate(start);
+    layout->addWidget(calendar);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    layout->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    QObject::connect(calendar, &QCalendarWidget::activated, &dialog, &QDialog::accept);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return calendar->selectedDate();
+}
+
+} // namespace ui

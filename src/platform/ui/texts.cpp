@@ -1,0 +1,95 @@
+#include "texts.h"
+
+#include <QTimeZone>
+
+#include <cmath>
+#include <limits>
+#include <optional>
+
+namespace ui {
+
+namespace {
+
+std::optional<QDateTime>& fixed()
+{
+    static std::optional<QDateTime> value;
+    return value;
+}
+
+} // namespace
+
+QDateTime Clock::now()
+{
+    return fixed() ? *fixed() : QDateTime::currentDateTime();
+}
+
+QDate Clock::today()
+{
+    return now().date();
+}
+
+QDateTime Clock::nowUtc()
+{
+    return now().toUTC();
+}
+
+void Clock::fix(const QDateTime& localNow)
+{
+    fixed() = localNow;
+}
+
+void Clock::unfix()
+{
+    fixed().reset();
+}
+
+QString dateText(const QDate& date)
+{
+    return date.isValid() ? date.toString(QStringLiteral("yyyy.MM.dd")) : QString();
+}
+
+QString dateTimeText(const QDateTime& moment)
+{
+    if (!moment.isValid())
+        return {};
+    const QTime t = moment.time();
+    if (t.hour() == 0 && t.minute() == 0 && t.second() == 0 && t.msec() == 0)
+        return dateText(moment.date());
+    return dateText(moment.date()) + QLatin1Char(' ') + t.toString(QStringLiteral("hh:mm:ss"));
+}
+
+QString localTimeText(const QDateTime& moment)
+{
+    const QTime t = moment.time();
+    return dateText(moment.date()) + QStringLiteral(". ") + QString::number(t.hour()) + QLatin1Char(':')
+        + QStringLiteral("%1:%2").arg(t.minute(), 2, 10, QLatin1Char('0')).arg(t.second(), 2, 10, QLatin1Char('0'));
+}
+
+QDate parseDateText(const QString& text)
+{
+    const QString s = text.trimmed();
+    for (const char* format : {"yyyy.MM.dd", "yyyy.M.d", "yyyy-MM-dd", "yyyy.MM.dd."}) {
+        const QDate d = QDate::fromString(s, QString::fromLatin1(format));
+        if (d.isValid())
+            return d;
+    }
+    return {};
+}
+
+double roundHalfEven(double value, int decimals)
+{
+    const double scale = std::pow(10.0, decimals);
+    double scaled = value * scale;
+    // Amounts come from decimal texts: treat what is within rounding noise of a half as a half.
+    const double floorPart = std::floor(scaled);
+    const double diff = scaled - floorPart;
+    const double eps = std::max(1e-9, std::fabs(scaled) * 8 * std::numeric_limits<double>::epsilon());
+    double result;
+    if (std::fabs(diff - 0.5) <= eps)
+        result = std::fmod(floorPart, 2.0) == 0.0 ? floorPart : floorPart + 1.0;
+    else
+        result = std::round(scaled);
+    return result / scale;
+}
+
+} // namespace ui

@@ -1,0 +1,155 @@
+#include "helpers.h"
+
+#include "globals.h"
+#include "ui/texts.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QHash>
+
+#include <cmath>
+#include <stdexcept>
+
+namespace shell {
+
+double otrekerekites(double amount)
+{
+    if (amount == 0)
+        return 0;
+    const double whole = ui::roundHalfEven(std::fabs(amount), 0);
+    const double tens = 10 * std::floor(whole / 10);
+    const double last = whole - tens;
+    double result = tens;
+    if (last >= 8)
+        result = tens + 10;
+    else if (last >= 3)
+        result = tens + 5;
+    return amount < 0 ? -result : result;
+}
+
+QString Me_Nav_Konv(const QString& unitName)
+{
+    static const QHash<QString, QString> codes = {
+        {QStringLiteral("Darab"), QStringLiteral("PIECE")},
+        {QStringLiteral("Kilogramm"), QStringLiteral("KILOGRAM")},
+        {QStringLiteral("Tonna"), QStringLiteral("TON")},
+        {QStringLiteral("Kilowatt óra"), QStringLiteral("KWH")},
+        {QStringLiteral("Nap"), QStringLiteral("DAY")},
+        {QStringLiteral("Óra"), QStringLiteral("HOUR")},
+        {QStringLiteral("Perc"), QStringLiteral("MINUTE")},
+        {QStringLiteral("Hónap"), QStringLiteral("MONTH")},
+        {QStringLiteral("Liter"), QStringLiteral("LITER")},
+        {QStringLiteral("Kilométer"), QStringLiteral("KILOMETER")},
+        {QStringLiteral("Köbméter"), QStringLiteral("CUBIC_METER")},
+        {QStringLiteral("Méter"), QStringLiteral("METER")},
+        {QStringLiteral("Folyóméter"), QStringLiteral("LINEAR_METER")},
+        {QStringLiteral("Karton"), QStringLiteral("CARTON")},
+        {QStringLiteral("Csomag"), QStringLiteral("PACK")},
+    };
+    return codes.value(unitName, QStringLiteral("OWN"));
+}
+
+QString NowStringbe()
+{
+    return ui::localTimeText(ui::Clock::now());
+}
+
+QString datetostr_hosszu(const QDateTime& local)
+{
+    return local.toUTC().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
+bool internetnet_check()
+{
+    globals().internet_available = true;
+    QCoreApplication::processEvents();
+    return true;
+}
+
+QString pad_with_zeros(qint32 value, int width)
+{
+    QString s = QString::number(value);
+    while (s.size() < width)
+        s.prepend(QLatin1Char('0'));
+    return s;
+}
+
+namespace {
+
+// Digit words, place words and the endings of TIZen and HUSZon.
+const char* const kWords[31] = {
+    "", "EGY", "KETTŐ", "HÁROM", "NÉGY", "ÖT", "HAT", "HÉT", "NYOLC", "KILENC",
+    "", "TIZ", "HUSZ", "HARMINC", "NEGYVEN", "ÖTVEN", "HATVAN", "HETVEN", "NYOLCVAN", "KILENCVEN",
+    "", "", "száz", "ezer", "", "száz", "millió", "", "száz", "en", "on",
+};
+
+QString word(int i)
+{
+    return QString::fromUtf8(kWords[i]);
+}
+
+// Below one billion, digit by digit.
+QString wordsOf(qint64 n)
+{
+    if (n == 0)
+        return {};
+    const QString digits = QString::number(n);
+    QString result;
+    bool groupHasDigit = false;
+    for (int i = 0; i < digits.size(); ++i) {
+        const int d = digits.at(i).digitValue();
+        const int p = digits.size() - 1 - i;
+        const int r = p % 3;
+        if (r == 2)
+            groupHasDigit = false;
+        if (d != 0)
+            groupHasDigit = true;
+        result += word(r == 1 ? 10 + d : d);
+        if (r == 1 && (d == 1 || d == 2) && i + 1 < digits.size() && digits.at(i + 1) != QLatin1Char('0'))
+            result += word(d == 1 ? 29 : 30);
+        if (groupHasDigit)
+            result += word(20 + p);
+    }
+    return result;
+}
+
+} // namespace
+
+QString amount_in_words(double amount)
+{
+    QString result;
+    if (amount < 0) {
+        result = QStringLiteral("mínusz");
+        amount = -amount;
+    }
+    const qint64 n = qint64(ui::roundHalfEven(amount, 0));
+    constexpr qint64 billion = 1000000000;
+    // The word table ends at millions: billions are written as their own number.
+    if (n >= billion)
+        return result + wordsOf(n / billion) + QStringLiteral("milliárd") + wordsOf(n % billion);
+    return result + wordsOf(n);
+}
+
+void copy_file(const QString& source, const QString& destination)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        throw std::runtime_error(QStringLiteral("A fájl nem olvasható: %1").arg(source).toStdString());
+    QFile out(destination);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw std::runtime_error(QStringLiteral("A fájl nem írható: %1").arg(destination).toStdString());
+    char buffer[2048];
+    for (;;) {
+        const qint64 got = in.read(buffer, sizeof buffer);
+        if (got < 0)
+            throw std::runtime_error(QStringLiteral("Olvasási hiba: %1").arg(source).toStdString());
+        if (got == 0)
+            break;
+        const qint64 written = out.write(buffer, got);
+        // a short write would leave a cut copy behind: report it
+        if (written != got)
+            throw std::runtime_error(QStringLiteral("Írási hiba: %1").arg(destination).toStdString());
+    }
+}
+
+} // namespace shell

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+namespace shell {
+
+// Cash rounding: to a last digit of 0 or 5 (1232 -> 1230, 1233 -> 1235, 1238 -> 1240).
+double otrekerekites(double amount);
+// The tax authority's code for a unit-of-measure name; "OWN" for any other name.
+QString Me_Nav_Konv(const QString& unitName);
+// The local time text of now: "2019.04.29. 9:05:03".
+QString NowStringbe();
+// A local date-time as UTC "yyyy-MM-dd hh:mm:ss".
+QString datetostr_hosszu(const QDateTime& local);
+// Marks the internet as available; no network access is made.
+bool internetnet_check();
+
+// Zero-padded decimal: pad_with_zeros(7, 5) = "00007", pad_with_zeros(-5, 3) = "0-5".
+QString pad_with_zeros(qint32 value, int width);
+// The amount in Hungarian words for the "azaz" line: 1234 -> "EGYezerKETTŐszázHARMINCNÉGY".
+QString amount_in_words(double amount);
+// Copies a file in blocks of 2048 bytes; throws std::runtime_error on an input/output error.
+void copy_file(const QString& source, const QString& destination);
+
+} // namespace shell

@@ -1,0 +1,45 @@
+#include "startup.h"
+
+#include "tadat.h"
+#include "tcimlap.h"
+#include "tdolgozom.h"
+#include "tfomenu.h"
+
+#include "db/error.h"
+#include "ui/dialogs.h"
+
+#include <QApplication>
+
+namespace shell {
+
+void createLongLivedWindows()
+{
+    new Tadat(fomenu);
+    new Tdolgozom(fomenu);
+}
+
+int runProgram(QApplication& app)
+{
+    app.setApplicationName(QStringLiteral("szamlazo"));
+    app.setApplicationDisplayName(QStringLiteral("Számlázó program 4.1.8 Online"));
+
+    std::unique_ptr<Tfomenu> main;
+    try {
+        main = std::make_unique<Tfomenu>();
+    } catch (const db::Error& e) {
+        ui::Dialogs::error(e.message() + QStringLiteral("\nA program leáll."));
+        return 1;
+    }
+
+    auto* splash = new Tcimlap;
+    splash->show();
+    QApplication::processEvents();
+    createLongLivedWindows();
+    splash->hide();
+    delete splash;
+
+    main->show();
+    return app.exec();
+}
+
+} // namespace shell

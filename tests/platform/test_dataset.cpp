@@ -1,0 +1,291 @@
+#include "support/workdir.h"
+
+#include "db/connection.h"
+#include "db/dataset.h"
+#include "db/datasetmodel.h"
+
+#include <QtTest>
+
+using db::Dataset;
+
+class TestDataset : public QObject {
+    Q_OBJECT
+
+private:
+    // A small table of our own, so that the cases do not depend on the shipped registers.
+    static void makeTable(const WorkDir& dir, const QStringList& names)
+    {
+        dir.exec(QStringLiteral("CREATE TABLE proba (KOD VARCHAR(6), NEV VARCHAR(20), ROVID VARCHAR(3), "
+                                "DATUM DATE, JEL BOOLEAN, OSSZEG DOUBLE, MEGJ TEXT, id INTEGER PRIMARY KEY AUTOINCREMENT)"));
+        int i = 0;
+        for (const QString& n : names)
+            dir.exec(QStringLiteral("INSERT INTO proba (KOD, NEV, OSSZEG) VALUES (?, ?, ?)"),
+                     {QStringLiteral("K%1").arg(++i, 3, 10, QLatin1Char('0')), n, i * 10.0});
+    }
+
+    static QStringList walk(Dataset& ds, const QString& column)
+    {
+        QStringList seen;
+        for (bool ok = ds.first(); ok; ok = ds.next())
+            seen << ds.text(column);
+        return seen;
+    }
+
+private slots:
+    void locate_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("found");   // empty: not found
+        QTest::newRow("accented prefix, other case") << "NEV" << "árv" << "ÁRVÍZTŰRŐ TÜKÖRFÚRÓGÉP";
+        QTest::newRow("upper finds lower") << "NEV" << "ÁRN" << "árnyék";
+        QTest::newRow("first in order wins") << "NEV" << "k" << "Kiss Anna";
+        QTest::newRow("whole value") << "NEV" << "kovács béla" << "Kovács Béla";
+        QTest::newRow("percent is a character") << "NEV" << "50%" << "50% kedvezmény";
+        QTest::newRow("underscore is a character") << "NEV" << "a_b" << "a_b kft";
+        QTest::newRow("quote is a character") << "NEV" << "o'b" << "O'Brien";
+        QTest::newRow("code prefix, first in name order") << "KOD" << "k00" << "50% kedvezmény";
+        QTest::newRow("whole code") << "KOD" << "K007" << "O'Brien";
+        QTest::newRow("miss") << "NEV" << "zzz" << "";
+        QTest::newRow("longer than any value") << "NEV" << "Kovács Béla és társa" << "";
+    }
+
+    void locate()
+    {
+        QFETCH(QString, column);
+        QFETCH(QString, typed);
+        QFETCH(QString, found);
+        WorkDir dir;
+        makeTable(dir, {"Kovács Béla", "ÁRVÍZTŰRŐ TÜKÖRFÚRÓGÉP", "árnyék", "Kiss Anna", "50% kedvezmény",
+                        "a_b kft", "O'Brien", "aXb kft"});
+        Dataset ds(QStringLiteral("PROBA"));   // table names are matched without regard to case
+        ds.setOrder(QStringLiteral("NEV"));
+        ds.open();
+        ds.last();
+        const qint64 before = ds.id();
+        QCOMPARE(ds.locate(column, typed), !found.isEmpty());
+        if (found.isEmpty())
+            QCOMPARE(ds.id(), before);
+        else
+            QCOMPARE(ds.text(QStringLiteral("NEV")), found);
+    }
+
+    void locateExactMatchesTheWholeKey()
+    {
+        WorkDir dir;
+        makeTable(dir, {"2019-00012", "2019-0001", "2019-00011"});
+        Dataset ds(QStringLiteral("proba"));
+        ds.open();
+        QVERIFY(ds.locateExact(QStringLiteral("NEV"), QStringLiteral("2019-0001")));
+        QCOMPARE(ds.text(QStringLiteral("KOD")), QStringLiteral("K002"));
+        ds.first();
+        QVERIFY(!ds.locateExact(QStringLiteral("NEV"), QStringLiteral("2019-000")));
+        QCOMPARE(ds.text(QStringLiteral("KOD")), QStringLiteral("K001"));
+        QVERIFY(!ds.locateExact(QStringLiteral("NEV"), QStringLiteral("2019-00011 ")));
+    }
+
+    void filterWithOrder()
+    {
+        WorkDir dir;
+        makeTable(dir, {"cseresznye", "alma", "barack", "dió", "áfonya"});
+        Dataset ds(QStringLiteral("proba"));
+        ds.setOrder(QStringLiteral("OSSZEG"));
+        ds.setFilter([](const Dataset& d) { return d.number(QStringLiteral("OSSZEG")) >= 20; });
+        ds.open();
+        QCOMPARE(ds.recordCount(), 4);
+        QCOMPARE(walk(ds, QStringLiteral("NEV")), QStringList({"alma", "barack", "dió", "áfonya"}));
+        ds.setOrder(QStringLiteral("NEV"));
+        QCOMPARE(walk(ds, QStringLiteral("NEV")).first(), QStringLiteral("alma"));
+        // a row edited so that the filter rejects it leaves the visible rows
+        QVERIFY(ds.locate(QStringLiteral("NEV"), QStringLiteral("barack")));
+        ds.edit();
+        ds.setValue(QStringLiteral("OSSZEG"), 5);
+        ds.post();
+        QCOMPARE(ds.recordCount(), 3);
+        ds.setFilter({});
+        QCOMPARE(ds.recordCount(), 5);
+        QVERIFY(ds.eof() == false);
+    }
+
+    void appendPostCancelRemove()
+    {
+        WorkDir dir;
+        makeTable(dir, {"egy", "kettő"});
+        Dataset ds(QStringLiteral("proba"));
+        ds.open();
+        int newRecords = 0;
+        connect(&ds, &Dataset::newRecord, this, [&] { ++newRecords; });
+
+        ds.append();
+        ds.setValue(QStringLiteral("NEV"), QStringLiteral("elvetett"));
+        ds.cancel();
+        QCOMPARE(dir.count(QStringLiteral("proba")), 2);
+        QCOMPARE(ds.state(), Dataset::State::Browse);
+
+        ds.append();
+        ds.setValue(QStringLiteral("NEV"), QStringLiteral("három"));
+        ds.setValue(QStringLiteral("DATUM"), QDate(2019, 4, 29));
+        ds.setValue(QStringLiteral("JEL"), true);
+        ds.post();
+        QCOMPARE(newRecords, 2);
+        QCOMPARE(ds.recordCount(), 3);
+        QCOMPARE(ds.text(QStringLiteral("NEV")), QStringLiteral("három"));
+        QVERIFY(ds.id() > 0);
+        QCOMPARE(ds.integer(QStringLiteral("id")), ds.id());
+        QCOMPARE(dir.scalar(QStringLiteral("SELECT DATUM||'/'||JEL FROM proba WHERE NEV='három'")).toString(),
+                 QStringLiteral("2019-04-29/1"));
+        QCOMPARE(ds.date(QStringLiteral("DATUM")), QDate(2019, 4, 29));
+        QVERIFY(ds.flag(QStringLiteral("JEL")));
+
+        // moving away posts a pending edit
+        ds.first();
+        ds.edit();
+        ds.setValue(QStringLiteral("NEV"), QStringLiteral("első"));
+        ds.last();
+        QCOMPARE(dir.scalar(QStringLiteral("SELECT NEV FROM proba WHERE KOD='K001'")).toString(), QStringLiteral("első"));
+
+        ds.first();
+        ds.remove();
+        QCOMPARE(dir.count(QStringLiteral("proba")), 2);
+        QCOMPARE(ds.text(QStringLiteral("NEV")), QStringLiteral("kettő"));
+
+        // writing outside edit mode is refused
+        QVERIFY_THROWS_EXCEPTION(db::Error, ds.setValue(QStringLiteral("NEV"), QStringLiteral("x")));
+    }
+
+    void refreshKeepsTheCurrentRow()
+    {
+        WorkDir dir;
+        makeTable(dir, {"b", "d", "f"});
+        Dataset ds(QStringLiteral("proba"));
+        ds.setOrder(QStringLiteral("NEV"));
+        ds.open();
+        QVERIFY(ds.locate(QStringLiteral("NEV"), QStringLiteral("d")));
+        const qint64 current = ds.id();
+        dir.exec(QStringLiteral("INSERT INTO proba (NEV) VALUES ('a'), ('c')"));
+        ds.refresh();
+        QCOMPARE(ds.recordCount(), 5);
+        QCOMPARE(ds.id(), current);
+        QCOMPARE(ds.position(), 3);
+    }
+
+    void postWritesOnlyChangedColumns()
+    {
+        WorkDir dir;
+        makeTable(dir, {"régi"});
+        Dataset ds(QStringLiteral("proba"));
+        ds.open();
+        ds.edit();
+        ds.setValue(QStringLiteral("NEV"), QStringLiteral("új"));
+        // another writer changes a column this row did not touch
+        dir.exec(QStringLiteral("UPDATE proba SET MEGJ='kívülről', OSSZEG=99"));
+        ds.post();
+        QCOMPARE(dir.scalar(QStringLiteral("SELECT NEV||'|'||MEGJ||'|'||OSSZEG FROM proba")).toString(),
+                 QStringLiteral("új|kívülről|99.0"));
+    }
+
+    void textIsCutAtACharacterBoundary_data()
+    {
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("ascii within 12 bytes") << "ABCDE" << "ABCDE";
+        QTest::newRow("ascii over 12 bytes") << "ABCDEFGHIJKLMNOP" << "ABCDEFGHIJKL";
+        QTest::newRow("two-byte letters") << "ŐŐŐŐŐŐŐ" << "ŐŐŐŐŐŐ";
+        QTest::newRow("three-byte sign at the edge") << "a€€€€" << "a€€€";
+        QTest::newRow("four-byte character") << "xx😀😀😀" << "xx😀😀";
+    }
+
+    void textIsCutAtACharacterBoundary()
+    {
+        QFETCH(QString, given);
+        QFETCH(QString, stored);
+        WorkDir dir;
+        makeTable(dir, {"x"});
+        Dataset ds(QStringLiteral("proba"));    // ROVID is VARCHAR(3): at most 12 bytes
+        ds.open();
+        ds.edit();
+        ds.setValue(QStringLiteral("ROVID"), given);
+        ds.post();
+        QCOMPARE(dir.scalar(QStringLiteral("SELECT ROVID FROM proba")).toString(), stored);
+        QCOMPARE(ds.text(QStringLiteral("ROVID")), stored);
+    }
+
+    void masterDetailReadsOnlyTheMastersRows()
+    {
+        WorkDir dir;
+        makeTable(dir, {"fej1", "fej2"});
+        dir.exec(QStringLiteral("CREATE TABLE tetel (SZAMLA VARCHAR(6), NEV VARCHAR(20), id INTEGER PRIMARY KEY)"));
+        dir.exec(QStringLiteral("INSERT INTO tetel (SZAMLA, NEV) VALUES ('K001','a'),('K002','b'),('K001','c'),('K0011','d')"));
+        Dataset master(QStringLiteral("proba"));
+        Dataset detail(QStringLiteral("tetel"));
+        detail.setMaster(&master, QStringLiteral("KOD"), QStringLiteral("SZAMLA"));
+        master.open();
+        detail.open();
+        QCOMPARE(walk(detail, QStringLiteral("NEV")), QStringList({"a", "c"}));
+        master.next();
+        QCOMPARE(walk(detail, QStringLiteral("NEV")), QStringList({"b"}));
+        detail.append();
+        detail.setValue(QStringLiteral("NEV"), QStringLiteral("e"));
+        detail.post();
+        QCOMPARE(dir.scalar(QStringLiteral("SELECT SZAMLA FROM tetel WHERE NEV='e'")).toString(), QStringLiteral("K002"));
+    }
+
+    void transactionRollsBackUnlessCommitted()
+    {
+        WorkDir dir;
+        makeTable(dir, {});
+        {
+            db::Transaction t;
+            dir.exec(QStringLiteral("INSERT INTO proba (NEV) VALUES ('a')"));
+            {
+                db::Transaction inner;
+                dir.exec(QStringLiteral("INSERT INTO proba (NEV) VALUES ('b')"));
+                inner.commit();
+            }
+        }
+        QCOMPARE(dir.count(QStringLiteral("proba")), 0);
+        {
+            db::Transaction t;
+            dir.exec(QStringLiteral("INSERT INTO proba (NEV) VALUES ('a')"));
+            {
+                db::Transaction inner;
+                dir.exec(QStringLiteral("INSERT INTO proba (NEV) VALUES ('b')"));
+            }
+            t.commit();
+        }
+        QCOMPARE(dir.scalar(QStringLiteral("SELECT group_concat(NEV) FROM proba")).toString(), QStringLiteral("a"));
+    }
+
+    void unknownColumnsAreRefused()
+    {
+        WorkDir dir;
+        makeTable(dir, {"a"});
+        Dataset ds(QStringLiteral("proba"));
+        QVERIFY_THROWS_EXCEPTION(db::Error, ds.setOrder(QStringLiteral("NEV; DROP TABLE proba")));
+        ds.open();
+        QVERIFY_THROWS_EXCEPTION(db::Error, ds.locate(QStringLiteral("nincs"), QStringLiteral("a")));
+        QVERIFY_THROWS_EXCEPTION(db::Error, Dataset(QStringLiteral("nincs_ilyen")).open());
+        QVERIFY_THROWS_EXCEPTION(db::Error, db::Connection::open(dir.file(QStringLiteral("hianyzik.db"))));
+        QVERIFY(!QFile::exists(dir.file(QStringLiteral("hianyzik.db"))));
+    }
+
+    void modelShowsRowsAndCalculatedFields()
+    {
+        WorkDir dir;
+        makeTable(dir, {"a", "b", "c"});
+        Dataset ds(QStringLiteral("proba"));
+        ds.addCalculated(QStringLiteral("dupla"), [](const Dataset& d) { return d.number(QStringLiteral("OSSZEG")) * 2; });
+        ds.open();
+        db::DatasetModel model(&ds);
+        model.addColumn(QStringLiteral("NEV"), QStringLiteral("Név"));
+        model.addColumn(QStringLiteral("dupla"), QStringLiteral("Dupla"));
+        QCOMPARE(model.rowCount(), 3);
+        QCOMPARE(model.data(model.index(2, 0), Qt::DisplayRole).toString(), QStringLiteral("c"));
+        QCOMPARE(model.data(model.index(1, 1), Qt::DisplayRole).toString(), QStringLiteral("40"));
+        QCOMPARE(ds.position(), 0);     // reading other rows does not move the dataset
+        QCOMPARE(ds.number(QStringLiteral("dupla")), 20.0);
+    }
+};
+
+QTEST_MAIN(TestDataset)
+#include "test_dataset.moc"

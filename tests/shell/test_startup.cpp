@@ -1,0 +1,199 @@
+#include "support/workdir.h"
+
+#include "shell/globals.h"
+#include "shell/startup.h"
+#include "shell/tadat.h"
+#include "shell/tdolgozom.h"
+#include "shell/tfhang.h"
+#include "shell/tfomenu.h"
+#include "db/connection.h"
+#include "ui/dialogs.h"
+#include "ui/processrunner.h"
+#include "ui/texts.h"
+
+#include <QtTest>
+#include <QtWidgets>
+
+using shell::globals;
+
+class TestStartup : public QObject {
+    Q_OBJECT
+
+private:
+    // Fills the settings row before start-up reads it (the database is opened only for this).
+    static void prepare(const WorkDir& dir, const QString& sql, const QVariantList& values = {})
+    {
+        db::Connection::open(dir.file(QString::fromLatin1(Tfomenu::kDatabaseFile)));
+        db::Connection::exec(sql, values);
+        db::Connection::close();
+    }
+
+private slots:
+    void init()
+    {
+        globals() = shell::Globals{};
+        ui::Clock::fix(QDateTime(QDate(2026, 3, 2), QTime(10, 0, 0)));
+    }
+
+    void cleanup()
+    {
+        ui::Clock::unfix();
+    }
+
+    void emptySettingsGetTheDemonstrationRow()
+    {
+        WorkDir dir(false);
+        Tfomenu window;
+        QCOMPARE(dir.count(QStringLiteral("system")), 1);
+        const auto& g = globals();
+        QCOMPARE(g.current_year, QStringLiteral("2026"));
+        QCOMPARE(g.issuer_name, QStringLiteral("Demó KFT "));
+        QCOMPARE(g.issuer_postcode_town, QStringLiteral("9999 9999 Üveghegy"));   // the postcode is repeated
+        QCOMPARE(g.issuer_tax_number, QStringLiteral("12345678-1-11"));         // 13 characters in a width of 11
+        QCOMPARE(g.copy_count, 2);
+        QCOMPARE(g.zero_vat_code, QStringLiteral("AM"));
+        QVERIFY(dir.scalar(QStringLiteral("SELECT AKTHO FROM system")).toString().isEmpty());
+        QVERIFY(g.sounds_enabled && g.print_remark && g.print_late_payment_text && g.password_required);
+        QVERIFY(!g.print_logo && !g.sheet_printing && !g.cash_rounding && !g.background_on);
+        QCOMPARE(g.late_payment_text, QStringLiteral("A késedelmi kamat a jegybank alapkamat kétszerese. Ezt érvényesítjük."));
+        QCOMPARE(child<QLabel>(&window, "labtulajdonos")->text(), QStringLiteral("Demó KFT  9999 9999 Üveghegy seholsincs utca -3"));
+        QCOMPARE(child<QPushButton>(&window, "btn_grafika")->text(), QStringLiteral("Grafika (be)"));
+        // the constants of the online reporting
+        QCOMPARE(g.online_vat_threshold, 100000);
+        QCOMPARE(g.online_reporting_start, QDate(2018, 7, 1));
+        QCOMPARE(g.software_main_version, QStringLiteral("4.1.0"));
+        QCOMPARE(g.software_id, QStringLiteral("WEL90271664NT1SSQL"));
+        QVERIFY(g.locate_partial_nocase && g.internet_available);
+        QVERIFY(!g.send_semaphore && !g.silent_mode);
+        QCOMPARE(g.font_size, 9);
+        // the welcome sound, as one argument list
+        QCOMPARE(ui::ProcessRunner::recorded(),
+                 QList<QStringList>({{"hang.sh", dir.file("udv.wav"), ">", "hanghiba.txt"}}));
+        QVERIFY(ui::Dialogs::shown().isEmpty());
+    }
+
+    void filledSettingsAreCopied()
+    {
+        WorkDir dir(false);
+        prepare(dir, QStringLiteral("INSERT INTO system (AKTEV, AKTHO, TULAJDONOS, IRSZAM, VAROS, CIM, telephelykod, "
+                                    "kellsound, leporello, logika4, PELDANYSZ) VALUES ('', 'TAM', 'Kft', '1011', 'Budapest', "
+                                    "'Fő u. 1.', 'A1', 0, 1, 1, 3)"));
+        Tfomenu window;
+        const auto& g = globals();
+        QCOMPARE(g.current_year, QStringLiteral("2019"));
+        QCOMPARE(dir.scalar(QStringLiteral("SELECT AKTEV FROM system")).toString(), QStringLiteral("2019"));
+        QCOMPARE(g.zero_vat_code, QStringLiteral("TAM"));
+        QCOMPARE(g.site_code, QStringLiteral("A1"));
+        QCOMPARE(g.copy_count, 3);
+        QVERIFY(g.sheet_printing && g.cash_rounding && !g.sounds_enabled);
+        QCOMPARE(child<QLabel>(&window, "Lfotelephely")->text(), QStringLiteral("Telephely azonosító: A1"));
+        QVERIFY(ui::ProcessRunner::recorded().isEmpty());   // sounds are off
+        QCOMPARE(dir.count(QStringLiteral("system")), 1);
+    }
+
+    void environment_data()
+    {
+        QTest::addColumn<bool>("production");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("online.conf present") << true << "Online számla üzemmód:  ÉLES";
+        QTest::newRow("no online.conf") << false << "Online számla üzemmód:  TESZT";
+    }
+
+    void environment()
+    {
+        QFETCH(bool, production);
+        QFETCH(QString, label);
+        WorkDir dir(false);
+        if (production)
+            dir.write(QStringLiteral("online.conf"), "");
+        Tfomenu window;
+        QCOMPARE(globals().test_environment, !production);
+        QCOMPARE(child<QLabel>(&window, "Lonline_tesztuzem")->text(), label);
+    }
+
+    void logoPanel_data()
+    {
+        QTest::addColumn<QString>("width");
+        QTest::addColumn<QString>("height");
+        QTest::addColumn<int>("panel");
+        QTest::newRow("empty") << "" << "" << 111;
+        QTest::newRow("40 x 20, 55.5 to even") << "40" << "20" << 56;
+        QTest::newRow("20 x 40") << "20" << "40" << 222;
+        QTest::newRow("zero width") << "0" << "20" << 111;
+        QTest::newRow("not a number") << "széles" << "20" << 111;
+        QTest::newRow("zero height") << "20" << "0" << 111;
+    }
+
+    void logoPanel()
+    {
+        QFETCH(QString, width);
+        QFETCH(QString, height);
+        QFETCH(int, panel);
+        WorkDir dir(false);
+        prepare(dir, QStringLiteral("INSERT INTO system (AKTEV, BDENEV, BDEUTVONAL) VALUES ('2020', ?, ?)"), {width, height});
+        Tfomenu window;
+        QCOMPARE(child<QFrame>(&window, "Pnl_ugyfellogo")->height(), panel);
+    }
+
+    void secondStartKeepsTheUpgradedColumns()
+    {
+        WorkDir dir(false);
+        {
+            Tfomenu first;
+        }
+        db::Connection::close();
+        Tfomenu second;
+        QVERIFY(db::Connection::tableInfo(QStringLiteral("mszkifej")).hasColumn(QStringLiteral("bank")));
+        for (const char* column : {"ertek", "keszlet", "brutto_ertek"})
+            QVERIFY(db::Connection::tableInfo(QStringLiteral("ugyfelek")).hasColumn(QString::fromLatin1(column)));
+        QVERIFY(ui::Dialogs::shown().isEmpty());
+        QCOMPARE(dir.count(QStringLiteral("system")), 1);
+    }
+
+    void missingDatabaseIsReportedAndNotCreated()
+    {
+        WorkDir dir(false);
+        QFile::remove(dir.file(QString::fromLatin1(Tfomenu::kDatabaseFile)));
+        QVERIFY_THROWS_EXCEPTION(db::Error, Tfomenu());
+        QVERIFY(!QFile::exists(dir.file(QString::fromLatin1(Tfomenu::kDatabaseFile))));
+    }
+
+    void longLivedWindows()
+    {
+        WorkDir dir(false);
+        Tfomenu window;
+        shell::createLongLivedWindows();
+        QVERIFY(adat && dolgozom);
+        QCOMPARE(adat->tnaptar->tableName(), QStringLiteral("naptar1"));
+        adat->tnaptar->open();
+        QCOMPARE(adat->tnaptar->recordCount(), 366);
+        QVERIFY(!dolgozom->isVisible());
+        QCOMPARE(dolgozom->windowTitle(), QStringLiteral("Dolgozom"));
+    }
+
+    // The sounds window: the switch is stored by "Kilépés"; the test play runs with sounds off.
+    void soundsWindow()
+    {
+        WorkDir dir(false);
+        Tfomenu window;
+        globals().sounds_enabled = false;
+        ui::ProcessRunner::clearRecorded();
+        Tfhang sounds;
+        QVERIFY(child<QCheckBox>(&sounds, "DBCheckBox2")->isChecked());
+        QCOMPARE(child<QTableView>(&sounds, "DBGrid2")->model()->rowCount(), 3);
+        sounds.thang->locateExact(QStringLiteral("KOD"), QStringLiteral("vege"));
+        child<QPushButton>(&sounds, "BitBtn_hangproba1")->click();
+        QCOMPARE(ui::ProcessRunner::recorded(),
+                 QList<QStringList>({{"hang.sh", dir.file("vege.wav"), ">", "hanghiba.txt"}}));
+        child<QCheckBox>(&sounds, "DBCheckBox2")->click();
+        // an edit of a row not yet left is not stored
+        child<QLineEdit>(&sounds, "DBEdit28")->setText(QStringLiteral("átírva"));
+        emit child<QLineEdit>(&sounds, "DBEdit28")->textEdited(QStringLiteral("átírva"));
+        child<QPushButton>(&sounds, "button2")->click();
+        QCOMPARE(dir.scalar(QStringLiteral("SELECT kellsound FROM system")).toInt(), 0);
+        QCOMPARE(dir.scalar(QStringLiteral("SELECT count(*) FROM hang WHERE NEV='átírva'")).toInt(), 0);
+    }
+};
+
+QTEST_MAIN(TestStartup)
+#include "test_startup.moc"

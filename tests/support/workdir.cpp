@@ -1,0 +1,144 @@
+#include "workdir.h"
+
+#include "db/connection.h"
+#include "ui/dialogs.h"
+#include "ui/processrunner.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QTimer>
+#include <QWidget>
+
+#include <stdexcept>
+
+namespace {
+
+const char* const kDatabase = "szamla_fp_5_0_0_2018_utf8.db";
+
+void runSqlite(const QString& db, const QString& script)
+{
+    QProcess p;
+    p.setStandardInputFile(script);
+    p.start(QStringLiteral("sqlite3"), {QStringLiteral("-bail"), db});
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        qFatal("sqlite3 failed on %s: %s", qPrintable(script), p.readAllStandardError().constData());
+}
+
+// The shipped database is built once per test process and copied for each working directory.
+QString templateDatabase()
+{
+    static QTemporaryDir dir;
+    static QString path;
+    if (path.isEmpty()) {
+        path = dir.filePath(QString::fromLatin1(kDatabase));
+        runSqlite(path, WorkDir::distDir() + QStringLiteral("/schema.sql"));
+        runSqlite(path, WorkDir::distDir() + QStringLiteral("/seed.sql"));
+    }
+    return path;
+}
+
+void copyTree(const QString& from, const QString& to)
+{
+    QDir().mkpath(to);
+    QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QString rel = QDir(from).relativeFilePath(it.filePath());
+        if (rel == QLatin1String("schema.sql") || rel == QLatin1String("seed.sql"))
+            continue;
+        const QString target = to + QLatin1Char('/') + rel;
+        if (it.fileInfo().isDir())
+            QDir().mkpath(target);
+        else
+            QFile::copy(it.filePath(), target);
+    }
+}
+
+} // namespace
+
+QString WorkDir::sourceDir()
+{
+    return QString::fromUtf8(SZAMLAZO_SOURCE_DIR);
+}
+
+QString WorkDir::distDir()
+{
+    return sourceDir() + QStringLiteral("/dist");
+}
+
+WorkDir::WorkDir(bool openDatabase)
+    : m_previous(QDir::currentPath())
+{
+    if (!m_dir.isValid())
+        qFatal("no temporary directory");
+    copyTree(distDir(), m_dir.path());
+    QFile::copy(templateDatabase(), file(QString::fromLatin1(kDatabase)));
+    QFile::setPermissions(file(QString::fromLatin1(kDatabase)), QFile::ReadOwner | QFile::WriteOwner);
+    QDir::setCurrent(m_dir.path());
+    ui::Dialogs::script();
+    ui::ProcessRunner::record(true);
+    if (openDatabase)
+        db::Connection::open(file(QString::fromLatin1(kDatabase)));
+}
+
+WorkDir::~WorkDir()
+{
+    db::Connection::close();
+    ui::Dialogs::unscript();
+    ui::ProcessRunner::record(false);
+    ui::ProcessRunner::failStarts(false);
+    QDir::setCurrent(m_previous);
+}
+
+QString WorkDir::path() const
+{
+    return m_dir.path();
+}
+
+QString WorkDir::file(const QString& name) const
+{
+    return m_dir.filePath(name);
+}
+
+void WorkDir::write(const QString& name, const QByteArray& content) const
+{
+    QFile f(file(name));
+    if (!f.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(name));
+    f.write(content);
+}
+
+void WorkDir::exec(const QString& sql, const QVariantList& values) const
+{
+    db::Connection::exec(sql, values);
+}
+
+QVariant WorkDir::scalar(const QString& sql, const QVariantList& values) const
+{
+    QSqlQuery q = db::Connection::query(sql, values);
+    return q.next() ? q.value(0) : QVariant();
+}
+
+int WorkDir::count(const QString& table) const
+{
+    return scalar(QStringLiteral("SELECT count(*) FROM ") + db::Connection::quoted(table)).toInt();
+}
+
+void onNextModal(std::function<void(QWidget*)> action)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, action] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        action(modal);
+    });
+    timer->start();
+}

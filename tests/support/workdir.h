@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QVariant>
+
+#include <functional>
+
+class QWidget;
+
+// A fresh working directory with the shipped files of dist/ and a database built from
+// dist/schema.sql and dist/seed.sql. It becomes the current directory while it lives.
+class WorkDir {
+public:
+    explicit WorkDir(bool openDatabase = true);
+    ~WorkDir();
+
+    QString path() const;
+    QString file(const QString& name) const;
+    void write(const QString& name, const QByteArray& content) const;
+    void exec(const QString& sql, const QVariantList& values = {}) const;
+    QVariant scalar(const QString& sql, const QVariantList& values = {}) const;
+    int count(const QString& table) const;
+
+    static QString sourceDir();
+    static QString distDir();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_previous;
+};
+
+// Runs action on the next modal window once it is shown (for code that calls exec()).
+void onNextModal(std::function<void(QWidget*)> action);
+
+#include <QObject>
+#include <stdexcept>
+
+// A widget found by its object name (the component's name); throws when it is missing.
+template <class T>
+T* child(QObject* parent, const char* name)
+{
+    T* found = parent->findChild<T*>(QString::fromLatin1(name));
+    if (!found)
+        throw std::runtime_error(std::string("no child named ") + name);
+    return found;
+}
