@@ -4,6 +4,7 @@
 #include "tcimlap.h"
 #include "tdolgozom.h"
 #include "tfomenu.h"
+#include "registry.h"
 
 #include "db/error.h"
 #include "ui/dialogs.h"
@@ -14,8 +15,16 @@ namespace shell {
 
 void createLongLivedWindows()
 {
+    // In this order; each lives until the program ends. A register that no library
+    // provides yet is left out.
+    auto create = [](const char* className) { createWindow(QString::fromLatin1(className), fomenu); };
+    create("Tfforaktar");
     new Tadat(fomenu);
+    create("Tfugyfelek");
+    create("Titjsztj");
+    create("Tvarosok");
     new Tdolgozom(fomenu);
+    create("Tdatumtolig");
 }
 
 int runProgram(QApplication& app)
