@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+// Subcommands of szamlazo-bench. Each lives in its own .cpp file and registers itself
+// from a static initializer:
+//   const bool registered = bench::registerCommand("seed", "DIR --invoices N", runSeed);
+namespace bench {
+
+using CommandFn = int (*)(const QStringList& args);   // args after the subcommand's name
+
+struct Command {
+    QString name;
+    QString usage;
+    CommandFn run = nullptr;
+};
+
+bool registerCommand(const char* name, const char* usage, CommandFn run);
+const std::vector<Command>& commands();
+
+// Shared by the subcommands.
+inline constexpr char kDatabase[] = "szamla_fp_5_0_0_2018_utf8.db";
+QString distDir();
+// Makes dir the working directory and opens its database; prints why not and returns false.
+bool enterWorkDir(const QString& dir);
+// Peak resident memory of this process so far, in MB.
+double peakRssMb();
+// Runs `sqlite3 DB SQL` with its output thrown away; the elapsed ms, or -1 when it failed.
+qint64 timeSqlite3(const QString& database, const QString& sql);
+
+} // namespace bench
