@@ -1,6 +1,8 @@
 #include "registry.h"
 
 #include <QHash>
+#include <QPointer>
+#include <QWidget>
 
 namespace shell {
 
@@ -12,7 +14,23 @@ QHash<QString, WindowFactory>& factories()
     return map;
 }
 
+QHash<QString, QPointer<QWidget>>& instances()
+{
+    static QHash<QString, QPointer<QWidget>> map;
+    return map;
+}
+
 } // namespace
+
+void setInstance(const QString& className, QWidget* window)
+{
+    instances().insert(className, window);
+}
+
+QWidget* instance(const QString& className)
+{
+    return instances().value(className);
+}
 
 void registerWindow(const QString& className, WindowFactory factory)
 {

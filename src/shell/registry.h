@@ -18,4 +18,8 @@ bool hasWindow(const QString& className);
 // A new window of that class, or nullptr when no library provides it.
 QWidget* createWindow(const QString& className, QWidget* parent = nullptr);
 
+// The windows that live for the whole run, created once at start-up.
+void setInstance(const QString& className, QWidget* window);
+QWidget* instance(const QString& className);
+
 } // namespace shell

@@ -17,7 +17,11 @@ void createLongLivedWindows()
 {
     // In this order; each lives until the program ends. A register that no library
     // provides yet is left out.
-    auto create = [](const char* className) { createWindow(QString::fromLatin1(className), fomenu); };
+    auto create = [](const char* className) {
+        const QString name = QString::fromLatin1(className);
+        if (QWidget* window = createWindow(name, fomenu))
+            setInstance(name, window);
+    };
     create("Tfforaktar");
     new Tadat(fomenu);
     create("Tfugyfelek");

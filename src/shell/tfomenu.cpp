@@ -52,6 +52,8 @@ Tfomenu::Tfomenu(QWidget* parent)
     tszinek->setObjectName(QStringLiteral("tszinek"));
     setFixedSize(1000, 522 + menuBar()->sizeHint().height());
     fomenu = this;
+    buildMenu();
+    bindCommands();
     FormCreate();
 }
 
@@ -228,7 +230,7 @@ void Tfomenu::setPrinterPanel()
         ui->p_nyomtato->setText(QStringLiteral("Nincs telepített nyomtató."));
         return;
     }
-    ui->p_nyomtato->setText(QStringLiteral("0 ") + printers.first().printerName());
+    updatePrinterPanel(0, printers.first().printerName());
 }
 
 void Tfomenu::ujmezokkesziteseClick()

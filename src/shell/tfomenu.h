@@ -3,6 +3,7 @@
 #include "db/dataset.h"
 
 #include <QMainWindow>
+#include <QString>
 
 #include <memory>
 
@@ -41,17 +42,72 @@ public:
 
     static void ZConnection1BeforeConnect();
 
+    // The pending-report filter: the report is not finished and its invoice XML was valid.
+    static bool tonline_szamlakFilterRecord(const db::Dataset& row);
+    // Counts the pending online reports and asks the user to start the scheduler.
+    void van_dolga_az_utemezonek();
+    // Every activation of the main window counts the pending reports.
+    void FormActivate();
+    // Scheduler pause and resume around the windows that must not run while it sends.
+    void utemezo_stop();
+    void utemezo_start();
+
+    // Commands of the main window.
+    void MenuItem4Click();          // name-day calendar
+    void MenuItem5Click();          // product register
+    void MenuItem6Click();          // customer register
+    void MenuItem7Click();          // towns
+    void MenuItem8Click();          // classification codes
+    void MenuItem57Click();         // query period
+    void Button2Click();            // sales card
+    void Button5Click();            // forint invoices
+    void BitBtn6Click();            // foreign-currency invoices
+    void MenuItem55Click();         // year change
+    void MenuItem53Click();         // issued forint invoices list
+    void MenuItem54Click();         // unpaid forint invoices list
+    void MenuItem39Click();         // audit export
+    void MenuItem40Click();         // PTGSZLAH export
+    void MenuItem41Click();         // PTGSZLAH work tables
+    void BitBtn2Click();            // settings
+    void BitBtn3Click();            // about box
+    void BitBtn5Click();            // sounds
+    void SpeedButton_naploClick();  // change log
+    void BitBtn_onlinetesztClick(); // connection test
+    void BitBtn4Click();            // online diagnostics
+    void Btn_online_utemezoClick(); // scheduler
+    void BitBtn_gyorsadatmentesClick();
+    void MenuItem14Click();         // backup
+    void MenuItem15Click();         // restore
+    void Btn_nyomtatokivClick();    // printer choice
+    void btn_grafikaClick();        // background on or off
+    void Image12DblClick();         // next background picture
+    void MenuItem35Click();         // delete products and customers
+    void MenuItem18Click();         // delete invoices and reports
+    void MenuItem24Click();         // address fill
+    void btn_vegeClick();
+    void MenuItem23Click();         // exit from the menu
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FormCreate();
+    void buildMenu();
+    void bindCommands();
+    // Shows a window of another library modally and frees it; false when none provides it.
+    bool showModal(const QString& className);
+    bool showLongLived(const QString& className);
+    void updatePrinterPanel(int index, const QString& name);
     void copySettings();
     void loadPictures();
     void setPrinterPanel();
     void scaleLogoPanel();
 
     std::unique_ptr<Ui::Tfomenu> ui;
+    bool m_counting = false;
+    bool m_skipActivation = false;
 };
 
 extern Tfomenu* fomenu;
