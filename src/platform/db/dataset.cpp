@@ -36,11 +36,12 @@ const TableInfo& Dataset::info() const
 
 int Dataset::col(const QString& column) const
 {
+    // a calculated field may stand in for a stored column of the same name
+    if (!m_calculated.isEmpty() && m_calculated.contains(column.toLower()))
+        return -1;
     const int i = info().columnIndex(column);
     if (i >= 0)
         return i;
-    if (m_calculated.contains(column.toLower()))
-        return -1;
     throw Error(QStringLiteral("%1: nincs ilyen mező: %2").arg(m_table, column));
 }
 

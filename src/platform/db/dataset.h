@@ -40,6 +40,7 @@ public:
     bool isFiltered() const { return bool(m_filter); }
     // Reads only the rows whose `column` equals the master's current `masterColumn`.
     void setMaster(Dataset* master, const QString& masterColumn, const QString& column);
+    // A value computed from the row; it stands in for a stored column of the same name.
     void addCalculated(const QString& name, Compute compute);
 
     void open();
