@@ -1,0 +1,479 @@
+#include "report.h"
+
+#include "format.h"
+#include "ui/texts.h"
+
+#include <QDateTime>
+
+namespace report {
+
+namespace {
+
+// Stands for the page count until every page is laid out.
+const QChar kTotalPages(0xE000);
+constexpr double kEpsilon = 1e-6;
+
+QString printedFamily(const QString& family)
+{
+    static const QHash<QString, QString> metricTwins{
+        {QStringLiteral("arial"), QStringLiteral("Liberation Sans")},
+        {QStringLiteral("times new roman"), QStringLiteral("Liberation Serif")},
+        {QStringLiteral("courier new"), QStringLiteral("Liberation Mono")},
+    };
+    return metricTwins.value(family.trimmed().toCaseFolded(), family);
+}
+
+bool sameName(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// ---- expressions
+
+struct Scope {
+    const Report& report;
+    DataSource* band;
+    int page;
+};
+
+struct Value {
+    bool known = false;
+    QVariant value;
+};
+
+// The index of the ']' that closes the '[' at open, skipping quoted text; -1 when none.
+int closingBracket(QStringView text, int open)
+{
+    int depth = 0;
+    bool quoted = false;
+    for (int i = open; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (quoted) {
+            if (c == QLatin1Char('\'')) {
+                if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\''))
+                    ++i;
+                else
+                    quoted = false;
+            }
+        } else if (c == QLatin1Char('\'')) {
+            quoted = true;
+        } else if (c == QLatin1Char('[')) {
+            ++depth;
+        } else if (c == QLatin1Char(']') && --depth == 0) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// Function arguments split at the commas outside quotes and brackets.
+QList<QStringView> arguments(QStringView text)
+{
+    QList<QStringView> out;
+    int depth = 0;
+    bool quoted = false;
+    int start = 0;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\''))
+            quoted = !quoted;           // a doubled quote toggles twice
+        else if (quoted)
+            continue;
+        else if (c == QLatin1Char('[') || c == QLatin1Char('('))
+            ++depth;
+        else if (c == QLatin1Char(']') || c == QLatin1Char(')'))
+            --depth;
+        else if (c == QLatin1Char(',') && depth == 0) {
+            out << text.mid(start, i - start).trimmed();
+            start = i + 1;
+        }
+    }
+    out << text.mid(start).trimmed();
+    return out;
+}
+
+double toNumber(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::QString) {
+        QString s = v.toString().trimmed();
+        s.replace(QLatin1Char(','), QLatin1Char('.'));
+        return s.toDouble();
+    }
+    return v.toDouble();
+}
+
+QDate toDate(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::QDate:
+        return v.toDate();
+    case QMetaType::QDateTime:
+        return v.toDateTime().date();
+    default:
+        return ui::parseDateText(v.toString());
+    }
+}
+
+Value lookup(const Scope& s, QStringView name)
+{
+    if (name.compare(QLatin1String("PAGE#"), Qt::CaseInsensitive) == 0)
+        return {true, s.page};
+    if (name.compare(QLatin1String("TOTALPAGES"), Qt::CaseInsensitive) == 0)
+        return {true, QString(kTotalPages)};
+    const QString n = name.toString();
+    if (s.band && s.band->hasField(n))
+        return {true, s.band->value(n)};
+    const int dot = n.lastIndexOf(QLatin1Char('.'));
+    if (dot > 0) {
+        const DataSource* source = s.report.source(n.left(dot).trimmed());
+        const QString field = n.mid(dot + 1).trimmed();
+        if (source && source->hasField(field))
+            return {true, source->value(field)};
+    }
+    if (s.report.hasVariable(n))
+        return {true, s.report.variable(n)};
+    return {};
+}
+
+Value evaluate(const Scope& s, QStringView expr);
+
+Value argument(const Scope& s, QStringView arg)
+{
+    if (arg.size() >= 2 && arg.front() == QLatin1Char('\'') && arg.back() == QLatin1Char('\''))
+        return {true, arg.mid(1, arg.size() - 2).toString().replace(QStringLiteral("''"), QStringLiteral("'"))};
+    bool number = false;
+    const double d = arg.toDouble(&number);
+    if (number)
+        return {true, d};
+    return evaluate(s, arg);
+}
+
+Value evaluate(const Scope& s, QStringView expr)
+{
+    expr = expr.trimmed();
+    if (expr.startsWith(QLatin1Char('[')) && closingBracket(expr, 0) == expr.size() - 1)
+        return evaluate(s, expr.mid(1, expr.size() - 2));
+    const int paren = expr.indexOf(QLatin1Char('('));
+    if (paren > 0 && expr.endsWith(QLatin1Char(')'))) {
+        const QStringView function = expr.left(paren).trimmed();
+        const QList<QStringView> args = arguments(expr.mid(paren + 1, expr.size() - paren - 2));
+        const bool number = function.compare(QLatin1String("FormatFloat"), Qt::CaseInsensitive) == 0;
+        const bool date = function.compare(QLatin1String("FormatDateTime"), Qt::CaseInsensitive) == 0;
+        if ((number || date) && args.size() == 2) {
+            const Value mask = argument(s, args.at(0));
+            const Value value = argument(s, args.at(1));
+            if (mask.known && value.known)
+                return {true, number ? formatNumber(toNumber(value.value), mask.value.toString())
+                                     : formatDate(toDate(value.value), mask.value.toString())};
+        }
+        return {};
+    }
+    return lookup(s, expr);
+}
+
+// A display format with a digit placeholder is for numbers, any other for dates;
+// values of the other kind print as they would without it.
+QString valueText(const QVariant& v, const QString& format)
+{
+    if (!v.isValid() || v.isNull())
+        return {};
+    const bool numberFormat = format.contains(QLatin1Char('0')) || format.contains(QLatin1Char('#'));
+    const QString numberMask = numberFormat ? format : QString();
+    const QString dateMask = numberFormat ? QString() : format;
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return numberMask.isEmpty() ? QString::number(v.toDouble(), 'g', 15) : formatNumber(v.toDouble(), numberMask);
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return numberMask.isEmpty() ? v.toString() : formatNumber(v.toDouble(), numberMask);
+    case QMetaType::QDate:
+        return dateMask.isEmpty() ? ui::dateText(v.toDate()) : formatDate(v.toDate(), dateMask);
+    case QMetaType::QDateTime:
+        return dateMask.isEmpty() ? ui::dateTimeText(v.toDateTime()) : formatDate(v.toDateTime().date(), dateMask);
+    default:
+        return v.toString();
+    }
+}
+
+QString expand(const QString& text, const Scope& s, const QString& format)
+{
+    if (!text.contains(QLatin1Char('[')))
+        return text;
+    QString out;
+    int from = 0;
+    while (from < text.size()) {
+        const int open = text.indexOf(QLatin1Char('['), from);
+        const int close = open < 0 ? -1 : closingBracket(text, open);
+        if (close < 0)
+            break;
+        out += QStringView(text).mid(from, open - from);
+        const QStringView inner = QStringView(text).mid(open + 1, close - open - 1);
+        const Value v = evaluate(s, inner);
+        if (v.known)
+            out += valueText(v.value, format);
+        else
+            out += QStringLiteral("[?") + inner.trimmed().toString() + QLatin1Char(']');
+        from = close + 1;
+    }
+    out += QStringView(text).mid(from);
+    return out;
+}
+
+// ---- page preparation
+
+class Preparer {
+public:
+    explicit Preparer(const Report& report)
+        : m_report(report), m_setup(report.page()), m_paper(m_setup.paperSize())
+    {
+        for (const auto& band : report.bands()) {
+            m_bands[int(band->type())] = band.get();
+            if (!band->source().isEmpty()) {
+                DataSource* source = report.source(band->source());
+                if (!source)
+                    throw Error(QStringLiteral("A jelentés adatforrása nincs megadva: %1").arg(band->source()));
+                m_sources[int(band->type())] = source;
+            }
+        }
+        m_limit = m_paper.height() - m_setup.margins.bottom();
+        if (const Band* footer = band(Band::Type::PageFooter))
+            m_limit -= footer->height();
+    }
+
+    QList<Page> run()
+    {
+        startPage(true, true);
+        if (const Band* master = band(Band::Type::MasterData)) {
+            DataSource* rows = m_sources[int(Band::Type::MasterData)];
+            if (rows) {
+                for (rows->first(); !rows->eof(); rows->next())
+                    put(master, true);
+            } else {
+                put(master, true);
+            }
+        }
+        if (const Band* summary = band(Band::Type::Summary))
+            put(summary, false);
+        finishPage();
+        if (m_totalPagesUsed) {
+            const QString total = QString::number(m_pages.size());
+            for (Page& page : m_pages)
+                for (Placed& item : page.items)
+                    item.text.replace(kTotalPages, total);
+        }
+        return m_pages;
+    }
+
+private:
+    const Band* band(Band::Type type) const { return m_bands[int(type)]; }
+
+    void startPage(bool first, bool columnHeader)
+    {
+        m_pages.append(Page{m_paper, {}});
+        m_y = m_setup.margins.top();
+        if (first)
+            putHere(band(Band::Type::Title));
+        putHere(band(Band::Type::PageHeader));
+        if (columnHeader)
+            putHere(band(Band::Type::ColumnHeader));
+        m_contentTop = m_y;
+    }
+
+    void finishPage()
+    {
+        if (const Band* footer = band(Band::Type::PageFooter))
+            place(footer, m_paper.height() - m_setup.margins.bottom() - footer->height());
+    }
+
+    // A band of the page's content: on a new page when it does not fit on this one,
+    // unless this one holds nothing yet.
+    void put(const Band* b, bool columnHeader)
+    {
+        if (m_y + b->height() > m_limit + kEpsilon && m_y > m_contentTop + kEpsilon) {
+            finishPage();
+            startPage(false, columnHeader);
+        }
+        putHere(b);
+    }
+
+    void putHere(const Band* b)
+    {
+        if (!b)
+            return;
+        place(b, m_y);
+        m_y += b->height();
+    }
+
+    void place(const Band* b, double top)
+    {
+        Page& page = m_pages.last();
+        const Scope scope{m_report, m_sources[int(b->type())], int(m_pages.size())};
+        for (const auto& v : b->views()) {
+            if (!v->isVisible())
+                continue;
+            Placed item{v.get(), v->rect().translated(m_setup.margins.left(), top), {}, {}};
+            if (v->kind() == View::Kind::Text) {
+                item.text = expand(v->text(), scope, v->format());
+                m_totalPagesUsed = m_totalPagesUsed || item.text.contains(kTotalPages);
+            } else if (v->kind() == View::Kind::Picture) {
+                item.picture = v->pictureFile().isEmpty() ? v->picture() : image(v->pictureFile());
+            }
+            page.items.append(std::move(item));
+        }
+    }
+
+    QImage image(const QString& file)
+    {
+        auto it = m_images.constFind(file);
+        if (it == m_images.constEnd())
+            it = m_images.insert(file, QImage(file));
+        return *it;
+    }
+
+    static constexpr int kTypes = int(Band::Type::PageFooter) + 1;
+    const Report& m_report;
+    const PageSetup m_setup;
+    const QSizeF m_paper;
+    const Band* m_bands[kTypes] = {};
+    DataSource* m_sources[kTypes] = {};
+    double m_limit = 0;
+    double m_y = 0;
+    double m_contentTop = 0;
+    QList<Page> m_pages;
+    QHash<QString, QImage> m_images;
+    bool m_totalPagesUsed = false;
+};
+
+} // namespace
+
+// ---- View, Band
+
+View::View(Kind kind, const QString& name, const QRectF& rect)
+    : m_kind(kind), m_name(name), m_rect(rect)
+{
+    setFont(QStringLiteral("Arial"), 10);
+}
+
+void View::setFont(const QString& family, double pointSize, bool bold, bool italic)
+{
+    m_font = QFont(printedFamily(family));
+    m_font.setPointSizeF(pointSize);
+    m_font.setBold(bold);
+    m_font.setItalic(italic);
+}
+
+void View::setPicture(const QImage& image)
+{
+    m_picture = image;
+    m_pictureFile.clear();
+}
+
+void View::setPictureFile(const QString& path)
+{
+    m_pictureFile = path;
+    m_picture = QImage();
+}
+
+Band::Band(Type type, const QString& name, double height)
+    : m_type(type), m_name(name), m_height(height)
+{
+}
+
+View* Band::add(View::Kind kind, const QString& name, const QRectF& mm)
+{
+    m_views.push_back(std::make_unique<View>(kind, name, mm));
+    return m_views.back().get();
+}
+
+View* Band::addText(const QString& name, const QRectF& mm, const QString& text)
+{
+    View* v = add(View::Kind::Text, name, mm);
+    v->setText(text);
+    return v;
+}
+
+View* Band::view(const QString& name) const
+{
+    for (const auto& v : m_views)
+        if (sameName(v->name(), name))
+            return v.get();
+    return nullptr;
+}
+
+// ---- Report
+
+Band* Report::addBand(Band::Type type, const QString& name, double height)
+{
+    auto band = std::make_unique<Band>(type, name, height);
+    Band* added = band.get();
+    for (auto& b : m_bands) {
+        if (b->type() == type) {
+            b = std::move(band);
+            return added;
+        }
+    }
+    m_bands.push_back(std::move(band));
+    return added;
+}
+
+Band* Report::band(Band::Type type) const
+{
+    for (const auto& b : m_bands)
+        if (b->type() == type)
+            return b.get();
+    return nullptr;
+}
+
+Band* Report::band(const QString& name) const
+{
+    for (const auto& b : m_bands)
+        if (sameName(b->name(), name))
+            return b.get();
+    return nullptr;
+}
+
+View* Report::view(const QString& name) const
+{
+    for (const auto& b : m_bands)
+        if (View* v = b->view(name))
+            return v;
+    return nullptr;
+}
+
+void Report::setVariable(const QString& name, const QVariant& value)
+{
+    m_variables.insert(name.toCaseFolded(), value);
+}
+
+bool Report::hasVariable(const QString& name) const
+{
+    return m_variables.contains(name.toCaseFolded());
+}
+
+QVariant Report::variable(const QString& name) const
+{
+    return m_variables.value(name.toCaseFolded());
+}
+
+void Report::setSource(const QString& name, DataSource* source)
+{
+    if (source)
+        m_sources.insert(name.toCaseFolded(), source);
+    else
+        m_sources.remove(name.toCaseFolded());
+}
+
+DataSource* Report::source(const QString& name) const
+{
+    return m_sources.value(name.toCaseFolded());
+}
+
+QList<Page> Report::prepare() const
+{
+    return Preparer(*this).run();
+}
+
+} // namespace report

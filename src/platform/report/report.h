@@ -1,0 +1,201 @@
+#pragma once
+
+#include "datasource.h"
+
+#include <QFont>
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QMarginsF>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+class QPrinter;
+class QWidget;
+
+namespace report {
+
+// A report that cannot be loaded, prepared or put out; the message is for the user.
+class Error : public std::runtime_error {
+public:
+    explicit Error(const QString& message)
+        : std::runtime_error(message.toStdString()), m_message(message) {}
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// One thing drawn in a band, placed in millimetres from the band's top left corner.
+//
+// A text view's text may hold [expressions] (see Report::prepare). Its display format,
+// when set, applies to the values of the expressions: a mask with 0 or # to numbers
+// (formatNumber), any other to dates (formatDate); other values print as they stand. A line runs from the rectangle's top left corner to its bottom right
+// corner (h = 0: horizontal). A picture is an image given by the program or a file read
+// at each preparation (relative to the working directory; one that cannot be read draws
+// nothing), kept in proportion and centred, or stretched over the rectangle.
+class View {
+public:
+    enum class Kind { Text, Picture, Line, Frame };
+    enum Side { NoSides = 0, Left = 1, Top = 2, Right = 4, Bottom = 8, AllSides = 15 };
+
+    View(Kind kind, const QString& name, const QRectF& rect);
+
+    Kind kind() const { return m_kind; }
+    QString name() const { return m_name; }
+    QRectF rect() const { return m_rect; }
+    void setRect(const QRectF& mm) { m_rect = mm; }
+    bool isVisible() const { return m_visible; }
+    void setVisible(bool visible) { m_visible = visible; }
+
+    QString text() const { return m_text; }
+    void setText(const QString& text) { m_text = text; }
+    QString format() const { return m_format; }
+    void setFormat(const QString& mask) { m_format = mask; }
+    // "Arial" is drawn as Liberation Sans (and Times New Roman, Courier New as their
+    // Liberation counterparts), which have the same metrics.
+    void setFont(const QString& family, double pointSize, bool bold = false, bool italic = false);
+    const QFont& font() const { return m_font; }
+    Qt::Alignment alignment() const { return m_align; }
+    void setAlignment(Qt::Alignment align) { m_align = align; }
+    bool wordWrap() const { return m_wrap; }
+    void setWordWrap(bool wrap) { m_wrap = wrap; }
+    int frame() const { return m_frame; }           // Side flags of a text's frame lines
+    void setFrame(int sides) { m_frame = sides; }
+    double lineWidth() const { return m_lineWidth; }
+    void setLineWidth(double mm) { m_lineWidth = mm; }
+
+    QImage picture() const { return m_picture; }
+    void setPicture(const QImage& image);           // replaces the file
+    QString pictureFile() const { return m_pictureFile; }
+    void setPictureFile(const QString& path);       // replaces the image
+    bool keepAspect() const { return m_keepAspect; }
+    void setKeepAspect(bool keep) { m_keepAspect = keep; }
+
+private:
+    Kind m_kind;
+    QString m_name;
+    QRectF m_rect;
+    bool m_visible = true;
+    QString m_text;
+    QString m_format;
+    QFont m_font;
+    Qt::Alignment m_align = Qt::AlignLeft | Qt::AlignTop;
+    bool m_wrap = false;
+    int m_frame = NoSides;
+    double m_lineWidth = 0.2;
+    QImage m_picture;
+    QString m_pictureFile;
+    bool m_keepAspect = true;
+};
+
+class Band {
+public:
+    enum class Type { Title, PageHeader, ColumnHeader, MasterData, Summary, PageFooter };
+
+    Band(Type type, const QString& name, double height);
+    Band(const Band&) = delete;
+    Band& operator=(const Band&) = delete;
+
+    Type type() const { return m_type; }
+    QString name() const { return m_name; }
+    double height() const { return m_height; }
+    void setHeight(double mm) { m_height = mm; }
+    // The data source whose fields the band's unqualified [names] read; the master data
+    // band walks it row by row. Empty: none (the master data band is then printed once).
+    QString source() const { return m_source; }
+    void setSource(const QString& name) { m_source = name; }
+
+    View* add(View::Kind kind, const QString& name, const QRectF& mm);
+    View* addText(const QString& name, const QRectF& mm, const QString& text);
+    View* view(const QString& name) const;          // case-insensitive; nullptr when none
+    const std::vector<std::unique_ptr<View>>& views() const { return m_views; }
+
+private:
+    Type m_type;
+    QString m_name;
+    double m_height;
+    QString m_source;
+    std::vector<std::unique_ptr<View>> m_views;
+};
+
+// Paper and margins in millimetres; size is the portrait size.
+struct PageSetup {
+    QSizeF size{210, 297};
+    QMarginsF margins{10, 10, 10, 10};
+    bool landscape = false;
+    QSizeF paperSize() const { return landscape ? size.transposed() : size; }
+};
+
+// A view as placed on a prepared page: rectangle in millimetres from the paper's top
+// left corner, the text with its expressions replaced, the picture to draw.
+struct Placed {
+    const View* view;           // its name and style
+    QRectF rect;
+    QString text;
+    QImage picture;
+};
+
+struct Page {
+    QSizeF size;                // mm, as the paper lies
+    QList<Placed> items;        // in drawing order
+};
+
+// A banded report: at most one band of each type, views found by name without regard
+// to case. Data sources are the program's, not owned; they must outlive prepare() and
+// the output calls.
+class Report {
+public:
+    const PageSetup& page() const { return m_page; }
+    void setPage(const PageSetup& page) { m_page = page; }
+
+    Band* addBand(Band::Type type, const QString& name, double height);   // replaces one of the type
+    Band* band(Band::Type type) const;
+    Band* band(const QString& name) const;
+    View* view(const QString& name) const;          // in any band; nullptr when none
+    const std::vector<std::unique_ptr<Band>>& bands() const { return m_bands; }
+
+    void setVariable(const QString& name, const QVariant& value);
+    bool hasVariable(const QString& name) const;
+    QVariant variable(const QString& name) const;
+    void setSource(const QString& name, DataSource* source);   // nullptr removes
+    DataSource* source(const QString& name) const;
+
+    // Lays the bands onto pages: the title on the first page, then on every page the page
+    // header, the column header (on pages that hold data rows) and the page footer at the
+    // bottom; the master data band once per row of its source, moving to a new page when a
+    // row does not fit; the summary after the last row (on a new page when it does not fit).
+    //
+    // Expressions in text views, between square brackets:
+    //   [name]            a field of the band's source, else a variable of the program
+    //   [source.name]     a field of the named source's current row ("fomenu.table1.KOD":
+    //                     the source name is everything before the last dot)
+    //   [PAGE#] [TOTALPAGES]   the page number and the number of pages
+    //   [FormatFloat('mask', [name])]      formatNumber
+    //   [FormatDateTime('mask', [name])]   formatDate
+    // A NULL value prints as nothing; a name that is none of these prints as "[?name]", so
+    // that a mistake in a layout shows in the preview.
+    // Names are matched without regard to case. Throws Error for a band's source that the
+    // program has not given.
+    QList<Page> prepare() const;
+
+    // Output; each prepares the pages first and throws Error when it cannot be done.
+    void print(QPrinter& printer) const;
+    void print(int printerIndex) const;             // of QPrinterInfo::availablePrinters()
+    void preview(QWidget* parent = nullptr) const;  // QPrintPreviewDialog, modal
+    void writePdf(const QString& path) const;
+
+private:
+    PageSetup m_page;
+    std::vector<std::unique_ptr<Band>> m_bands;
+    QHash<QString, QVariant> m_variables;           // by case-folded name
+    QHash<QString, DataSource*> m_sources;          // by case-folded name
+};
+
+} // namespace report

@@ -1,0 +1,594 @@
+#include "support/workdir.h"
+
+#include "db/dataset.h"
+#include "report/format.h"
+#include "report/report.h"
+#include "report/template.h"
+
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QtTest>
+
+using report::Band;
+using report::Page;
+using report::Placed;
+using report::Report;
+using report::View;
+
+namespace {
+
+QList<const Placed*> named(const Page& page, const QString& name)
+{
+    QList<const Placed*> found;
+    for (const Placed& item : page.items)
+        if (item.view->name() == name)
+            found << &item;
+    return found;
+}
+
+const Placed* first(const Page& page, const QString& name)
+{
+    const auto found = named(page, name);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+QString errorOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const report::Error& e) {
+        return e.message();
+    }
+    return {};
+}
+
+QString run(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return QStringLiteral("%1 failed: %2").arg(program, QString::fromUtf8(p.readAllStandardError()));
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// A word of `pdftotext -bbox` output, in points from the top left corner.
+struct Word {
+    QString text;
+    QRectF box;
+};
+
+QList<Word> words(const QString& pdf)
+{
+    QList<Word> out;
+    static const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    const QString html = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
+                                                          QStringLiteral("-l"), QStringLiteral("1"), pdf, QStringLiteral("-")});
+    for (auto m = word.globalMatch(html); m.hasNext();) {
+        const auto w = m.next();
+        out << Word{w.captured(5), QRectF(QPointF(w.captured(1).toDouble(), w.captured(2).toDouble()),
+                                          QPointF(w.captured(3).toDouble(), w.captured(4).toDouble()))};
+    }
+    return out;
+}
+
+QString fixture(const QString& name)
+{
+    return WorkDir::sourceDir() + QStringLiteral("/tests/platform/report_fixtures/") + name;
+}
+
+double mm(double points)
+{
+    return points * 25.4 / 72;
+}
+
+// A list in code: title 15, page header 10, column header 5, one 6 mm row per number,
+// summary 20, page footer 10, on A4 with 10 mm margins.
+Report listReport(bool landscape = false)
+{
+    Report r;
+    report::PageSetup page;
+    page.landscape = landscape;
+    r.setPage(page);
+    r.addBand(Band::Type::PageFooter, QStringLiteral("Lab"), 10)
+        ->addText(QStringLiteral("oldal"), {0, 2, 190, 6}, QStringLiteral("[PAGE#]/[TOTALPAGES]"));
+    r.addBand(Band::Type::Summary, QStringLiteral("Osszesen"), 20)
+        ->addText(QStringLiteral("osszesen"), {0, 0, 190, 6}, QStringLiteral("Összesen: [darab] tétel"));
+    Band* rows = r.addBand(Band::Type::MasterData, QStringLiteral("Sorok"), 6);
+    rows->setSource(QStringLiteral("sorok"));
+    rows->addText(QStringLiteral("sor"), {0, 0, 30, 6}, QStringLiteral("[N]"));
+    rows->addText(QStringLiteral("osszeg"), {140, 0, 50, 6}, QStringLiteral("[OSSZEG]"))->setFormat(QStringLiteral("### ### ##0.00 Ft"));
+    r.addBand(Band::Type::ColumnHeader, QStringLiteral("Oszlopok"), 5)
+        ->addText(QStringLiteral("oszlopok"), {0, 0, 190, 5}, QStringLiteral("Sorszám"));
+    r.addBand(Band::Type::PageHeader, QStringLiteral("Fej"), 10)
+        ->addText(QStringLiteral("fej"), {0, 0, 190, 8}, QStringLiteral("Lista, [PAGE#]. oldal"));
+    r.addBand(Band::Type::Title, QStringLiteral("Cim"), 15)
+        ->addText(QStringLiteral("cim"), {0, 0, 190, 10}, QStringLiteral("Árvíztűrő tükörfúrógép"));
+    return r;
+}
+
+report::RowsSource numbers(int count)
+{
+    QList<QVariantList> rows;
+    for (int i = 1; i <= count; ++i)
+        rows << QVariantList{i, i * 1000.5};
+    return report::RowsSource({QStringLiteral("N"), QStringLiteral("OSSZEG")}, rows);
+}
+
+} // namespace
+
+class TestReport : public QObject {
+    Q_OBJECT
+
+private slots:
+    void formatNumber_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("mask");
+        QTest::addColumn<QString>("expected");
+        const QString ft = QStringLiteral("### ### ##0.00 Ft");
+        QTest::newRow("blank groups") << 1234567.891 << ft << "1 234 567.89 Ft";
+        QTest::newRow("blank groups, small") << 12.5 << ft << "12.50 Ft";
+        QTest::newRow("blank groups, zero") << 0.0 << ft << "0.00 Ft";
+        QTest::newRow("blank groups, negative") << -1234.5 << ft << "-1 234.50 Ft";
+        QTest::newRow("more digits than placeholders") << 1234567890.5 << ft << "1 234 567 890.50 Ft";
+        QTest::newRow("comma groups") << 1234567.891 << "###,###,##0.00" << "1,234,567.89";
+        QTest::newRow("comma groups, under a thousand") << 999.994 << "###,###,##0.00" << "999.99";
+        QTest::newRow("carry makes a new group") << 999999.995 << "###,###,##0.00" << "1,000,000.00";
+        QTest::newRow("two decimals") << 3.14159 << "0.00" << "3.14";
+        QTest::newRow("half up, 2.675") << 2.675 << "0.00" << "2.68";
+        QTest::newRow("half up, 1.005") << 1.005 << "0.00" << "1.01";
+        QTest::newRow("half away from zero, negative") << -0.125 << "0.00" << "-0.13";
+        QTest::newRow("#0 rounds half up") << 2.5 << "#0" << "3";
+        QTest::newRow("#0 negative half") << -2.5 << "#0" << "-3";
+        QTest::newRow("#0 under one half") << 0.4 << "#0" << "0";
+        QTest::newRow("negative that rounds to zero") << -0.004 << "0.00" << "0.00";
+        QTest::newRow("optional decimals") << 1.5 << "#.##" << "1.5";
+        QTest::newRow("optional decimals, whole") << 2.0 << "#.##" << "2";
+        QTest::newRow("optional everything, zero") << 0.0 << "#.##" << "";
+        QTest::newRow("one decimal at least") << 1.0 << "0.0#" << "1.0";
+        QTest::newRow("one decimal at least, two at most") << 1.555 << "0.0#" << "1.56";
+        QTest::newRow("leading zeros") << 42.0 << "0000" << "0042";
+        QTest::newRow("#,##0") << 1234567.0 << "#,##0" << "1,234,567";
+        QTest::newRow("#,##0 zero") << 0.0 << "#,##0" << "0";
+        QTest::newRow("list sum mask") << 1234567.4 << "### ### ### ##0, Ft" << "1 234 567 Ft";
+        QTest::newRow("whole forints") << 1234.5 << "### ##0" << "1 235";
+        QTest::newRow("negative section") << -1234.5 << "#,##0.00;(#,##0.00)" << "(1,234.50)";
+        QTest::newRow("negative section, positive value") << 1234.5 << "#,##0.00;(#,##0.00)" << "1,234.50";
+        QTest::newRow("zero section") << 0.0 << "#,##0.00;-#,##0.00;'nulla'" << "nulla";
+        QTest::newRow("zero section after rounding") << 0.001 << "#,##0.00;-#,##0.00;'nulla'" << "nulla";
+        QTest::newRow("empty negative section") << -5.0 << "0.00;;'-'" << "-5.00";
+        QTest::newRow("quoted suffix") << 3.0 << "0.00\" db\"" << "3.00 db";
+        QTest::newRow("quoted prefix") << 1500.0 << "'HUF '#,##0" << "HUF 1,500";
+        QTest::newRow("quoted placeholder characters") << 7.0 << "0' #0'" << "7 #0";
+        QTest::newRow("empty mask") << 1234.5 << "" << "1234.5";
+        QTest::newRow("large") << 1e15 << "#,##0" << "1,000,000,000,000,000";
+        QTest::newRow("small fraction") << 0.0005 << "0.000" << "0.001";
+    }
+
+    void formatNumber()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, mask);
+        QFETCH(QString, expected);
+        QCOMPARE(report::formatNumber(value, mask), expected);
+    }
+
+    void formatDate_data()
+    {
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QString>("mask");
+        QTest::addColumn<QString>("expected");
+        const QDate d(2019, 4, 5);
+        QTest::newRow("dotted") << d << "yyyy.mm.dd" << "2019.04.05";
+        QTest::newRow("short") << d << "yy.m.d" << "19.4.5";
+        QTest::newRow("other order") << d << "dd/mm/yyyy" << "05/04/2019";
+        QTest::newRow("upper case") << d << "YYYY-MM-DD" << "2019-04-05";
+        QTest::newRow("quoted letters") << d << "'dmy: 'yyyy" << "dmy: 2019";
+        QTest::newRow("two-digit day and month") << QDate(2018, 12, 31) << "yyyy.mm.dd" << "2018.12.31";
+        QTest::newRow("invalid") << QDate() << "yyyy.mm.dd" << "";
+    }
+
+    void formatDate()
+    {
+        QFETCH(QDate, date);
+        QFETCH(QString, mask);
+        QFETCH(QString, expected);
+        QCOMPARE(report::formatDate(date, mask), expected);
+    }
+
+    void expressions_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("format");     // the view's display format
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("plain text") << "Összesen:" << "" << "Összesen:";
+        QTest::newRow("field of the band's source") << "Vevő: [NEV]" << "" << "Vevő: Alma Kft";
+        QTest::newRow("field, other case") << "[nev]" << "" << "Alma Kft";
+        QTest::newRow("blanks inside the brackets") << "[ NEV ]" << "" << "Alma Kft";
+        QTest::newRow("field beats a variable of the same name") << "[NEV]" << "" << "Alma Kft";
+        QTest::newRow("source.field") << "[tetel.EGYSEGAR]" << "" << "1234.5";
+        QTest::newRow("dotted source name") << "[fomenu.table1.ADOSZAM]" << "" << "12345678-2-42";
+        QTest::newRow("qualified name reads that source") << "[FOMENU.TABLE1.nev]" << "" << "Eladó Bt";
+        QTest::newRow("text variable") << "[sor5]" << "" << "Számla";
+        QTest::newRow("number variable, view format") << "[osszeg]" << "### ### ##0.00 Ft" << "1 234 567.89 Ft";
+        QTest::newRow("number field, no format") << "[EGYSEGAR]" << "" << "1234.5";
+        QTest::newRow("integer field") << "[DB]" << "" << "3";
+        QTest::newRow("view format on every number") << "[DB] db, [EGYSEGAR]" << "0.00" << "3.00 db, 1234.50";
+        QTest::newRow("view format leaves texts") << "[NEV]" << "0.00" << "Alma Kft";
+        QTest::newRow("FormatFloat") << "[FormatFloat('### ### ##0.00 Ft', [osszeg])]" << "" << "1 234 567.89 Ft";
+        QTest::newRow("FormatFloat in running text") << "Összesen: [FormatFloat('#,##0', [osszeg])] Ft" << "0.00"
+                                                     << "Összesen: 1,234,568 Ft";
+        QTest::newRow("FormatFloat of a bare name") << "[formatfloat('0.0', EGYSEGAR)]" << "" << "1234.5";
+        QTest::newRow("FormatFloat of a number text") << "[FormatFloat('0.00', [szoveges])]" << "" << "12.50";
+        QTest::newRow("bracket inside a quoted mask") << "[FormatFloat('0.00 [Ft]', [EGYSEGAR])]" << "" << "1234.50 [Ft]";
+        QTest::newRow("quote inside a quoted mask") << "[FormatFloat('0 ''db''', [DB])]" << "" << "3 db";
+        QTest::newRow("date field") << "Kelt: [DATUM]" << "" << "Kelt: 2019.04.05";
+        QTest::newRow("date field, view format") << "[DATUM]" << "yy.m.d" << "19.4.5";
+        QTest::newRow("FormatDateTime") << "[FormatDateTime('dd/mm/yy', [DATUM])]" << "" << "05/04/19";
+        QTest::newRow("null field") << "<[MEGJ]>" << "" << "<>";
+        QTest::newRow("page numbers") << "[PAGE#]/[TOTALPAGES]" << "" << "1/1";
+        QTest::newRow("several lines") << "[NEV]\n[SOR5]" << "" << "Alma Kft\nSzámla";
+        QTest::newRow("unknown name") << "Név: [nincsilyen]" << "" << "Név: [?nincsilyen]";
+        QTest::newRow("unknown source") << "[nincs.NEV]" << "" << "[?nincs.NEV]";
+        QTest::newRow("unknown field of a source") << "[fomenu.table1.NINCS]" << "" << "[?fomenu.table1.NINCS]";
+        QTest::newRow("unknown function") << "[Upper([NEV])]" << "" << "[?Upper([NEV])]";
+        QTest::newRow("unknown argument") << "[FormatFloat('0.00', [nincs])]" << "" << "[?FormatFloat('0.00', [nincs])]";
+        QTest::newRow("unclosed bracket") << "a [NEV" << "" << "a [NEV";
+    }
+
+    void expressions()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, format);
+        QFETCH(QString, expected);
+        report::RowsSource items({QStringLiteral("NEV"), QStringLiteral("EGYSEGAR"), QStringLiteral("DB"),
+                                  QStringLiteral("DATUM"), QStringLiteral("MEGJ"), QStringLiteral("szoveges")},
+                                 {{QStringLiteral("Alma Kft"), 1234.5, 3, QDate(2019, 4, 5), QVariant(), QStringLiteral("12,5")}});
+        report::RowsSource settings({QStringLiteral("ADOSZAM"), QStringLiteral("NEV")},
+                                    {{QStringLiteral("12345678-2-42"), QStringLiteral("Eladó Bt")}});
+        Report r;
+        Band* band = r.addBand(Band::Type::Title, QStringLiteral("Cim"), 10);
+        band->setSource(QStringLiteral("tetel"));
+        band->addText(QStringLiteral("Memo1"), {0, 0, 100, 10}, text)->setFormat(format);
+        r.setSource(QStringLiteral("Tetel"), &items);
+        r.setSource(QStringLiteral("fomenu.table1"), &settings);
+        r.setVariable(QStringLiteral("osszeg"), 1234567.891);
+        r.setVariable(QStringLiteral("SOR5"), QStringLiteral("Számla"));
+        r.setVariable(QStringLiteral("nev"), QStringLiteral("változó"));
+        const QList<Page> pages = r.prepare();
+        QCOMPARE(pages.size(), 1);
+        QCOMPARE(pages.first().items.size(), 1);
+        QCOMPARE(pages.first().items.first().text, expected);
+    }
+
+    void pagination_data()
+    {
+        QTest::addColumn<bool>("landscape");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QList<int>>("rowsPerPage");    // the summary goes on the last page
+        // Portrait: 277 mm down to the page footer; the first page's rows start at 40 mm
+        // (39 rows, the summary fits after 36), later pages' at 25 mm (42 rows).
+        QTest::newRow("no rows") << false << 0 << QList<int>{0};
+        QTest::newRow("one row") << false << 1 << QList<int>{1};
+        QTest::newRow("summary just fits") << false << 36 << QList<int>{36};
+        QTest::newRow("summary moves on") << false << 37 << QList<int>{37, 0};
+        QTest::newRow("first page full") << false << 39 << QList<int>{39, 0};
+        QTest::newRow("one row over") << false << 40 << QList<int>{39, 1};
+        QTest::newRow("three pages") << false << 100 << QList<int>{39, 42, 19};
+        QTest::newRow("last page exactly full") << false << 123 << QList<int>{39, 42, 42, 0};
+        // Landscape: 190 mm down to the footer, 25 rows on the first page, 27 on the others.
+        QTest::newRow("landscape") << true << 60 << QList<int>{25, 27, 8};
+    }
+
+    void pagination()
+    {
+        QFETCH(bool, landscape);
+        QFETCH(int, count);
+        QFETCH(QList<int>, rowsPerPage);
+        Report r = listReport(landscape);
+        report::RowsSource rows = numbers(count);
+        r.setSource(QStringLiteral("SOROK"), &rows);
+        r.setVariable(QStringLiteral("darab"), count);
+        const QList<Page> pages = r.prepare();
+
+        const double paperHeight = landscape ? 210 : 297;
+        const double footerTop = paperHeight - 20;
+        QCOMPARE(pages.size(), rowsPerPage.size());
+        QStringList printed;
+        int summaries = 0;
+        for (int p = 0; p < pages.size(); ++p) {
+            const Page& page = pages.at(p);
+            QCOMPARE(page.size, landscape ? QSizeF(297, 210) : QSizeF(210, 297));
+            const QString number = QString::number(p + 1);
+            QCOMPARE(named(page, QStringLiteral("cim")).size(), p == 0 ? 1 : 0);
+            const Placed* header = first(page, QStringLiteral("fej"));
+            QVERIFY(header);
+            QCOMPARE(header->text, QStringLiteral("Lista, %1. oldal").arg(number));
+            QCOMPARE(header->rect.top(), p == 0 ? 25.0 : 10.0);
+            const Placed* footer = first(page, QStringLiteral("oldal"));
+            QVERIFY(footer);
+            QCOMPARE(footer->text, number + QLatin1Char('/') + QString::number(pages.size()));
+            QCOMPARE(footer->rect.top(), footerTop + 2);
+
+            const auto rowItems = named(page, QStringLiteral("sor"));
+            QCOMPARE(rowItems.size(), rowsPerPage.at(p));
+            QCOMPARE(named(page, QStringLiteral("oszlopok")).size(), rowItems.isEmpty() && count > 0 ? 0 : 1);
+            double y = header->rect.top() + 10 + (rowItems.isEmpty() && count > 0 ? 0 : 5);
+            for (const Placed* row : rowItems) {
+                QCOMPARE(row->rect.top(), y);
+                QCOMPARE(row->rect.left(), 10.0);
+                y += 6;
+                printed << row->text;
+            }
+            QVERIFY(y <= footerTop);
+            const auto summary = named(page, QStringLiteral("osszesen"));
+            if (!summary.isEmpty()) {
+                ++summaries;
+                QCOMPARE(p, pages.size() - 1);
+                QCOMPARE(summary.first()->rect.top(), y);
+                QCOMPARE(summary.first()->text, QStringLiteral("Összesen: %1 tétel").arg(count));
+            }
+        }
+        QCOMPARE(summaries, 1);
+        QStringList expected;
+        for (int i = 1; i <= count; ++i)
+            expected << QString::number(i);
+        QCOMPARE(printed, expected);
+    }
+
+    // A row taller than the page goes on a page of its own rather than looking for room forever.
+    void rowTallerThanThePage()
+    {
+        Report r = listReport();
+        r.band(Band::Type::MasterData)->setHeight(300);
+        report::RowsSource rows = numbers(2);
+        r.setSource(QStringLiteral("sorok"), &rows);
+        const QList<Page> pages = r.prepare();
+        QCOMPARE(pages.size(), 3);
+        QCOMPARE(first(pages.at(0), QStringLiteral("sor"))->rect.top(), 40.0);
+        QCOMPARE(first(pages.at(1), QStringLiteral("sor"))->rect.top(), 25.0);
+        QVERIFY(first(pages.at(2), QStringLiteral("osszesen")));
+    }
+
+    void datasetSource()
+    {
+        WorkDir dir;
+        dir.exec(QStringLiteral("CREATE TABLE proba (KOD VARCHAR(6), NEV VARCHAR(20), DATUM DATE, OSSZEG DOUBLE, "
+                                "id INTEGER PRIMARY KEY AUTOINCREMENT)"));
+        dir.exec(QStringLiteral("INSERT INTO proba (KOD, NEV, DATUM, OSSZEG) VALUES ('K1', 'Őz', '2019-04-05', 1500.25), "
+                                "('K2', 'Alma', NULL, 2), ('K3', 'Űrhajó', '2018-12-31', NULL), ('K4', 'Béla', NULL, 7)"));
+        db::Dataset ds(QStringLiteral("proba"));
+        ds.setOrder(QStringLiteral("KOD"));
+        ds.setFilter([](const db::Dataset& d) { return d.text(QStringLiteral("KOD")) != QLatin1String("K4"); });
+        ds.open();
+        report::DatasetSource source(ds);
+
+        Report r;
+        Band* rows = r.addBand(Band::Type::MasterData, QStringLiteral("Sorok"), 5);
+        rows->setSource(QStringLiteral("proba"));
+        rows->addText(QStringLiteral("sor"), {0, 0, 100, 5}, QStringLiteral("[kod] [NEV] [DATUM] [proba.osszeg]"))
+            ->setFormat(QStringLiteral("#,##0.00"));
+        r.addBand(Band::Type::Summary, QStringLiteral("Vege"), 5)
+            ->addText(QStringLiteral("vege"), {0, 0, 100, 5}, QStringLiteral("Utolsó: [proba.NEV]"));
+        r.setSource(QStringLiteral("proba"), &source);
+        const QList<Page> pages = r.prepare();
+        QCOMPARE(pages.size(), 1);
+        QStringList texts;
+        for (const Placed* item : named(pages.first(), QStringLiteral("sor")))
+            texts << item->text;
+        QCOMPARE(texts, (QStringList{QStringLiteral("K1 Őz 2019.04.05 1,500.25"), QStringLiteral("K2 Alma  2.00"),
+                                     QStringLiteral("K3 Űrhajó 2018.12.31 ")}));
+        QCOMPARE(first(pages.first(), QStringLiteral("vege"))->text, QStringLiteral("Utolsó: Űrhajó"));
+    }
+
+    void missingSource()
+    {
+        Report r = listReport();
+        QCOMPARE(errorOf([&] { r.prepare(); }), QStringLiteral("A jelentés adatforrása nincs megadva: sorok"));
+    }
+
+    void viewsByName()
+    {
+        WorkDir dir;
+        QImage logo(40, 20, QImage::Format_RGB32);
+        logo.fill(Qt::red);
+        QVERIFY(logo.save(dir.file(QStringLiteral("logo.png"))));
+        Report r = report::loadTemplate(fixture(QStringLiteral("views.lrf")));
+        QVERIFY(r.view(QStringLiteral("memo70")));
+        QCOMPARE(r.view(QStringLiteral("MEMO70")), r.view(QStringLiteral("Memo70")));
+        QCOMPARE(r.band(QStringLiteral("fej")), r.band(Band::Type::Title));
+        QVERIFY(!r.view(QStringLiteral("Memo71")));
+        QVERIFY(!r.band(QStringLiteral("Lab")));
+
+        Page page = r.prepare().first();
+        QCOMPARE(first(page, QStringLiteral("Memo70"))->text, QStringLiteral("TAM"));
+        QCOMPARE(first(page, QStringLiteral("Picture1"))->picture.size(), QSize(40, 20));
+        QVERIFY(first(page, QStringLiteral("Picture2"))->picture.isNull());
+
+        r.view(QStringLiteral("memo70"))->setText(QStringLiteral("AAM [PAGE#]"));
+        QImage other(8, 8, QImage::Format_RGB32);
+        other.fill(Qt::blue);
+        r.view(QStringLiteral("picture2"))->setPicture(other);
+        r.view(QStringLiteral("PICTURE1"))->setVisible(false);
+        page = r.prepare().first();
+        QCOMPARE(first(page, QStringLiteral("Memo70"))->text, QStringLiteral("AAM 1"));
+        QCOMPARE(first(page, QStringLiteral("Picture2"))->picture, other);
+        QVERIFY(!first(page, QStringLiteral("Picture1")));
+    }
+
+    void templateContent()
+    {
+        const Report r = report::loadTemplate(fixture(QStringLiteral("content.lrf")));
+        QCOMPARE(r.page().size, QSizeF(148, 210));
+        QVERIFY(r.page().landscape);
+        QCOMPARE(r.page().margins, QMarginsF(5, 6, 7, 8.5));
+        QCOMPARE(r.bands().size(), size_t(2));
+        const Band* band = r.band(Band::Type::MasterData);
+        QCOMPARE(band->name(), QStringLiteral("Tetelek"));
+        QCOMPARE(band->height(), 5.5);
+        QCOMPARE(band->source(), QStringLiteral("tetelek"));
+        const View* text = r.view(QStringLiteral("ertek"));
+        QCOMPARE(text->kind(), View::Kind::Text);
+        QCOMPARE(text->rect(), QRectF(120, 0.5, 70, 5));
+        QCOMPARE(text->text(), QStringLiteral("[ertek]\nMásodik  sor"));
+        QCOMPARE(text->font().family(), QStringLiteral("Liberation Sans"));
+        QCOMPARE(text->font().pointSizeF(), 8.5);
+        QVERIFY(text->font().bold());
+        QVERIFY(text->font().italic());
+        QCOMPARE(text->alignment(), Qt::AlignRight | Qt::AlignVCenter);
+        QVERIFY(text->wordWrap());
+        QCOMPARE(text->frame(), View::Left | View::Bottom);
+        QCOMPARE(text->lineWidth(), 0.1);
+        QCOMPARE(text->format(), QStringLiteral("### ##0.00 Ft"));
+        QCOMPARE(r.view(QStringLiteral("keret"))->kind(), View::Kind::Frame);
+        QCOMPARE(r.view(QStringLiteral("kep"))->kind(), View::Kind::Picture);
+        QVERIFY(!r.view(QStringLiteral("kep"))->keepAspect());
+        const View* line = r.band(QStringLiteral("lab"))->views().front().get();
+        QCOMPARE(line->kind(), View::Kind::Line);
+        QCOMPARE(line->lineWidth(), 0.3);
+    }
+
+    void loadErrors_data()
+    {
+        QTest::addColumn<QByteArray>("content");    // null: no file
+        QTest::addColumn<QString>("error");         // the message begins so; empty: loads
+        const QString bad = QStringLiteral("A jelentés sablon hibás: t.lrf, ");
+        QTest::newRow("good") << QByteArray("<report><band type=\"title\" height=\"5\"><text>a</text></band></report>") << "";
+        QTest::newRow("missing") << QByteArray() << "A jelentés sablon nem olvasható: t.lrf";
+        QTest::newRow("empty") << QByteArray("") << bad + "1. sor: nem szabályos XML";
+        QTest::newRow("not XML") << QByteArray("Számla") << bad + "1. sor: nem szabályos XML";
+        QTest::newRow("mismatched tags") << QByteArray("<report>\n<band type=\"title\">\n<text>x</band>\n</report>")
+                                         << bad + "3. sor: nem szabályos XML";
+        QTest::newRow("unclosed root") << QByteArray("<report>\n<band type=\"title\"/>\n") << bad + "3. sor: nem szabályos XML";
+        QTest::newRow("other root") << QByteArray("<jelentes/>") << bad + "1. sor: a gyökérelem nem <report>, hanem <jelentes>";
+        QTest::newRow("unknown element") << QByteArray("<report>\n<band type=\"title\">\n<kep/></band></report>")
+                                         << bad + "3. sor: nem várt elem: <kep>";
+        QTest::newRow("second page") << QByteArray("<report><page/>\n<page/></report>") << bad + "2. sor: nem várt elem: <page>";
+        QTest::newRow("unknown attribute") << QByteArray("<report><band type=\"title\">\n<text widht=\"5\"/></band></report>")
+                                           << bad + "2. sor: ismeretlen tulajdonság: widht a <text> elemben";
+        QTest::newRow("decimal comma") << QByteArray("<report><band type=\"title\"><line x=\"1,5\"/></band></report>")
+                                       << bad + "1. sor: hibás érték: x=\"1,5\"";
+        QTest::newRow("unknown band type") << QByteArray("<report><band type=\"fejlec\"/></report>") << bad + "1. sor: hibás érték: type=\"fejlec\"";
+        QTest::newRow("band without type") << QByteArray("<report><band height=\"5\"/></report>")
+                                           << bad + "1. sor: a <band> elemből hiányzik a type";
+        QTest::newRow("band twice") << QByteArray("<report><band type=\"masterdata\"/>\n<band type=\"MasterData\"/></report>")
+                                    << bad + "2. sor: a(z) MasterData sáv kétszer szerepel";
+        QTest::newRow("bad flag") << QByteArray("<report><band type=\"title\"><text bold=\"igen\">a</text></band></report>")
+                                  << bad + "1. sor: hibás érték: bold=\"igen\"";
+        QTest::newRow("bad frame side") << QByteArray("<report><band type=\"title\"><text frame=\"left felso\">a</text></band></report>")
+                                        << bad + "1. sor: hibás érték: frame=\"left felso\"";
+        QTest::newRow("element in a text") << QByteArray("<report><band type=\"title\"><text>a<b>b</b></text></band></report>")
+                                           << bad + "1. sor: a <text> elem csak szöveget tartalmazhat";
+    }
+
+    void loadErrors()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, error);
+        WorkDir dir(false);
+        if (!content.isNull())
+            dir.write(QStringLiteral("t.lrf"), content);
+        const QString message = errorOf([] { report::loadTemplate(QStringLiteral("t.lrf")); });
+        if (error.isEmpty())
+            QCOMPARE(message, QString());
+        else
+            QVERIFY2(message.startsWith(error), qPrintable(message));
+    }
+
+    void pdf_data()
+    {
+        QTest::addColumn<bool>("throughPrinter");
+        QTest::newRow("PDF writer") << false;
+        QTest::newRow("printer in PDF mode") << true;
+    }
+
+    // The texts come back from the file at their places, in the font the layout names.
+    void pdf()
+    {
+        QFETCH(bool, throughPrinter);
+        WorkDir dir(false);
+        Report r = listReport();
+        report::RowsSource rows = numbers(45);
+        r.setSource(QStringLiteral("sorok"), &rows);
+        r.setVariable(QStringLiteral("darab"), 45);
+        Band* title = r.band(Band::Type::Title);
+        title->view(QStringLiteral("cim"))->setFont(QStringLiteral("Arial"), 14, true);
+        title->view(QStringLiteral("cim"))->setFrame(View::AllSides);
+        title->add(View::Kind::Frame, QStringLiteral("keret"), {100, 0, 90, 14});
+        title->addText(QStringLiteral("jobb"), {100, 2, 88, 6}, QStringLiteral("Őrült űrhajó"))->setAlignment(Qt::AlignRight);
+        const QString file = dir.file(QStringLiteral("lista.pdf"));
+        if (throughPrinter) {
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(file);
+            r.print(printer);
+        } else {
+            r.writePdf(file);
+        }
+
+        const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+        QCOMPARE(text.count(QLatin1Char('\f')), 2);
+        for (const char* expected : {"Árvíztűrő tükörfúrógép", "Őrült űrhajó", "Lista, 1. oldal", "Lista, 2. oldal", "Sorszám",
+                                     "1 000.50 Ft", "45 022.50 Ft", "Összesen: 45 tétel", "1/2", "2/2"})
+            QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
+        const QString fonts = run(QStringLiteral("pdffonts"), {file});
+        QVERIFY2(fonts.contains(QLatin1String("LiberationSans-Bold")), qPrintable(fonts));
+        QVERIFY2(fonts.contains(QRegularExpression(QStringLiteral("LiberationSans\\s"))), qPrintable(fonts));
+
+        // Page 1 in points: the title's left edge 10.5 mm in (margin and inset), its top under
+        // 10 mm; the right-aligned text ends 0.5 mm inside its rectangle at 198 mm.
+        const QList<Word> placed = words(file);
+        auto find = [&](const QString& w) {
+            for (const Word& word : placed)
+                if (word.text == w)
+                    return word.box;
+            return QRectF();
+        };
+        const QRectF title14 = find(QStringLiteral("Árvíztűrő"));
+        QVERIFY(!title14.isNull());
+        QVERIFY2(qAbs(mm(title14.left()) - 10.5) < 0.6, qPrintable(QString::number(mm(title14.left()))));
+        QVERIFY(mm(title14.top()) > 9.5 && mm(title14.bottom()) < 16);
+        const QRectF right = find(QStringLiteral("űrhajó"));
+        QVERIFY2(qAbs(mm(right.right()) - 197.5) < 0.6, qPrintable(QString::number(mm(right.right()))));
+        const QRectF firstRow = find(QStringLiteral("1"));
+        QVERIFY(mm(firstRow.top()) > 39.9 && mm(firstRow.bottom()) < 46);
+    }
+
+    void outputErrors()
+    {
+        Report r = listReport();
+        report::RowsSource rows = numbers(1);
+        r.setSource(QStringLiteral("sorok"), &rows);
+        QCOMPARE(errorOf([&] { r.writePdf(QStringLiteral("/nincs/ilyen/mappa/a.pdf")); }),
+                 QStringLiteral("A PDF fájl nem írható: /nincs/ilyen/mappa/a.pdf"));
+        const QString noPrinter = QStringLiteral("A kiválasztott nyomtató nem érhető el.");
+        QCOMPARE(errorOf([&] { r.print(-1); }), noPrinter);
+        QCOMPARE(errorOf([&] { r.print(int(QPrinterInfo::availablePrinters().size())); }), noPrinter);
+    }
+
+    void preview()
+    {
+        Report r = listReport();
+        report::RowsSource rows = numbers(100);
+        r.setSource(QStringLiteral("sorok"), &rows);
+        int shownPages = -1;
+        onNextModal([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QPrintPreviewDialog*>(modal);
+            if (dialog) {
+                QPrintPreviewWidget* widget = dialog->findChild<QPrintPreviewWidget*>();
+                shownPages = widget ? widget->pageCount() : -2;
+            }
+            modal->close();
+        });
+        r.preview();
+        QCOMPARE(shownPages, 3);
+    }
+};
+
+QTEST_MAIN(TestReport)
+#include "test_report.moc"
