@@ -21,6 +21,8 @@
 #include <QMouseEvent>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
 
 using shell::globals;
 
@@ -189,6 +191,28 @@ void Tfomenu::bindCommands()
         connect(b.button, &QPushButton::clicked, this, [this, run] { (this->*run)(); });
         b.button->setEnabled(available(b.handler));
     }
+    // The clickable icons above the register and invoicing buttons.
+    const std::pair<QPushButton*, QStyle::StandardPixmap> icons[] = {
+        {ui->BitBtn7, QStyle::SP_FileDialogInfoView}, {ui->BitBtn1, QStyle::SP_DirHomeIcon},
+        {ui->Button1, QStyle::SP_DriveHDIcon}, {ui->Button3, QStyle::SP_DirIcon},
+        {ui->Button4, QStyle::SP_FileDialogListView}, {ui->Button2, QStyle::SP_FileDialogContentsView},
+        {ui->BitBtn2, QStyle::SP_FileDialogDetailedView}, {ui->Button5, QStyle::SP_MessageBoxInformation},
+        {ui->BitBtn5, QStyle::SP_MediaVolume}, {ui->Button6, QStyle::SP_FileIcon},
+        {ui->BitBtn6, QStyle::SP_DialogSaveButton},
+    };
+    for (const auto& [button, pixmap] : icons) {
+        auto* icon = new QToolButton(button->parentWidget());
+        icon->setObjectName(button->objectName() + QStringLiteral("_ikon"));
+        icon->setIcon(style()->standardIcon(pixmap));
+        icon->setIconSize(QSize(40, 40));
+        icon->setAutoRaise(true);
+        icon->setGeometry(button->x() + (button->width() - 48) / 2, button->y() - 52, 48, 48);
+        icon->setEnabled(button->isEnabled());
+        connect(icon, &QToolButton::clicked, button, &QPushButton::click);
+    }
+    ui->Image_beallitas->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    ui->Image_beallitas->setIconSize(QSize(40, 40));
+    ui->Image_fix->setPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(64, 64));
     // the issuer panel's icon opens the settings as well
     connect(ui->Image_beallitas, &QToolButton::clicked, this, &Tfomenu::BitBtn2Click);
     ui->Image_beallitas->setEnabled(available("BitBtn2"));
