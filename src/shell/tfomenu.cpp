@@ -3,6 +3,7 @@
 
 #include "globals.h"
 #include "helpers.h"
+#include "navonline.h"
 #include "ui/dialogs.h"
 #include "ui/processrunner.h"
 #include "ui/texts.h"
@@ -292,4 +293,9 @@ void Tfomenu::nav_cim_ell(const db::Dataset& customer)
 void Tfomenu::closeEvent(QCloseEvent* event)
 {
     event->accept();
+}
+
+QString Tfomenu::nav_online_bekuldes(const QString& invoiceNumber, const QString& series, const QString& closingTime)
+{
+    return shell::nav_online_bekuldes(invoiceNumber, series, closingTime);
 }

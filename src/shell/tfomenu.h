@@ -42,6 +42,9 @@ public:
 
     static void ZConnection1BeforeConnect();
 
+    // Reports one invoice to the tax authority and returns the send result.
+    static QString nav_online_bekuldes(const QString& invoiceNumber, const QString& series, const QString& closingTime);
+
     // The pending-report filter: the report is not finished and its invoice XML was valid.
     static bool tonline_szamlakFilterRecord(const db::Dataset& row);
     // Counts the pending online reports and asks the user to start the scheduler.

@@ -50,6 +50,9 @@ void Connection::open(const QString& path)
     state().path = info.absoluteFilePath();
     state().tables.clear();
     state().transactionLevel = 0;
+    // A write-ahead log keeps every commit durable with one sync instead of several.
+    QSqlQuery wal(db);
+    wal.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
 }
 
 void Connection::close()

@@ -1,0 +1,108 @@
+// invoice-xml DIR --count N: the invoice XML of N forint invoices built, checked (without the
+// optional schema check) and encoded, as the online client does before each report.
+
+#include "commands.h"
+
+#include "db/connection.h"
+#include "db/dataset.h"
+#include "shell/globals.h"
+#include "taxreport/onlineengine.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QSqlQuery>
+
+#include <cstdio>
+
+namespace {
+
+// The issuer and software values that start-up would take from the settings row.
+void loadIssuer()
+{
+    auto& g = shell::globals();
+    db::Dataset system(QStringLiteral("system"));
+    system.open();
+    g.issuer_name = system.text(QStringLiteral("TULAJDONOS"));
+    g.issuer_name2 = system.text(QStringLiteral("TULAJDON1"));
+    g.issuer_tax_number = system.text(QStringLiteral("ADOSZAM"));
+    g.issuer_postcode_town = system.text(QStringLiteral("IRSZAM")) + QLatin1Char(' ') + system.text(QStringLiteral("VAROS"));
+    g.issuer_street = system.text(QStringLiteral("CIM"));
+    g.issuer_country_code = QStringLiteral("HU");
+    g.software_name = QStringLiteral("Qbk.mrv.dbfile3.gui.Unx");
+    g.software_main_version = QStringLiteral("4.1.0");
+    g.silent_mode = true;
+}
+
+int runInvoiceXml(const QStringList& args)
+{
+    QString dir;
+    int count = -1;
+    for (int i = 0; i < args.size(); ++i) {
+        if (args.at(i) == QLatin1String("--count") && i + 1 < args.size())
+            count = args.at(++i).toInt();
+        else if (dir.isEmpty())
+            dir = args.at(i);
+    }
+    if (dir.isEmpty() || count <= 0) {
+        std::fprintf(stderr, "usage: szamlazo-bench invoice-xml DIR --count N\n");
+        return 2;
+    }
+    if (!bench::enterWorkDir(dir))
+        return 1;
+    if (QFileInfo::exists(QStringLiteral("xmlchk_nincs.sh"))) {
+        std::fprintf(stderr, "invoice-xml: %s/xmlchk_nincs.sh switches the schema check on; remove it first\n", qPrintable(dir));
+        return 1;
+    }
+    loadIssuer();
+
+    // the invoices with the most items first
+    QStringList numbers;
+    int items = 0;
+    QSqlQuery q = db::Connection::query(
+        QStringLiteral("SELECT KOD, count(*) AS n FROM mktet GROUP BY KOD ORDER BY n DESC, KOD LIMIT ?"), {count});
+    while (q.next()) {
+        numbers << q.value(0).toString();
+        items += q.value(1).toInt();
+    }
+    if (numbers.isEmpty()) {
+        std::fprintf(stderr, "invoice-xml: mktet is empty\n");
+        return 1;
+    }
+
+    taxreport::OnlineEngine engine;
+    engine.FormCreate();
+    // the report rows are the send operation's: added first, outside the timing
+    QElapsedTimer rowTimer;
+    rowTimer.start();
+    {
+        db::Transaction transaction;
+        for (const QString& number : numbers)
+            engine.locateInvoice(number, QStringLiteral("BSZ"));
+        transaction.commit();
+    }
+    const qint64 rowsMs = rowTimer.elapsed();
+
+    int valid = 0;
+    QElapsedTimer timer;
+    timer.start();
+    for (const QString& number : numbers) {
+        if (!engine.locateInvoice(number, QStringLiteral("BSZ")))
+            continue;
+        engine.BitBtn_szamla_osszerakasa_xmlbeClick();
+        if (engine.Table1->text(QStringLiteral("szamla_valid")) == QLatin1String("Valid"))
+            ++valid;
+    }
+    const qint64 elapsed = std::max<qint64>(timer.elapsed(), 1);
+    const double rate = numbers.size() * 1000.0 / double(elapsed);
+
+    std::printf("invoice-xml: %lld invoices (%d items, %.1f per invoice) built, checked and encoded in %lld ms; %d valid\n",
+                qlonglong(numbers.size()), items, double(items) / numbers.size(), elapsed, valid);
+    std::printf("(report rows found or added beforehand in %lld ms)\n", rowsMs);
+    std::printf("%.0f invoices/s\n", rate);
+    std::printf("target: >= 200 invoices/s of 10 items\n");
+    return 0;
+}
+
+const bool registered = bench::registerCommand("invoice-xml", "DIR --count N", runInvoiceXml);
+
+} // namespace

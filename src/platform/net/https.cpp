@@ -1,0 +1,154 @@
+#include "https.h"
+
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslError>
+#include <QStringList>
+#include <QTimer>
+
+#include <atomic>
+
+namespace net {
+
+namespace {
+
+std::atomic<int> g_timeoutMs{60000};
+
+QString failureText(QNetworkReply::NetworkError code, const QString& host, const QString& detail)
+{
+    QString text;
+    switch (code) {
+    case QNetworkReply::ConnectionRefusedError:
+        text = QStringLiteral("A kapcsolat nem jött létre: a szerver (%1) elutasította.").arg(host);
+        break;
+    case QNetworkReply::HostNotFoundError:
+        text = QStringLiteral("A szerver nem található: %1.").arg(host);
+        break;
+    case QNetworkReply::RemoteHostClosedError:
+        text = QStringLiteral("A szerver (%1) válasz nélkül bontotta a kapcsolatot.").arg(host);
+        break;
+    case QNetworkReply::SslHandshakeFailedError:
+        text = QStringLiteral("Biztonságos (TLS) kapcsolat nem jött létre a szerverrel (%1).").arg(host);
+        break;
+    default:
+        text = QStringLiteral("Hálózati hiba a szerverrel (%1) folytatott kapcsolatban.").arg(host);
+        break;
+    }
+    return detail.isEmpty() ? text : text + QStringLiteral(" (") + detail + QLatin1Char(')');
+}
+
+} // namespace
+
+void setTimeout(int ms)
+{
+    g_timeoutMs = ms > 0 ? ms : 60000;
+}
+
+int timeout()
+{
+    return g_timeoutMs;
+}
+
+QUrl effectiveUrl(const QUrl& url)
+{
+    const QString host = url.host().toLower();
+    if (host != QLatin1String(kTestHost) && host != QLatin1String(kProductionHost))
+        return url;
+    const QString replacement = qEnvironmentVariable("SZAMLAZO_NAV_URL").trimmed();
+    if (replacement.isEmpty())
+        return url;
+    const QUrl base(replacement);
+    QUrl result = url;
+    result.setScheme(base.scheme());
+    result.setHost(base.host());
+    result.setPort(base.port());
+    return result;
+}
+
+Reply post(const QUrl& url, const QByteArray& body, const Headers& headers)
+{
+    Reply reply;
+    const QUrl target = effectiveUrl(url);
+    if (target.scheme().toLower() != QLatin1String("https") || target.host().isEmpty()) {
+        reply.error = QStringLiteral("Csak HTTPS kapcsolat engedélyezett: %1").arg(target.toString());
+        return reply;
+    }
+
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setProtocol(QSsl::TlsV1_2OrLater);
+    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    QList<QSslCertificate> trusted = QSslConfiguration::systemCaCertificates();
+    const QString caFile = qEnvironmentVariable("SZAMLAZO_NAV_CAFILE").trimmed();
+    if (!caFile.isEmpty()) {
+        const QList<QSslCertificate> extra = QSslCertificate::fromPath(caFile, QSsl::Pem);
+        if (extra.isEmpty()) {
+            reply.error = QStringLiteral("A megbízható tanúsítványok fájlja nem olvasható: %1").arg(caFile);
+            return reply;
+        }
+        trusted += extra;
+    }
+    tls.setCaCertificates(trusted);
+
+    QNetworkRequest request(target);
+    request.setSslConfiguration(tls);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    for (const auto& [name, value] : headers)
+        request.setRawHeader(name, value);
+
+    // One manager per request: no connection or TLS session is carried over to the next one.
+    QNetworkAccessManager manager;
+    QNetworkReply* pending = manager.post(request, body);
+    QStringList tlsProblems;
+    QObject::connect(pending, &QNetworkReply::sslErrors, pending, [&tlsProblems](const QList<QSslError>& errors) {
+        for (const QSslError& e : errors)
+            tlsProblems << e.errorString();
+    });
+
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    bool timedOut = false;
+    QObject::connect(pending, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+        timedOut = true;
+        pending->abort();
+    });
+    timer.start(timeout());
+    if (!pending->isFinished())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    timer.stop();
+
+    const QString host = target.host();
+    reply.status = pending->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (timedOut) {
+        reply.error = QStringLiteral("Időtúllépés: a szerver (%1) %2 másodpercen belül nem válaszolt.")
+                          .arg(host)
+                          .arg((timeout() + 999) / 1000);
+        reply.status = 0;
+    } else if (reply.status > 0 && (reply.status < 200 || reply.status >= 300)) {
+        reply.outcome = Reply::Outcome::HttpError;
+        reply.statusText = QStringLiteral("%1 %2").arg(reply.status).arg(
+            pending->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
+        reply.body = pending->readAll();
+    } else if (pending->error() != QNetworkReply::NoError || reply.status == 0) {
+        const QString detail = tlsProblems.isEmpty() ? pending->errorString() : tlsProblems.join(QStringLiteral("; "));
+        reply.error = failureText(pending->error(), host, detail);
+        reply.status = 0;
+    } else {
+        reply.outcome = Reply::Outcome::Ok;
+        reply.statusText = QStringLiteral("%1 %2").arg(reply.status).arg(
+            pending->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
+        reply.body = pending->readAll();
+    }
+    delete pending;
+    return reply;
+}
+
+} // namespace net

@@ -1,0 +1,1000 @@
+#include "onlineengine.h"
+
+#include "db/dataset.h"
+#include "shell/globals.h"
+#include "shell/helpers.h"
+#include "shell/numbering.h"
+#include "ui/dialogs.h"
+#include "ui/processrunner.h"
+#include "ui/texts.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDomNode>
+#include <QDomText>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QUrl>
+
+#include <openssl/evp.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace taxreport {
+
+namespace {
+
+const QString kMinta = QStringLiteral("xml_minta/");
+const QString kDeveloperName = QStringLiteral("Számlázó program fejlesztője");
+const QString kDeveloperContact = QStringLiteral("fejlesztes@szamlazo.example");
+const QString kDeveloperTaxNumber = QStringLiteral("90271664");
+const QString kValid = QStringLiteral("Valid");
+const QString kInvalid = QStringLiteral("Hibás!");
+
+[[noreturn]] void fail(const QString& text)
+{
+    throw std::runtime_error(text.toStdString());
+}
+
+QString workingDirectory()
+{
+    return QDir::currentPath();
+}
+
+// Files of the work folder hold invoices, tokens and signed requests: readable by the owner only.
+void writeOwnerOnly(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate, ownerOnly))
+        fail(QStringLiteral("A fájl nem írható: %1").arg(path));
+    f.setPermissions(ownerOnly);
+    if (f.write(bytes) != bytes.size())
+        fail(QStringLiteral("Írási hiba: %1").arg(path));
+}
+
+QByteArray withDeclaration(const QDomDocument& doc)
+{
+    QByteArray bytes = doc.toByteArray(2);
+    if (!bytes.startsWith("<?xml"))
+        bytes.prepend("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+    return bytes;
+}
+
+QString localName(const QDomElement& e)
+{
+    return e.tagName().section(QLatin1Char(':'), -1);
+}
+
+// The n-th element child (from 1), whitespace and comments not counted.
+QDomElement childElement(const QDomElement& parent, int n)
+{
+    int i = 0;
+    for (QDomElement e = parent.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+        if (++i == n)
+            return e;
+    return {};
+}
+
+QDomElement at(const QDomElement& root, std::initializer_list<int> path, const QString& templateName)
+{
+    QDomElement e = root;
+    QStringList walked;
+    for (int n : path) {
+        walked << QString::number(n);
+        e = childElement(e, n);
+        if (e.isNull())
+            fail(QStringLiteral("A minta (%1) szerkezete nem megfelelő: hiányzik a(z) %2 helyen álló elem.")
+                     .arg(templateName, walked.join(QLatin1Char('/'))));
+    }
+    return e;
+}
+
+void setText(QDomElement e, const QString& text)
+{
+    while (e.hasChildNodes())
+        e.removeChild(e.firstChild());
+    e.appendChild(e.ownerDocument().createTextNode(text));
+}
+
+// The placeholder text that the template holds as the element's first child node.
+void setPlaceholder(QDomElement e, const QString& text)
+{
+    QDomNode first = e.firstChild();
+    if (first.isText()) {
+        first.setNodeValue(text);
+        return;
+    }
+    e.insertBefore(e.ownerDocument().createTextNode(text), first);
+}
+
+void mark(QDomElement e)
+{
+    while (e.hasChildNodes())
+        e.removeChild(e.firstChild());
+    e.setAttribute(QString::fromLatin1(OnlineEngine::kDeletionMarker), QStringLiteral("1"));
+}
+
+void unmark(QDomElement e)
+{
+    e.removeAttribute(QString::fromLatin1(OnlineEngine::kDeletionMarker));
+}
+
+QStringList fileLines(const QByteArray& bytes)
+{
+    QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    for (QString& l : lines)
+        if (l.endsWith(QLatin1Char('\r')))
+            l.chop(1);
+    return lines;
+}
+
+// The text between the first open tag and the first close tag; empty when either is missing.
+QString between(const QByteArray& text, const QByteArray& open, const QByteArray& close)
+{
+    const qsizetype from = text.indexOf(open);
+    const qsizetype to = text.indexOf(close);
+    if (from < 0 || to < 0 || to < from + open.size())
+        return {};
+    return QString::fromUtf8(text.mid(from + open.size(), to - from - open.size()));
+}
+
+double whole(double value)
+{
+    return ui::roundHalfEven(value, 0);
+}
+
+} // namespace
+
+OnlineEngine::OnlineEngine() = default;
+
+OnlineEngine::~OnlineEngine()
+{
+    delete tugyfelek;
+    delete ttet;
+    delete tfej;
+    delete tnav_tech_user;
+    delete Table1;
+}
+
+void OnlineEngine::FormCreate()
+{
+    Table1 = new db::Dataset(QStringLiteral("nav_online_szamlak"));
+    Table1->setOrder(QStringLiteral("id"));
+    // the invoice number of the report row: the header follows it
+    Table1->addCalculated(QStringLiteral("szamla_kod"), [](const db::Dataset& d) -> QVariant {
+        QString number, series;
+        return splitInvoiceKey(d.text(QStringLiteral("szamlaszam")), &number, &series) ? QVariant(number) : QVariant();
+    });
+    Table1->open();
+
+    // No built-in credentials: with no technical user the requests go out with empty ones.
+    tnav_tech_user = new db::Dataset(QStringLiteral("nav_tech_user"));
+    tnav_tech_user->setOrder(QStringLiteral("id"));
+    tnav_tech_user->open();
+    if (tnav_tech_user->last()) {
+        m_login = tnav_tech_user->text(QStringLiteral("techn_user_name"));
+        m_password = tnav_tech_user->text(QStringLiteral("techn_user_password"));
+        m_exchangeKey = tnav_tech_user->text(QStringLiteral("techn_user_changekey"));
+        m_signKey = tnav_tech_user->text(QStringLiteral("techn_user_signkey"));
+    }
+    tnav_tech_user->close();
+    stateChanged();
+}
+
+bool OnlineEngine::splitInvoiceKey(const QString& key, QString* number, QString* series)
+{
+    const qsizetype slash = key.lastIndexOf(QLatin1Char('/'));
+    if (slash <= 0)
+        return false;
+    const QString n = key.left(slash);
+    const QString s = key.mid(slash + 1);
+    if (s != shell::seriesCode(shell::Series::Forint) && s != shell::seriesCode(shell::Series::Foreign))
+        return false;
+    // the number names a folder: nothing that leaves xml_most or that a file name cannot hold
+    for (const QChar c : n)
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20)
+            return false;
+    *number = n;
+    *series = s;
+    return true;
+}
+
+bool OnlineEngine::locateInvoice(const QString& number, const QString& ser)
+{
+    const bool known = ser == shell::seriesCode(shell::Series::Forint) || ser == shell::seriesCode(shell::Series::Foreign);
+    const shell::Series series = ser == shell::seriesCode(shell::Series::Foreign) ? shell::Series::Foreign : shell::Series::Forint;
+    const QString key = known ? shell::invoiceKey(number, series) : number + QLatin1Char('/') + ser;
+    QString n, s;
+    if (!known || !splitInvoiceKey(key, &n, &s) || n != number) {
+        ui::Dialogs::message(QStringLiteral("Hibás számlaszám vagy számlasorozat: \"%1\"").arg(key));
+        return false;
+    }
+    if (!Table1->locateExact(QStringLiteral("szamlaszam"), key)) {
+        Table1->append();
+        Table1->setValue(QStringLiteral("szamlaszam"), key);
+        Table1->post();
+        Table1->locateExact(QStringLiteral("szamlaszam"), key);
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- shared routines
+
+QString OnlineEngine::datetostr_hosszu(const QDateTime& local)
+{
+    return local.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'hh:mm:ss")) + QStringLiteral(".000Z");
+}
+
+QString OnlineEngine::datetostr_rovid(const QDateTime& local)
+{
+    return local.toUTC().toString(QStringLiteral("yyyyMMddhhmmss"));
+}
+
+QString OnlineEngine::requestIdentifier(const QString& prefix, const QString& shortStamp)
+{
+    return prefix + QStringLiteral("902716") + shortStamp.mid(7, 6);
+}
+
+QString OnlineEngine::nav_HashSHA512_b(const QString& text)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha512).toHex().toUpper());
+}
+
+QString OnlineEngine::NowStringbe()
+{
+    return shell::NowStringbe();
+}
+
+QString OnlineEngine::nck(double amount)
+{
+    double rounded = ui::roundHalfEven(amount, 2);
+    if (rounded == 0)
+        rounded = 0;        // no "-0.00"
+    return QString::number(rounded, 'f', 2).rightJustified(9, QLatin1Char(' '));
+}
+
+QString OnlineEngine::dtc(const QDate& date)
+{
+    const QString t = ui::dateText(date);
+    return t.mid(0, 4) + QLatin1Char('-') + t.mid(5, 2) + QLatin1Char('-') + t.mid(8, 2);
+}
+
+QString OnlineEngine::fizmod_fordito(const QString& paymentMethod)
+{
+    QString code = QStringLiteral("OTHER");
+    if (paymentMethod.contains(QStringLiteral("utal")))
+        code = QStringLiteral("TRANSFER");
+    if (paymentMethod.contains(QStringLiteral("észpénz")))
+        code = QStringLiteral("CASH");
+    if (paymentMethod.contains(QStringLiteral("kártya")))
+        code = QStringLiteral("CARD");
+    if (paymentMethod.contains(QStringLiteral("alvány")))
+        code = QStringLiteral("VOUCHER");
+    return code;
+}
+
+QString OnlineEngine::SChk1(const QString& text)
+{
+    // characters XML 1.0 does not allow go everywhere; blanks and control characters at both ends
+    QString kept;
+    kept.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar ch = text.at(i);
+        if (ch.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            kept += ch;
+            kept += text.at(++i);
+            continue;
+        }
+        const char16_t c = ch.unicode();
+        const bool allowed = c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD);
+        if (allowed)
+            kept += ch;
+    }
+    qsizetype begin = 0, end = kept.size();
+    while (begin < end && kept.at(begin).unicode() <= 0x20)
+        ++begin;
+    while (end > begin && kept.at(end - 1).unicode() <= 0x20)
+        --end;
+    return kept.mid(begin, end - begin);
+}
+
+QString OnlineEngine::crc32Text(const QByteArray& bytes)
+{
+    const uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(bytes.constData()), uInt(bytes.size()));
+    return QString::number(quint32(crc));
+}
+
+QByteArray OnlineEngine::decodeToken(const QString& encodedToken, const QByteArray& key)
+{
+    const QByteArray data = QByteArray::fromBase64(encodedToken.toLatin1());
+    const int blocks = int(std::min<qsizetype>(3, data.size() / 16));
+    if (key.size() != 16 || blocks == 0)
+        return {};
+    QByteArray out(blocks * 16, '\0');
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    int len = 0;
+    const bool ok = ctx && EVP_DecryptInit_ex(ctx, EVP_aes_128_ecb(), nullptr,
+                                              reinterpret_cast<const unsigned char*>(key.constData()), nullptr) == 1
+        && EVP_CIPHER_CTX_set_padding(ctx, 0) == 1
+        && EVP_DecryptUpdate(ctx, reinterpret_cast<unsigned char*>(out.data()), &len,
+                             reinterpret_cast<const unsigned char*>(data.constData()), blocks * 16) == 1;
+    EVP_CIPHER_CTX_free(ctx);
+    return ok ? out.left(len) : QByteArray();
+}
+
+// ---------------------------------------------------------------- request frame
+
+void OnlineEngine::say(const QString& text) const
+{
+    if (!shell::globals().silent_mode)
+        ui::Dialogs::message(text);
+}
+
+void OnlineEngine::saveRow(std::initializer_list<std::pair<const char*, QVariant>> values)
+{
+    Table1->edit();
+    for (const auto& [column, value] : values)
+        Table1->setValue(QString::fromLatin1(column), value);
+    Table1->post();
+}
+
+bool OnlineEngine::setWorkFolder()
+{
+    const QString key = Table1->text(QStringLiteral("szamlaszam"));
+    QString number, ser;
+    if (!splitInvoiceKey(key, &number, &ser)) {
+        say(QStringLiteral("Hibás számlaazonosító a beküldési naplóban: \"%1\"").arg(key));
+        return false;
+    }
+    invoiceNumber = number;
+    series = ser;
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    QDir dir(workingDirectory());
+    dir.mkdir(QStringLiteral("xml_most"), ownerOnly);
+    dir.mkdir(QStringLiteral("xml_most/") + number + ser, ownerOnly);
+    workFolder = workingDirectory() + QStringLiteral("/xml_most/") + number + ser + QLatin1Char('/');
+    return true;
+}
+
+OnlineEngine::Frame OnlineEngine::newFrame(const QString& prefix, const QString& checksum)
+{
+    const QDateTime now = ui::Clock::now();
+    Frame f;
+    f.longStamp = datetostr_hosszu(now);
+    f.shortStamp = datetostr_rovid(now);
+    f.requestId = requestIdentifier(prefix, f.shortStamp);
+    f.passwordHash = nav_HashSHA512_b(m_password);
+    f.signature = nav_HashSHA512_b(f.requestId + f.shortStamp + m_signKey + checksum);
+    requestId = f.requestId;
+    longStamp = f.longStamp;
+    shortStamp = f.shortStamp;
+    return f;
+}
+
+QDomDocument OnlineEngine::readTemplate(const QString& name) const
+{
+    QFile f(kMinta + name);
+    if (!f.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("Hiányzik a minta: %1").arg(kMinta + name));
+    QDomDocument doc;
+    QString error;
+    int line = 0, column = 0;
+    if (!doc.setContent(&f, &error, &line, &column))
+        fail(QStringLiteral("A minta (%1) nem olvasható: %2 (%3. sor, %4. oszlop)").arg(kMinta + name, error).arg(line).arg(column));
+    return doc;
+}
+
+void OnlineEngine::fillFrame(QDomDocument& doc, const QString& name, const Frame& f) const
+{
+    const auto& g = shell::globals();
+    const QDomElement root = doc.documentElement();
+    setText(at(root, {1, 1}, name), f.requestId);
+    setText(at(root, {1, 2}, name), f.longStamp);
+    setText(at(root, {1, 3}, name), QStringLiteral("1.1"));
+    setText(at(root, {1, 4}, name), QStringLiteral("1.0"));
+    setText(at(root, {2, 1}, name), m_login);
+    setText(at(root, {2, 2}, name), f.passwordHash);
+    setText(at(root, {2, 3}, name), g.issuer_tax_number.left(8));
+    setText(at(root, {2, 4}, name), f.signature);
+    setText(at(root, {3, 1}, name), QString::fromLatin1(kSoftwareId));
+    setText(at(root, {3, 2}, name), g.software_name);
+    setText(at(root, {3, 3}, name), QStringLiteral("LOCAL_SOFTWARE"));
+    setText(at(root, {3, 4}, name), g.software_main_version);
+    setText(at(root, {3, 5}, name), kDeveloperName);
+    setText(at(root, {3, 6}, name), kDeveloperContact);
+    setText(at(root, {3, 7}, name), QStringLiteral("HU"));
+    setText(at(root, {3, 8}, name), kDeveloperTaxNumber);
+}
+
+void OnlineEngine::writeRequest(const QDomDocument& doc, const QString& fileName)
+{
+    requestFile = workFile(fileName);
+    writeOwnerOnly(requestFile, withDeclaration(doc));
+}
+
+net::Reply OnlineEngine::postRequest(const QString& path)
+{
+    QFile f(requestFile);
+    if (!f.open(QIODevice::ReadOnly)) {
+        net::Reply r;
+        r.error = QStringLiteral("A kérés fájlja nem olvasható: %1").arg(requestFile);
+        return r;
+    }
+    QUrl url;
+    url.setScheme(QStringLiteral("https"));
+    url.setHost(QString::fromLatin1(shell::globals().test_environment ? net::kTestHost : net::kProductionHost));
+    url.setPath(path);
+    return net::post(url, f.readAll(),
+                     {{"Accept", "application/xml"}, {"Content-Type", "application/xml;charset=UTF-8"}});
+}
+
+QString OnlineEngine::keepReply(const QString& fileName)
+{
+    const QString path = workFile(fileName);
+    writeOwnerOnly(path, lastReply + '\n');
+    QDomDocument doc;
+    QString error;
+    int line = 0, column = 0;
+    if (!doc.setContent(lastReply + '\n', &error, &line, &column))
+        return QStringLiteral("A NAV válasza nem XML (%1, %2. sor, %3. oszlop): %4").arg(fileName).arg(line).arg(column).arg(error);
+    writeOwnerOnly(path, withDeclaration(doc));
+    return {};
+}
+
+void OnlineEngine::tokenexchange_rakdossze()
+{
+    const Frame f = newFrame(QStringLiteral("RIA"));
+    const QString name = QStringLiteral("tokenexchange.xml");
+    QDomDocument doc = readTemplate(name);
+    fillFrame(doc, name, f);
+    writeRequest(doc, name);
+    saveRow({{"timestamp", f.longStamp}, {"requestid", f.requestId}});
+    stateChanged();
+}
+
+void OnlineEngine::queryInvoiceStatus_rakdossze(const QString& id)
+{
+    const Frame f = newFrame(QStringLiteral("LSQ"));
+    const QString name = QStringLiteral("queryinvoicestatus.xml");
+    QDomDocument doc = readTemplate(name);
+    fillFrame(doc, name, f);
+    setPlaceholder(at(doc.documentElement(), {4}, name), id);
+    writeRequest(doc, name);
+    stateChanged();
+}
+
+void OnlineEngine::queryTaxpayer_rakdossze(const QString& taxNumber)
+{
+    const Frame f = newFrame(QStringLiteral("RIT"));
+    const QString name = QStringLiteral("querytaxpayer.xml");
+    QDomDocument doc = readTemplate(name);
+    fillFrame(doc, name, f);
+    setPlaceholder(at(doc.documentElement(), {4}, name), taxNumber);
+    writeRequest(doc, name);
+    stateChanged();
+}
+
+void OnlineEngine::ManageInvoice_rakdossze()
+{
+    QString line;
+    QFile b64(workFile(QStringLiteral("szamla_base64_encode.txt")));
+    if (b64.open(QIODevice::ReadOnly))
+        line = QString::fromLatin1(b64.readLine()).remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
+    const QString checksum = crc32Text(line.toLatin1());
+    const Frame f = newFrame(QStringLiteral("RIB"), checksum);
+    // the signing key stays out of the log
+    M_futasido << f.requestId + f.shortStamp + QStringLiteral("<aláíró kulcs>") + checksum << f.signature;
+
+    const QString name = QStringLiteral("manageinvoice.xml");
+    QDomDocument doc = readTemplate(name);
+    fillFrame(doc, name, f);
+    BitBtn_aes128ecb_SyaAesClick();
+    const QDomElement root = doc.documentElement();
+    setPlaceholder(at(root, {4}, name), exchangeToken);
+    setText(at(root, {5, 1}, name), QStringLiteral("false"));
+    setText(at(root, {5, 2}, name), QStringLiteral("false"));
+    setText(at(root, {5, 3, 1}, name), QStringLiteral("1"));
+    setText(at(root, {5, 3, 2}, name), QStringLiteral("CREATE"));
+    setText(at(root, {5, 3, 3}, name), line);
+    QDomElement operations = at(root, {5}, name);
+    operations.appendChild(at(root, {5, 3}, name));
+    writeRequest(doc, name);
+    stateChanged();
+}
+
+// ---------------------------------------------------------------- token exchange
+
+void OnlineEngine::PngBitBtn_tokenexchangeClick(QObject*)
+{
+    if (!setWorkFolder())
+        return;
+    m_tokenexchange.clear();
+    tokenexchange_rakdossze();
+    Png_tokenexchange_to_memo();
+
+    const net::Reply reply = postRequest(QStringLiteral("/invoiceService/tokenExchange"));
+    if (reply.outcome == net::Reply::Outcome::Failed) {
+        say(reply.error);
+        stateChanged();
+        return;
+    }
+    lastReply = reply.body;
+    Btn_handshake_xmlbe_es_memobaClick();
+    const QString problem = readHandshake();
+    if (reply.outcome == net::Reply::Outcome::HttpError)
+        say(QStringLiteral("Hibauzenet:") + reply.statusText + QLatin1Char(' ') + QString::fromUtf8(reply.body));
+    else if (!problem.isEmpty())
+        say(problem);
+    stateChanged();
+}
+
+// Reads "handshake.xml": the token and its validity, or the refusal. A reply that is not XML,
+// or not of the expected shape, changes nothing in the row; its problem is returned.
+QString OnlineEngine::readHandshake()
+{
+    QString problem;
+    mhandshake.clear();
+    const QString path = workFile(QStringLiteral("handshake.xml"));
+    if (!QFileInfo::exists(path))
+        return {};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        mhandshake << QStringLiteral("Hibás a forrás xml");
+        problem = QStringLiteral("A NAV válasza nem olvasható: %1").arg(path);
+    } else {
+        const QByteArray bytes = file.readAll();
+        file.close();
+        mhandshake = fileLines(bytes);
+        QDomDocument doc;
+        QString error;
+        int line = 0, column = 0;
+        if (!doc.setContent(bytes, &error, &line, &column)) {
+            problem = QStringLiteral("A NAV válasza nem XML (handshake.xml, %1. sor, %2. oszlop): %3").arg(line).arg(column).arg(error);
+        } else {
+            const QDomElement root = doc.documentElement();
+            const QDomElement result = childElement(root, 2);
+            const QDomElement func = result.firstChildElement();
+            if (localName(result) != QLatin1String("result") || localName(func) != QLatin1String("funcCode")) {
+                problem = QStringLiteral("A NAV válasza nem a várt szerkezetű (handshake.xml).");
+            } else if (func.text() == QLatin1String("OK")) {
+                const QDomElement token = childElement(root, 4);
+                const QDomElement from = childElement(root, 5);
+                const QDomElement to = childElement(root, 6);
+                if (localName(token) != QLatin1String("encodedExchangeToken") || token.text().isEmpty()
+                    || localName(from) != QLatin1String("tokenValidityFrom")
+                    || localName(to) != QLatin1String("tokenValidityTo")) {
+                    problem = QStringLiteral("A NAV válasza nem a várt szerkezetű (handshake.xml).");
+                } else {
+                    mhandshake = QStringList{func.text(), token.text(), from.text(), to.text()};
+                    encodedToken = token.text();
+                    exchangeToken = encodedToken;
+                    saveRow({{"live_connect_start", from.text()},
+                             {"live_connect_end", to.text()},
+                             {"tokenexchange", encodedToken},
+                             {"requestid", requestId}});
+                }
+            } else {
+                saveRow({{"live_connect_start", QString()}, {"live_connect_end", QString()}, {"tokenexchange", QString()}});
+                exchangeToken.clear();
+                mhandshake = QStringList{func.text()};
+            }
+            if (problem.isEmpty())
+                writeOwnerOnly(path, withDeclaration(doc));
+        }
+    }
+    stateChanged();
+    return problem;
+}
+
+void OnlineEngine::Btn_handshake_xmlbe_es_memobaClick(QObject*)
+{
+    writeOwnerOnly(workFile(QStringLiteral("handshake.xml")), lastReply + '\n');
+}
+
+void OnlineEngine::Png_HandShake_to_memo(QObject*)
+{
+    const QString problem = readHandshake();
+    if (!problem.isEmpty())
+        say(problem);
+}
+
+void OnlineEngine::Png_tokenexchange_to_memo(QObject*)
+{
+    m_tokenexchange.clear();
+    QFile file(workFile(QStringLiteral("tokenexchange.xml")));
+    if (file.open(QIODevice::ReadOnly))
+        m_tokenexchange = fileLines(file.readAll());
+    else
+        m_tokenexchange << QStringLiteral("Hibás a forrás xml");
+    stateChanged();
+}
+
+void OnlineEngine::BitBtn_aes128ecb_SyaAesClick(QObject*)
+{
+    decodedToken = QString::fromLatin1(decodeToken(encodedToken, m_exchangeKey.toUtf8()));
+    exchangeToken = decodedToken;
+    M_futasido << encodedToken << decodedToken;
+    stateChanged();
+}
+
+// ---------------------------------------------------------------- invoice XML
+
+void OnlineEngine::openInvoiceTables(bool foreign)
+{
+    if (!tfej || m_foreignTables != foreign) {
+        delete tugyfelek;
+        delete ttet;
+        delete tfej;
+        // header by the report row's invoice number, items and customer by the header: whole keys
+        const shell::Series series = foreign ? shell::Series::Foreign : shell::Series::Forint;
+        tfej = new db::Dataset(shell::headerTable(series));
+        tfej->setMaster(Table1, QStringLiteral("szamla_kod"), QStringLiteral("KOD"));
+        ttet = new db::Dataset(shell::itemTable(series));
+        ttet->setOrder(QStringLiteral("KOD"));
+        ttet->setMaster(tfej, QStringLiteral("KOD"), QStringLiteral("KOD"));
+        tugyfelek = new db::Dataset(QStringLiteral("ugyfelek"));
+        tugyfelek->setMaster(tfej, QStringLiteral("AVKOD"), QStringLiteral("KOD"));
+        m_foreignTables = foreign;
+    }
+    tfej->close();
+    ttet->close();
+    tugyfelek->close();
+    tfej->open();
+    ttet->open();
+    tugyfelek->open();
+}
+
+void OnlineEngine::invoiceCannotBeBuilt(const QString& problem)
+{
+    // no document of another build may go out in place of this one
+    QFile::remove(workFile(QStringLiteral("szamla.xml")));
+    QFile::remove(workFile(QStringLiteral("szamla_base64_encode.txt")));
+    invoiceBase64.clear();
+    invoiceChecksum.clear();
+    validationText = problem;
+    tfej->close();
+    ttet->close();
+    tugyfelek->close();
+    saveRow({{"szamla_valid", kInvalid}});
+    say(problem);
+    stateChanged();
+}
+
+void OnlineEngine::BitBtn_szamla_osszerakasa_xmlbeClick(QObject*)
+{
+    if (!setWorkFolder())
+        return;
+    openInvoiceTables(series == shell::seriesCode(shell::Series::Foreign));
+    const QString key = invoiceNumber + QLatin1Char('/') + series;
+    if (tfej->isEmpty())
+        return invoiceCannotBeBuilt(QStringLiteral("A(z) %1 számla nem található.").arg(key));
+    const QString customerCode = tfej->text(QStringLiteral("AVKOD"));
+    if (customerCode.isEmpty() || tugyfelek->isEmpty())
+        return invoiceCannotBeBuilt(
+            QStringLiteral("A(z) %1 számla vevője (%2) nem található az ügyfelek között.").arg(key, customerCode));
+    if (ttet->isEmpty())
+        return invoiceCannotBeBuilt(QStringLiteral("A(z) %1 számlának nincs tétele.").arg(key));
+
+    const auto& g = shell::globals();
+    const QString supplierName = SChk1(g.issuer_name + QLatin1Char(' ') + g.issuer_name2);
+    const QString supplierPostcode = SChk1(g.issuer_postcode_town.left(4));
+    const QString supplierCity = SChk1(g.issuer_postcode_town.mid(4, 80));
+    const QString supplierStreet = SChk1(g.issuer_street);
+    const QString supplierTax = SChk1(g.issuer_tax_number.left(8));
+    QString supplierCountry = SChk1(g.issuer_country_code);
+    if (supplierCountry.isEmpty())
+        supplierCountry = QStringLiteral("HU");
+
+    const db::Dataset& c = *tugyfelek;
+    const QString customerName = SChk1(c.text(QStringLiteral("NEV1")) + QLatin1Char(' ') + c.text(QStringLiteral("NEV2")));
+    const QString customerPostcode = SChk1(c.text(QStringLiteral("IRSZAM")));
+    const QString customerCity = SChk1(c.text(QStringLiteral("VAROS")));
+    const QString customerStreet = SChk1(c.text(QStringLiteral("CIM")));
+    const QString customerTax = SChk1(c.text(QStringLiteral("ADOSZAM")).left(8));
+    QString customerCountry = SChk1(c.text(QStringLiteral("orszagkod")));
+    if (customerCountry.isEmpty())
+        customerCountry = QStringLiteral("HU");
+
+    const db::Dataset& h = *tfej;
+    double rate = h.number(QStringLiteral("arfolyam"));
+    if (rate == 0)
+        rate = 1;
+    QString currency = SChk1(h.text(QStringLiteral("devizakod")));
+    if (currency.isEmpty())
+        currency = QStringLiteral("HUF");
+
+    const QString name = QStringLiteral("szamla.xml");
+    QDomDocument doc = readTemplate(name);
+    const QDomElement root = doc.documentElement();
+    setText(at(root, {1, 1, 1, 1, 1}, name), supplierTax);
+    setText(at(root, {1, 1, 1, 2}, name), supplierName);
+    setText(at(root, {1, 1, 1, 3, 1, 1}, name), supplierCountry);
+    setText(at(root, {1, 1, 1, 3, 1, 2}, name), supplierPostcode);
+    setText(at(root, {1, 1, 1, 3, 1, 3}, name), supplierCity);
+    setText(at(root, {1, 1, 1, 3, 1, 4}, name), supplierStreet);
+    if (!customerTax.isEmpty()) {
+        setText(at(root, {1, 1, 2, 1, 1}, name), customerTax);
+        unmark(at(root, {1, 1, 2, 1}, name));
+    }
+    setText(at(root, {1, 1, 2, 2}, name), customerName);
+    setText(at(root, {1, 1, 2, 3, 1, 1}, name), customerCountry);
+    setText(at(root, {1, 1, 2, 3, 1, 2}, name), customerPostcode);
+    setText(at(root, {1, 1, 2, 3, 1, 3}, name), customerCity);
+    setText(at(root, {1, 1, 2, 3, 1, 4}, name), customerStreet);
+    setText(at(root, {1, 1, 3, 1}, name), h.text(QStringLiteral("kod_hosszu")));
+    setText(at(root, {1, 1, 3, 2}, name), QStringLiteral("NORMAL"));
+    setText(at(root, {1, 1, 3, 3}, name), dtc(h.date(QStringLiteral("DATUM"))));
+    setText(at(root, {1, 1, 3, 4}, name), dtc(h.date(QStringLiteral("TELJ_DAT"))));
+    setText(at(root, {1, 1, 3, 5}, name), currency);
+    setText(at(root, {1, 1, 3, 6}, name), nck(rate));
+    setText(at(root, {1, 1, 3, 7}, name), fizmod_fordito(h.text(QStringLiteral("FIZMOD"))));
+    setText(at(root, {1, 1, 3, 8}, name), dtc(h.date(QStringLiteral("FIZ_HAT"))));
+    setText(at(root, {1, 1, 3, 9}, name), QStringLiteral("PAPER"));
+
+    // lines: the template's line takes each item in turn; a copy of it as filled stays before it
+    QDomElement lines = at(root, {1, 2}, name);
+    QDomElement line = at(root, {1, 2, 1}, name);
+    const int rates[4] = {0, 5, 18, 27};
+    double netSum[4] = {0, 0, 0, 0};
+    double vatSum[4] = {0, 0, 0, 0};
+    double netTotal = 0;
+    double vatTotal = 0;
+    int counter = 0;
+    for (bool more = ttet->first(); more && ttet->text(QStringLiteral("KOD")) == invoiceNumber; more = ttet->next()) {
+        const db::Dataset& t = *ttet;
+        if (counter > 0)
+            lines.insertBefore(line.cloneNode(true), line);
+        const QString unitName = SChk1(t.text(QStringLiteral("MEGYSEG")));
+        const QString unitCode = shell::Me_Nav_Konv(unitName);
+        const bool own = unitCode == QLatin1String("OWN");
+        const double quantity = t.number(QStringLiteral("KESZLET"));
+        const double price = t.number(QStringLiteral("EGYSEGAR"));
+        const double net = price * quantity;
+        const int r = int(whole(t.number(QStringLiteral("AFA"))));
+        setText(at(line, {1}, name), QString::number(counter + 1));
+        setText(at(line, {2}, name), own ? QStringLiteral("true") : QStringLiteral("false"));
+        setText(at(line, {3}, name), SChk1(t.text(QStringLiteral("NEV"))));
+        setText(at(line, {4}, name), nck(quantity));
+        setText(at(line, {5}, name), unitCode);
+        QDomElement ownUnit = at(line, {6}, name);
+        if (own) {
+            setText(ownUnit, unitName);
+            unmark(ownUnit);
+        } else {
+            mark(ownUnit);
+        }
+        setText(at(line, {7}, name), nck(price));
+        setText(at(line, {8, 1}, name), nck(net));
+        setText(at(line, {8, 2, 1}, name), nck(r / 100.0));
+        for (int i = 0; i < 4; ++i) {
+            if (r == rates[i]) {
+                netSum[i] += net;
+                vatSum[i] += net * r / 100.0;
+            }
+        }
+        netTotal = netSum[0] + netSum[1] + netSum[2] + netSum[3];
+        vatTotal = vatSum[0] + vatSum[1] + vatSum[2] + vatSum[3];
+        ++counter;
+    }
+    netSum[0] = 0;
+    vatSum[0] = 0;
+
+    // summary: the currency elements carry the VAT as summed, the forint elements the VAT in forint
+    const char* const fixedRates[4] = {"0.07", "0.05", "0.18", "0.27"};
+    for (int i = 0; i < 4; ++i) {
+        const int block = i + 1;
+        setText(at(root, {1, 3, 1, block, 1, 1}, name), QString::fromLatin1(fixedRates[i]));
+        setText(at(root, {1, 3, 1, block, 2}, name), nck(netSum[i]));
+        setText(at(root, {1, 3, 1, block, 3}, name), nck(vatSum[i]));
+        setText(at(root, {1, 3, 1, block, 4}, name), nck(vatSum[i] * rate));
+    }
+    setText(at(root, {1, 3, 1, 5}, name), nck(netTotal));
+    setText(at(root, {1, 3, 1, 6}, name), nck(vatTotal));
+    setText(at(root, {1, 3, 1, 7}, name), nck(vatTotal * rate));
+
+    const QString document = workFile(name);
+    writeOwnerOnly(document, withDeclaration(doc));
+
+    // finishing: marker removal, status values, schema check, base64 and checksum
+    XML_sortorles(document);
+    const double net = whole(h.number(QStringLiteral("SZAMLFT")));
+    const double vat = whole(h.number(QStringLiteral("AFA_ERTEK")));
+    const QString avkod = c.text(QStringLiteral("KOD"));
+    const QString avnev = c.text(QStringLiteral("NEV1")) + QLatin1Char(' ') + c.text(QStringLiteral("NEV2"));
+
+    validationText = ValidXML(document, workingDirectory() + QStringLiteral("/xml_most/invoicedata.xsd"));
+    const bool valid = validationText == QLatin1String("OK");
+    // read: they need not follow the report row until the next build
+    tfej->close();
+    ttet->close();
+    tugyfelek->close();
+
+    QFile f(document);
+    if (!f.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("A fájl nem olvasható: %1").arg(document));
+    invoiceBase64 = QString::fromLatin1(f.readAll().toBase64()) + QStringLiteral("\r\n");
+    f.close();
+    const auto saveCheck = [&](const QVariant& crc) {
+        saveRow({{"avkod", avkod},
+                 {"avnev", avnev},
+                 {"mindosszesen_ft", (net + vat) * rate},
+                 {"afa_ertek_ft", vat * rate},
+                 {"szamla_valid", valid ? kValid : kInvalid},
+                 {"crcszam", crc}});
+        if (!valid)
+            say(validationText);
+    };
+    try {
+        writeOwnerOnly(workFile(QStringLiteral("szamla_base64_encode.txt")), invoiceBase64.toLatin1());
+    } catch (...) {
+        // the check is stored, the checksum of the earlier document stays
+        saveCheck(Table1->value(QStringLiteral("crcszam")));
+        throw;
+    }
+    invoiceChecksum = crc32Text(invoiceBase64.toLatin1());
+    saveCheck(invoiceChecksum);
+    stateChanged();
+}
+
+void OnlineEngine::XML_sortorles(const QString& fileName)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("A fájl nem olvasható: %1").arg(fileName));
+    QDomDocument doc;
+    QString error;
+    if (!doc.setContent(&f, &error))
+        fail(QStringLiteral("A számla XML nem olvasható: %1 (%2)").arg(fileName, error));
+    f.close();
+    // the marked elements themselves go, whatever text other elements hold
+    QList<QDomElement> marked;
+    QList<QDomElement> pending{doc.documentElement()};
+    while (!pending.isEmpty()) {
+        const QDomElement e = pending.takeLast();
+        if (e.hasAttribute(QString::fromLatin1(kDeletionMarker))) {
+            marked << e;
+            continue;
+        }
+        for (QDomElement c = e.firstChildElement(); !c.isNull(); c = c.nextSiblingElement())
+            pending << c;
+    }
+    for (QDomElement& e : marked)
+        e.parentNode().removeChild(e);
+    const QString work = workingDirectory() + QStringLiteral("/work.xml");
+    writeOwnerOnly(work, withDeclaration(doc));
+    shell::copy_file(work, fileName);
+}
+
+QString OnlineEngine::ValidXML(const QString& document, const QString& schema)
+{
+    const QString dir = workingDirectory();
+    if (!QFileInfo::exists(dir + QStringLiteral("/xmlchk_nincs.sh")))
+        return QStringLiteral("OK");
+    QFile::remove(dir + QStringLiteral("/valid.txt"));
+    ui::ProcessRunner::runAndWait({QStringLiteral("./xmlchk.sh"), schema, document}, dir);
+    QFile f(dir + QStringLiteral("/valid.txt"));
+    if (!f.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("A séma ellenőrzés eredménye (valid.txt) nem olvasható."));
+    const QStringList lines = fileLines(f.readAll());
+    if (!lines.isEmpty() && lines.first().contains(QStringLiteral("szamla.xml validates")))
+        return QStringLiteral("OK");
+    QString report;
+    for (const QString& l : lines)
+        report += l + QStringLiteral("\n\r");
+    return report;
+}
+
+// ---------------------------------------------------------------- submission and status
+
+void OnlineEngine::Png_ManageInvoice_to_memoClick(QObject*)
+{
+    Mmanage_invoice_reply.clear();
+    QFile file(workFile(QStringLiteral("manageinvoice_reply.xml")));
+    if (file.open(QIODevice::ReadOnly))
+        Mmanage_invoice_reply = fileLines(file.readAll());
+    stateChanged();
+}
+
+void OnlineEngine::BitBtn_manageInvoiceClick(QObject*)
+{
+    if (!setWorkFolder())
+        return;
+    BitBtn_szamla_osszerakasa_xmlbeClick();
+    ManageInvoice_rakdossze();
+    if (Table1->text(QStringLiteral("szamla_valid")) != kValid)
+        return;
+
+    const net::Reply reply = postRequest(QStringLiteral("/invoiceService/manageInvoice"));
+    switch (reply.outcome) {
+    case net::Reply::Outcome::Failed:
+        say(reply.error);
+        break;
+    case net::Reply::Outcome::HttpError:
+        lastReply = reply.body;
+        Png_ManageInvoice_to_memoClick();
+        say(reply.statusText + QLatin1Char(' ') + QString::fromUtf8(reply.body));
+        break;
+    case net::Reply::Outcome::Ok: {
+        lastReply = reply.body;
+        const QString problem = keepReply(QStringLiteral("manageinvoice_reply.xml"));
+        Png_ManageInvoice_to_memoClick();
+        if (!problem.isEmpty()) {
+            say(problem);
+            break;
+        }
+        if (!lastReply.contains("<funcCode>OK</funcCode>"))
+            break;
+        const QString id = between(lastReply, "<transactionId>", "</transactionId>");
+        static const QRegularExpression entityId(QStringLiteral("^[+a-zA-Z0-9_]{1,30}$"));
+        if (!entityId.match(id).hasMatch()) {
+            say(QStringLiteral("A NAV válasza nem a várt szerkezetű (manageinvoice_reply.xml): nincs benne tranzakció azonosító."));
+            break;
+        }
+        transactionId = id;
+        saveRow({{"tranzakction_id", id}, {"bekuldes_kezdete", NowStringbe()}});
+        break;
+    }
+    }
+    stateChanged();
+}
+
+void OnlineEngine::BitBtn_QueryInvoiceStatusClick(QObject*)
+{
+    if (!setWorkFolder())
+        return;
+    const QString id = Table1->text(QStringLiteral("tranzakction_id"));
+    if (id.isEmpty())
+        return;
+    queryInvoiceStatus_rakdossze(id);
+    const net::Reply reply = postRequest(QStringLiteral("/invoiceService/queryInvoiceStatus"));
+    // this step's errors are shown also in silent mode
+    if (reply.outcome == net::Reply::Outcome::Failed) {
+        ui::Dialogs::message(reply.error);
+        stateChanged();
+        return;
+    }
+    lastReply = reply.body;
+    if (reply.outcome == net::Reply::Outcome::HttpError) {
+        ui::Dialogs::message(reply.statusText + QLatin1Char(' ') + QString::fromUtf8(reply.body));
+        stateChanged();
+        return;
+    }
+    const QString problem = keepReply(QStringLiteral("queryinvoicestatus_reply.xml"));
+    if (!problem.isEmpty()) {
+        ui::Dialogs::message(problem);
+        stateChanged();
+        return;
+    }
+    M_transaction_result.clear();
+    QFile file(workFile(QStringLiteral("queryinvoicestatus_reply.xml")));
+    if (file.open(QIODevice::ReadOnly))
+        M_transaction_result = fileLines(file.readAll());
+    Png_ManageInvoice_to_memoClick();
+    saveRow({{"last_result_time", NowStringbe()}});
+
+    const QString message = between(lastReply, "<message>", "</message>");
+    const bool warned = lastReply.contains("<validationResultCode>WARN</validationResultCode>");
+    if (lastReply.contains("<invoiceStatus>RECEIVED</invoiceStatus>"))
+        saveRow({{"result_kod", QStringLiteral("Befogadva")}});
+    if (lastReply.contains("<invoiceStatus>PROCESSING</invoiceStatus>"))
+        saveRow({{"result_kod", QStringLiteral("Feldolgozás alatt")}});
+    if (lastReply.contains("<invoiceStatus>DONE</invoiceStatus>")) {
+        if (warned)
+            saveRow({{"result_kod", QStringLiteral("Rendben")}, {"result_message", message}});
+        else
+            saveRow({{"result_kod", QStringLiteral("Rendben")}});
+    }
+    if (lastReply.contains("<invoiceStatus>ABORTED</invoiceStatus>"))
+        saveRow({{"result_kod", QStringLiteral("Elutasítva")}, {"result_message", message}});
+    if (lastReply.contains("<invoiceStatus>ERROR</invoiceStatus>"))
+        saveRow({{"result_kod", QStringLiteral("Hiba!")}, {"result_message", message}});
+    stateChanged();
+}
+
+} // namespace taxreport

@@ -1,0 +1,154 @@
+#pragma once
+
+#include "net/https.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QDateTime>
+#include <QDomDocument>
+#include <QDomElement>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <initializer_list>
+#include <utility>
+
+class QObject;
+
+namespace db {
+class Dataset;
+}
+
+namespace taxreport {
+
+// Everything the online client does, without its window: the request frame, the invoice XML,
+// the token exchange, the submission and the status query, all working on the current row of
+// Table1 (nav_online_szamlak). TFnavonline_indy is this engine with a window around it; the
+// benchmark uses the engine alone.
+class OnlineEngine {
+public:
+    OnlineEngine();
+    virtual ~OnlineEngine();
+    OnlineEngine(const OnlineEngine&) = delete;
+    OnlineEngine& operator=(const OnlineEngine&) = delete;
+
+    // Opens Table1 (by id) and loads the technical user with the highest id.
+    void FormCreate();
+
+    // The table components.
+    db::Dataset* Table1 = nullptr;          // nav_online_szamlak
+    db::Dataset* tnav_tech_user = nullptr;  // nav_tech_user
+    db::Dataset* tfej = nullptr;            // the invoice header of the report row
+    db::Dataset* ttet = nullptr;            // its items
+    db::Dataset* tugyfelek = nullptr;       // its customer
+
+    // Moves Table1 to the report row of the invoice, adding the row when there is none.
+    // False, with a message, when the number and series make no valid invoice key.
+    bool locateInvoice(const QString& invoiceNumber, const QString& series);
+
+    // The operations (the sender is ignored).
+    void BitBtn_szamla_osszerakasa_xmlbeClick(QObject* Sender = nullptr);
+    void PngBitBtn_tokenexchangeClick(QObject* Sender = nullptr);
+    void BitBtn_manageInvoiceClick(QObject* Sender = nullptr);
+    void BitBtn_QueryInvoiceStatusClick(QObject* Sender = nullptr);
+    void BitBtn_aes128ecb_SyaAesClick(QObject* Sender = nullptr);
+    void Btn_handshake_xmlbe_es_memobaClick(QObject* Sender = nullptr);
+    void Png_HandShake_to_memo(QObject* Sender = nullptr);
+    void Png_tokenexchange_to_memo(QObject* Sender = nullptr);
+    void Png_ManageInvoice_to_memoClick(QObject* Sender = nullptr);
+
+    // Sets the invoice work folder from the current row's invoice key, creating it; false, with
+    // a message, when the row holds no valid key.
+    bool setWorkFolder();
+
+    // Request writers: each writes its request file into the invoice work folder, which must be set.
+    void tokenexchange_rakdossze();
+    void ManageInvoice_rakdossze();
+    void queryInvoiceStatus_rakdossze(const QString& transactionId);
+    void queryTaxpayer_rakdossze(const QString& taxNumber);
+
+    // Finishing steps of the invoice XML.
+    void XML_sortorles(const QString& fileName);
+    QString ValidXML(const QString& document, const QString& schema);
+
+    // Shared routines.
+    static QString datetostr_hosszu(const QDateTime& local);   // 2019-04-29T08:05:09.000Z
+    static QString datetostr_rovid(const QDateTime& local);    // 20190429080509
+    static QString requestIdentifier(const QString& prefix, const QString& shortStamp);
+    static QString nav_HashSHA512_b(const QString& text);      // 128 upper-case hex digits
+    static QString NowStringbe();
+    static QString nck(double amount);                         // "  1234.50"
+    static QString dtc(const QDate& date);                     // 2019-04-29
+    static QString fizmod_fordito(const QString& paymentMethod);
+    static QString SChk1(const QString& text);
+    static QString crc32Text(const QByteArray& bytes);         // unsigned decimal
+    // The first three 16-byte blocks of the base64 token, each decrypted with AES-128-ECB.
+    static QByteArray decodeToken(const QString& encodedToken, const QByteArray& key);
+    // Splits "2019-00001/BSZ"; false when it is no invoice key.
+    static bool splitInvoiceKey(const QString& key, QString* invoiceNumber, QString* series);
+
+    // The client's state; the window shows it in the fields named beside each.
+    QString requestId;              // Ed_requestid
+    QString longStamp;
+    QString shortStamp;
+    QString invoiceNumber;
+    QString series;
+    QString workFolder;             // ends in "/"
+    QString requestFile;
+    QByteArray lastReply;
+    QString exchangeToken;          // encoded after an exchange, decoded after decoding
+    QString encodedToken;           // ed_nav_cserekulcs
+    QString decodedToken;           // Ed_dekodolt_kulcs
+    QString invoiceBase64;          // with its CR LF
+    QString invoiceChecksum;
+    QString transactionId;          // Ed_TrasActionId
+    QString validationText;
+
+    // The window's panes, line by line.
+    QStringList m_tokenexchange;    // the token exchange request
+    QStringList mhandshake;         // its reply
+    QStringList M_futasido;         // run-time information
+    QStringList Mmanage_invoice_reply;
+    QStringList M_transaction_result;
+
+    QString login() const { return m_login; }
+
+    static constexpr char kSoftwareId[] = "M90271664KR300E517";
+    static constexpr char kDeletionMarker[] = "torolni";
+
+protected:
+    // The window copies the state into its fields here.
+    virtual void stateChanged() {}
+
+    QString m_login;
+    QString m_password;
+    QString m_signKey;
+    QString m_exchangeKey;
+
+private:
+    struct Frame {
+        QString longStamp;
+        QString shortStamp;
+        QString requestId;
+        QString passwordHash;
+        QString signature;
+    };
+
+    Frame newFrame(const QString& prefix, const QString& checksum = {});
+    QDomDocument readTemplate(const QString& name) const;
+    void fillFrame(QDomDocument& doc, const QString& name, const Frame& frame) const;
+    void writeRequest(const QDomDocument& doc, const QString& fileName);
+    net::Reply postRequest(const QString& path);
+    QString keepReply(const QString& fileName);
+    QString readHandshake();
+    void openInvoiceTables(bool foreign);
+    void invoiceCannotBeBuilt(const QString& problem);
+    void saveRow(std::initializer_list<std::pair<const char*, QVariant>> values);
+    void say(const QString& text) const;
+    QString workFile(const QString& name) const { return workFolder + name; }
+
+    bool m_foreignTables = false;
+};
+
+} // namespace taxreport

@@ -1,0 +1,57 @@
+#include "registerwindows.h"
+
+#include "tfnavonline_indy.h"
+
+#include "db/dataset.h"
+#include "shell/onlineclient.h"
+#include "shell/registry.h"
+#include "shell/tfomenu.h"
+
+namespace taxreport {
+
+namespace {
+
+// The send operation's view of the online client: the client window, created unseen.
+class NavOnlineClient final : public shell::OnlineClient {
+public:
+    NavOnlineClient() : m_window(std::make_unique<TFnavonline_indy>()) {}
+
+    bool positionOn(const QString& invoiceNumber, const QString& series) override
+    {
+        return m_window->locateInvoice(invoiceNumber, series);
+    }
+    void BitBtn_szamla_osszerakasa_xmlbeClick() override { m_window->BitBtn_szamla_osszerakasa_xmlbeClick(fomenu); }
+    void PngBitBtn_tokenexchangeClick() override { m_window->PngBitBtn_tokenexchangeClick(fomenu); }
+    void BitBtn_manageInvoiceClick() override { m_window->BitBtn_manageInvoiceClick(fomenu); }
+    void BitBtn_QueryInvoiceStatusClick() override { m_window->BitBtn_QueryInvoiceStatusClick(fomenu); }
+
+    QString invoiceValidity() override
+    {
+        m_window->Table1->refresh();
+        return m_window->Table1->text(QStringLiteral("szamla_valid"));
+    }
+
+    void markClosed(const QString& localTime) override
+    {
+        db::Dataset* t = m_window->Table1;
+        t->edit();
+        t->setValue(QStringLiteral("szamla_valid"), QStringLiteral("Valid"));
+        t->setValue(QStringLiteral("lezaras_idopontja"), localTime);
+        t->post();
+    }
+
+    QString statusWord() override { return m_window->Table1->text(QStringLiteral("result_kod")); }
+
+private:
+    std::unique_ptr<TFnavonline_indy> m_window;
+};
+
+} // namespace
+
+void registerWindows()
+{
+    shell::registerWindow(QStringLiteral("TFnavonline_indy"), [](QWidget* parent) { return new TFnavonline_indy(parent); });
+    shell::setOnlineClientFactory([] { return std::make_unique<NavOnlineClient>(); });
+}
+
+} // namespace taxreport

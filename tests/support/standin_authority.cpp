@@ -1,0 +1,715 @@
+#include "standin_authority.h"
+
+#include "workdir.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDomDocument>
+#include <QFile>
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QPointer>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <QXmlStreamWriter>
+
+#include <optional>
+
+#include <openssl/evp.h>
+#include <zlib.h>
+
+namespace {
+
+const QString kApiNs = QStringLiteral("http://schemas.nav.gov.hu/OSA/1.0/api");
+
+using Operation = StandinAuthority::Operation;
+using Fault = StandinAuthority::Fault;
+
+struct FaultSetting {
+    Fault fault = Fault::None;
+    int delayMs = 0;
+};
+
+struct StatusSetting {
+    QString status;
+    QString validationCode;
+    QString message;
+};
+
+struct Submission {
+    QByteArray invoice;
+    bool valid = false;
+    QString problem;
+};
+
+bool runOpenssl(const QString& dir, const QStringList& args, QString* error)
+{
+    QProcess p;
+    p.setWorkingDirectory(dir);
+    p.start(QStringLiteral("openssl"), args);
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        *error = QStringLiteral("openssl %1: %2").arg(args.join(QLatin1Char(' ')), QString::fromLocal8Bit(p.readAllStandardError()));
+        return false;
+    }
+    return true;
+}
+
+bool makeCertificates(const QString& dir, QString* error)
+{
+    const QStringList ec{QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+                         QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes")};
+    QFile ext(dir + QStringLiteral("/server.ext"));
+    if (!ext.open(QIODevice::WriteOnly))
+        return false;
+    ext.write("basicConstraints=CA:FALSE\nsubjectAltName=IP:127.0.0.1\nextendedKeyUsage=serverAuth\n");
+    ext.close();
+    return runOpenssl(dir, QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + ec
+                          + QStringList{QStringLiteral("-keyout"), QStringLiteral("ca.key"), QStringLiteral("-out"),
+                                        QStringLiteral("ca.pem"), QStringLiteral("-days"), QStringLiteral("2"),
+                                        QStringLiteral("-subj"), QStringLiteral("/CN=Standin authority CA")},
+                      error)
+        && runOpenssl(dir, QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + ec
+                          + QStringList{QStringLiteral("-keyout"), QStringLiteral("other.key"), QStringLiteral("-out"),
+                                        QStringLiteral("other.pem"), QStringLiteral("-days"), QStringLiteral("2"),
+                                        QStringLiteral("-subj"), QStringLiteral("/CN=Unrelated CA")},
+                      error)
+        && runOpenssl(dir, QStringList{QStringLiteral("req")} + ec
+                          + QStringList{QStringLiteral("-keyout"), QStringLiteral("server.key"), QStringLiteral("-out"),
+                                        QStringLiteral("server.csr"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1")},
+                      error)
+        && runOpenssl(dir, {QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"), QStringLiteral("server.csr"),
+                            QStringLiteral("-CA"), QStringLiteral("ca.pem"), QStringLiteral("-CAkey"), QStringLiteral("ca.key"),
+                            QStringLiteral("-CAcreateserial"), QStringLiteral("-out"), QStringLiteral("server.pem"),
+                            QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-extfile"), QStringLiteral("server.ext")},
+                      error);
+}
+
+QString sha512Hex(const QString& text)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha512).toHex().toUpper());
+}
+
+QDomElement childNamed(const QDomElement& parent, const QString& localName)
+{
+    for (QDomElement e = parent.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+        if (e.localName() == localName)
+            return e;
+    return {};
+}
+
+QString textAt(const QDomElement& root, const QStringList& path)
+{
+    QDomElement e = root;
+    for (const QString& name : path) {
+        e = childNamed(e, name);
+        if (e.isNull())
+            return {};
+    }
+    return e.text();
+}
+
+// xmllint's verdict on a document against a schema: empty when valid, else its report.
+QString schemaProblems(const QByteArray& document, const QString& schema)
+{
+    QProcess p;
+    p.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--schema"), schema, QStringLiteral("-")});
+    if (!p.waitForStarted(10000))
+        return QStringLiteral("xmllint cannot be started");
+    p.write(document);
+    p.closeWriteChannel();
+    p.waitForFinished(60000);
+    if (p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
+        return {};
+    const QString report = QString::fromUtf8(p.readAllStandardError()).trimmed();
+    return report.isEmpty() ? QStringLiteral("invalid") : report;
+}
+
+QString utcStamp()
+{
+    return QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-ddThh:mm:ss.zzzZ"));
+}
+
+QString randomText(const QString& alphabet, int length)
+{
+    QString s;
+    for (int i = 0; i < length; ++i)
+        s += alphabet.at(QRandomGenerator::global()->bounded(int(alphabet.size())));
+    return s;
+}
+
+// The reply writer: the authority's answers in its namespace, without prefixes.
+class Answer {
+public:
+    explicit Answer(const QString& root)
+        : w(&bytes)
+    {
+        w.setAutoFormatting(true);
+        w.writeStartDocument();
+        w.writeStartElement(root);
+        w.writeDefaultNamespace(kApiNs);
+    }
+
+    void header(const QString& requestId, const QString& timestamp)
+    {
+        w.writeStartElement(QStringLiteral("header"));
+        w.writeTextElement(QStringLiteral("requestId"), requestId.isEmpty() ? QStringLiteral("STANDIN") : requestId);
+        w.writeTextElement(QStringLiteral("timestamp"), timestamp.isEmpty() ? utcStamp() : timestamp);
+        w.writeTextElement(QStringLiteral("requestVersion"), QStringLiteral("1.1"));
+        w.writeTextElement(QStringLiteral("headerVersion"), QStringLiteral("1.0"));
+        w.writeEndElement();
+    }
+
+    void result(const QString& funcCode, const QString& errorCode = {}, const QString& message = {})
+    {
+        w.writeStartElement(QStringLiteral("result"));
+        w.writeTextElement(QStringLiteral("funcCode"), funcCode);
+        if (!errorCode.isEmpty())
+            w.writeTextElement(QStringLiteral("errorCode"), errorCode);
+        if (!message.isEmpty())
+            w.writeTextElement(QStringLiteral("message"), message);
+        w.writeEndElement();
+    }
+
+    void software()
+    {
+        w.writeStartElement(QStringLiteral("software"));
+        w.writeTextElement(QStringLiteral("softwareId"), QStringLiteral("STANDIN-AUTHORITY"));
+        w.writeEndElement();
+    }
+
+    void text(const QString& name, const QString& value) { w.writeTextElement(name, value); }
+    void start(const QString& name) { w.writeStartElement(name); }
+    void end() { w.writeEndElement(); }
+
+    QByteArray finish()
+    {
+        w.writeEndDocument();
+        return bytes;
+    }
+
+private:
+    QByteArray bytes;
+    QXmlStreamWriter w;
+};
+
+struct Response {
+    int status = 200;
+    QByteArray reason = "OK";
+    QByteArray contentType = "application/xml;charset=UTF-8";
+    QByteArray body;
+    bool silent = false;
+    int delayMs = 0;
+};
+
+Response errorAnswer(int status, const QByteArray& reason, const QString& requestId, const QString& timestamp,
+                     const QString& code, const QString& message)
+{
+    Answer a(QStringLiteral("GeneralErrorResponse"));
+    a.header(requestId, timestamp);
+    a.result(QStringLiteral("ERROR"), code, message.left(1000));
+    a.software();
+    Response r;
+    r.status = status;
+    r.reason = reason;
+    r.body = a.finish();
+    return r;
+}
+
+} // namespace
+
+QByteArray standinEncryptToken(const QByteArray& plain, const QByteArray& key)
+{
+    QByteArray out(plain.size() + 32, '\0');
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    int len = 0, total = 0;
+    EVP_EncryptInit_ex(ctx, EVP_aes_128_ecb(), nullptr, reinterpret_cast<const unsigned char*>(key.constData()), nullptr);
+    EVP_EncryptUpdate(ctx, reinterpret_cast<unsigned char*>(out.data()), &len,
+                      reinterpret_cast<const unsigned char*>(plain.constData()), int(plain.size()));
+    total = len;
+    EVP_EncryptFinal_ex(ctx, reinterpret_cast<unsigned char*>(out.data()) + total, &len);
+    total += len;
+    EVP_CIPHER_CTX_free(ctx);
+    out.resize(total);
+    return out;
+}
+
+struct StandinAuthority::Impl {
+    mutable QMutex mutex;
+    TechnicalUser user;
+    QHash<int, FaultSetting> faults;
+    std::optional<StatusSetting> status;
+    QList<Received> received;
+    QStringList tokens;
+    QHash<QString, Submission> transactions;
+    QString lastTransaction;
+    QString error;
+
+    QTemporaryDir dir;
+    QThread thread;
+    QObject* context = nullptr;         // lives in the server's thread
+    QPointer<QSslServer> server;
+    quint16 port = 0;
+
+    Response handle(const QByteArray& path, const QByteArray& body);
+    Response tokenExchange(const QDomElement& root, const QString& requestId, const QString& timestamp);
+    Response manageInvoice(const QDomElement& root, const QString& requestId, const QString& timestamp);
+    Response queryInvoiceStatus(const QDomElement& root, const QString& requestId, const QString& timestamp);
+    void serve(QSslSocket* socket);
+};
+
+QString StandinAuthority::schemaDir()
+{
+    return WorkDir::sourceDir() + QStringLiteral("/../shared/schemas/online-invoice-1.1");
+}
+
+StandinAuthority::StandinAuthority()
+    : d(std::make_unique<Impl>())
+{
+    d->user = {QStringLiteral("tesztfelh01"), QStringLiteral("Jelszo-2019"), QStringLiteral("ab12-cd34-ef56-gh78-ij90"),
+               QStringLiteral("1234567890ABCDEF"), QStringLiteral("12345678")};
+}
+
+StandinAuthority::~StandinAuthority()
+{
+    if (d->context) {
+        QMetaObject::invokeMethod(
+            d->context, [this] { delete d->server; }, Qt::BlockingQueuedConnection);
+        d->thread.quit();
+        d->thread.wait();
+        delete d->context;
+    }
+}
+
+bool StandinAuthority::start()
+{
+    if (!d->dir.isValid()) {
+        d->error = QStringLiteral("no temporary directory");
+        return false;
+    }
+    if (!QFile::exists(d->dir.filePath(QStringLiteral("server.pem"))) && !makeCertificates(d->dir.path(), &d->error))
+        return false;
+
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    QFile certFile(d->dir.filePath(QStringLiteral("server.pem")));
+    QFile keyFile(d->dir.filePath(QStringLiteral("server.key")));
+    if (!certFile.open(QIODevice::ReadOnly) || !keyFile.open(QIODevice::ReadOnly)) {
+        d->error = QStringLiteral("certificate files missing");
+        return false;
+    }
+    tls.setLocalCertificate(QSslCertificate(&certFile, QSsl::Pem));
+    tls.setPrivateKey(QSslKey(&keyFile, QSsl::Ec, QSsl::Pem));
+    tls.setProtocol(QSsl::TlsV1_2OrLater);
+    tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+
+    if (!d->context) {
+        d->context = new QObject;
+        d->context->moveToThread(&d->thread);
+        d->thread.start();
+    }
+    bool listening = false;
+    QMetaObject::invokeMethod(
+        d->context,
+        [this, tls, &listening] {
+            delete d->server;
+            auto* server = new QSslServer(d->context);
+            server->setSslConfiguration(tls);
+            QObject::connect(server, &QSslServer::pendingConnectionAvailable, server, [this, server] {
+                while (server->hasPendingConnections())
+                    d->serve(static_cast<QSslSocket*>(server->nextPendingConnection()));
+            });
+            listening = server->listen(QHostAddress::LocalHost, d->port);
+            if (listening)
+                d->port = server->serverPort();
+            else
+                d->error = server->errorString();
+            d->server = server;
+        },
+        Qt::BlockingQueuedConnection);
+    return listening;
+}
+
+void StandinAuthority::stop()
+{
+    if (!d->context)
+        return;
+    QMetaObject::invokeMethod(
+        d->context,
+        [this] {
+            if (d->server)
+                d->server->close();
+            delete d->server;
+        },
+        Qt::BlockingQueuedConnection);
+}
+
+QString StandinAuthority::url() const
+{
+    return QStringLiteral("https://127.0.0.1:%1").arg(d->port);
+}
+
+QString StandinAuthority::caFile() const
+{
+    return d->dir.filePath(QStringLiteral("ca.pem"));
+}
+
+QString StandinAuthority::otherCaFile() const
+{
+    return d->dir.filePath(QStringLiteral("other.pem"));
+}
+
+QString StandinAuthority::lastError() const
+{
+    return d->error;
+}
+
+void StandinAuthority::setTechnicalUser(const TechnicalUser& user)
+{
+    QMutexLocker lock(&d->mutex);
+    d->user = user;
+}
+
+StandinAuthority::TechnicalUser StandinAuthority::technicalUser() const
+{
+    QMutexLocker lock(&d->mutex);
+    return d->user;
+}
+
+void StandinAuthority::setFault(Operation operation, Fault fault, int delayMs)
+{
+    QMutexLocker lock(&d->mutex);
+    d->faults[int(operation)] = {fault, delayMs};
+}
+
+void StandinAuthority::setInvoiceStatus(const QString& status, const QString& validationCode, const QString& message)
+{
+    QMutexLocker lock(&d->mutex);
+    if (status.isEmpty())
+        d->status.reset();
+    else
+        d->status = StatusSetting{status, validationCode, message};
+}
+
+QList<StandinAuthority::Received> StandinAuthority::received() const
+{
+    QMutexLocker lock(&d->mutex);
+    return d->received;
+}
+
+QList<StandinAuthority::Received> StandinAuthority::received(Operation operation) const
+{
+    QList<Received> list;
+    for (const Received& r : received())
+        if (r.operation == operation)
+            list << r;
+    return list;
+}
+
+QStringList StandinAuthority::issuedTokens() const
+{
+    QMutexLocker lock(&d->mutex);
+    return d->tokens;
+}
+
+QString StandinAuthority::lastTransactionId() const
+{
+    QMutexLocker lock(&d->mutex);
+    return d->lastTransaction;
+}
+
+QByteArray StandinAuthority::lastInvoice() const
+{
+    QMutexLocker lock(&d->mutex);
+    return d->transactions.value(d->lastTransaction).invoice;
+}
+
+// One connection: read one HTTP request, answer it (or not), close.
+void StandinAuthority::Impl::serve(QSslSocket* socket)
+{
+    auto buffer = std::make_shared<QByteArray>();
+    auto answered = std::make_shared<bool>(false);
+    QObject::connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
+    QObject::connect(socket, &QSslSocket::readyRead, socket, [this, socket, buffer, answered] {
+        *buffer += socket->readAll();
+        if (*answered)
+            return;
+        const int headerEnd = buffer->indexOf("\r\n\r\n");
+        if (headerEnd < 0)
+            return;
+        const QList<QByteArray> lines = buffer->left(headerEnd).split('\n');
+        const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+        qsizetype length = 0;
+        for (const QByteArray& line : lines) {
+            const int colon = line.indexOf(':');
+            if (colon > 0 && line.left(colon).trimmed().toLower() == "content-length")
+                length = line.mid(colon + 1).trimmed().toLongLong();
+        }
+        if (buffer->size() < headerEnd + 4 + length)
+            return;
+        *answered = true;
+        const QByteArray body = buffer->mid(headerEnd + 4, length);
+        const Response r = requestLine.value(0) == "POST"
+            ? handle(requestLine.value(1), body)
+            : Response{405, "Method Not Allowed", "text/plain", "POST only\n"};
+        if (r.silent)
+            return;
+        const QByteArray bytes = QByteArray("HTTP/1.1 ") + QByteArray::number(r.status) + ' ' + r.reason
+            + "\r\nContent-Type: " + r.contentType + "\r\nContent-Length: " + QByteArray::number(r.body.size())
+            + "\r\nConnection: close\r\n\r\n" + r.body;
+        QPointer<QSslSocket> guarded(socket);
+        auto send = [guarded, bytes] {
+            if (!guarded)
+                return;
+            guarded->write(bytes);
+            guarded->disconnectFromHost();
+        };
+        if (r.delayMs > 0)
+            QTimer::singleShot(r.delayMs, socket, send);
+        else
+            send();
+    });
+}
+
+Response StandinAuthority::Impl::handle(const QByteArray& path, const QByteArray& body)
+{
+    static const QHash<QByteArray, Operation> paths{
+        {"/invoiceService/tokenExchange", Operation::TokenExchange},
+        {"/invoiceService/manageInvoice", Operation::ManageInvoice},
+        {"/invoiceService/queryInvoiceStatus", Operation::QueryInvoiceStatus},
+        {"/invoiceService/queryTaxpayer", Operation::QueryTaxpayer},
+    };
+    if (!paths.contains(path))
+        return {404, "Not Found", "text/plain", "no such service\n"};
+    const Operation op = paths.value(path);
+
+    FaultSetting fault;
+    {
+        QMutexLocker lock(&mutex);
+        fault = faults.value(int(op));
+    }
+    Received rec{op, QString::fromLatin1(path), body, false, {}};
+    const QString problems = schemaProblems(body, StandinAuthority::schemaDir() + QStringLiteral("/invoiceApi.xsd"));
+    rec.schemaValid = problems.isEmpty();
+
+    auto record = [this, &rec](const QString& verdict) {
+        rec.verdict = verdict;
+        QMutexLocker lock(&mutex);
+        received << rec;
+    };
+
+    switch (fault.fault) {
+    case Fault::Silent: {
+        record(QStringLiteral("SILENT"));
+        Response r;
+        r.silent = true;
+        return r;
+    }
+    case Fault::HtmlPage:
+        record(QStringLiteral("HTML"));
+        return {503, "Service Unavailable", "text/html;charset=UTF-8",
+                "<!DOCTYPE html>\n<html><head><title>503 Service Unavailable</title></head>\n"
+                "<body><h1>Service Unavailable</h1><p>The server is temporarily unable to service your request.<br>"
+                "Please try again later.</p></body></html>\n"};
+    case Fault::NotXml:
+        record(QStringLiteral("NOTXML"));
+        return {200, "OK", "text/plain;charset=UTF-8", "Service temporarily unavailable & under maintenance\n"};
+    case Fault::ErrorStatus:
+        record(QStringLiteral("OPERATION_FAILED"));
+        return errorAnswer(500, "Internal Server Error", {}, {}, QStringLiteral("OPERATION_FAILED"),
+                           QStringLiteral("Átmeneti hiba a feldolgozásban"));
+    case Fault::None:
+    case Fault::Slow:
+        break;
+    }
+
+    QDomDocument doc;
+    const bool parsed = doc.setContent(body, true);
+    const QDomElement root = doc.documentElement();
+    const QString requestId = textAt(root, {QStringLiteral("header"), QStringLiteral("requestId")});
+    const QString timestamp = textAt(root, {QStringLiteral("header"), QStringLiteral("timestamp")});
+    Response r;
+    if (!parsed || !rec.schemaValid) {
+        record(QStringLiteral("SCHEMA_VIOLATION"));
+        r = errorAnswer(400, "Bad Request", requestId, timestamp, QStringLiteral("SCHEMA_VIOLATION"),
+                        problems.isEmpty() ? QStringLiteral("not well-formed") : problems);
+        r.delayMs = fault.delayMs;
+        return r;
+    }
+
+    TechnicalUser u;
+    {
+        QMutexLocker lock(&mutex);
+        u = user;
+    }
+    const QDomElement userBlock = childNamed(root, QStringLiteral("user"));
+    if (childNamed(userBlock, QStringLiteral("login")).text() != u.login
+        || childNamed(userBlock, QStringLiteral("passwordHash")).text() != sha512Hex(u.password)
+        || childNamed(userBlock, QStringLiteral("taxNumber")).text() != u.taxNumber) {
+        record(QStringLiteral("INVALID_SECURITY_USER"));
+        r = errorAnswer(400, "Bad Request", requestId, timestamp, QStringLiteral("INVALID_SECURITY_USER"),
+                        QStringLiteral("Helytelen authentikációs adatok"));
+        r.delayMs = fault.delayMs;
+        return r;
+    }
+    // requestId + timestamp as yyyyMMddHHmmss + signing key (+ the CRC-32 of each invoice)
+    QString source = requestId;
+    for (const QChar c : timestamp.left(19))
+        if (c.isDigit())
+            source += c;
+    source += u.signKey;
+    if (op == Operation::ManageInvoice) {
+        const QDomElement ops = childNamed(root, QStringLiteral("invoiceOperations"));
+        for (QDomElement e = ops.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+            if (e.localName() != QLatin1String("invoiceOperation"))
+                continue;
+            const QByteArray invoice = childNamed(e, QStringLiteral("invoice")).text().toLatin1();
+            source += QString::number(quint32(crc32(0L, reinterpret_cast<const Bytef*>(invoice.constData()), uInt(invoice.size()))));
+        }
+    }
+    if (childNamed(userBlock, QStringLiteral("requestSignature")).text() != sha512Hex(source)) {
+        record(QStringLiteral("INVALID_REQUEST_SIGNATURE"));
+        r = errorAnswer(400, "Bad Request", requestId, timestamp, QStringLiteral("INVALID_REQUEST_SIGNATURE"),
+                        QStringLiteral("Helytelen kérés aláírás"));
+        r.delayMs = fault.delayMs;
+        return r;
+    }
+
+    switch (op) {
+    case Operation::TokenExchange:
+        r = tokenExchange(root, requestId, timestamp);
+        break;
+    case Operation::ManageInvoice:
+        r = manageInvoice(root, requestId, timestamp);
+        break;
+    case Operation::QueryInvoiceStatus:
+        r = queryInvoiceStatus(root, requestId, timestamp);
+        break;
+    case Operation::QueryTaxpayer: {
+        Answer a(QStringLiteral("QueryTaxpayerResponse"));
+        a.header(requestId, timestamp);
+        a.result(QStringLiteral("OK"));
+        a.software();
+        a.text(QStringLiteral("taxpayerValidity"), QStringLiteral("true"));
+        a.start(QStringLiteral("taxpayerData"));
+        a.text(QStringLiteral("taxpayerName"), QStringLiteral("Minta Adózó Kft."));
+        a.end();
+        r.body = a.finish();
+        break;
+    }
+    }
+    const QString verdict = r.status == 200 ? QStringLiteral("OK") : QString::fromLatin1(r.reason);
+    record(verdict);
+    r.delayMs = fault.delayMs;
+    return r;
+}
+
+Response StandinAuthority::Impl::tokenExchange(const QDomElement&, const QString& requestId, const QString& timestamp)
+{
+    QByteArray key;
+    {
+        QMutexLocker lock(&mutex);
+        key = user.exchangeKey.toUtf8();
+    }
+    // 48 characters of plain token; encrypted with its padding block it is 64 bytes, 88 in base64
+    const QString plain = randomText(QStringLiteral("0123456789abcdef"), 8) + QLatin1Char('-')
+        + randomText(QStringLiteral("0123456789ABCDEFGHJKLMNPQRSTUVWXYZ"), 39);
+    {
+        QMutexLocker lock(&mutex);
+        tokens << plain;
+    }
+    QDateTime from = QDateTime::fromString(timestamp, Qt::ISODateWithMs);
+    if (!from.isValid())
+        from = QDateTime::currentDateTimeUtc();
+    from = from.toOffsetFromUtc(from.toLocalTime().offsetFromUtc()).addMSecs(490);
+    Answer a(QStringLiteral("TokenExchangeResponse"));
+    a.header(requestId, timestamp);
+    a.result(QStringLiteral("OK"));
+    a.software();
+    a.text(QStringLiteral("encodedExchangeToken"), QString::fromLatin1(standinEncryptToken(plain.toLatin1(), key).toBase64()));
+    a.text(QStringLiteral("tokenValidityFrom"), from.toString(Qt::ISODateWithMs));
+    a.text(QStringLiteral("tokenValidityTo"), from.addSecs(300).toString(Qt::ISODateWithMs));
+    Response r;
+    r.body = a.finish();
+    return r;
+}
+
+Response StandinAuthority::Impl::manageInvoice(const QDomElement& root, const QString& requestId, const QString& timestamp)
+{
+    const QString token = childNamed(root, QStringLiteral("exchangeToken")).text();
+    {
+        QMutexLocker lock(&mutex);
+        if (!tokens.contains(token))
+            return errorAnswer(400, "Bad Request", requestId, timestamp, QStringLiteral("INVALID_EXCHANGE_TOKEN"),
+                               QStringLiteral("Érvénytelen cseretoken"));
+        tokens.removeAll(token);    // one submission per token
+    }
+    const QDomElement operation =
+        childNamed(childNamed(root, QStringLiteral("invoiceOperations")), QStringLiteral("invoiceOperation"));
+    Submission s;
+    s.invoice = QByteArray::fromBase64(childNamed(operation, QStringLiteral("invoice")).text().toLatin1());
+    s.problem = schemaProblems(s.invoice, StandinAuthority::schemaDir() + QStringLiteral("/invoiceData.xsd"));
+    s.valid = s.problem.isEmpty();
+    const QString id = randomText(QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"), 12);
+    {
+        QMutexLocker lock(&mutex);
+        transactions.insert(id, s);
+        lastTransaction = id;
+    }
+    Answer a(QStringLiteral("ManageInvoiceResponse"));
+    a.header(requestId, timestamp);
+    a.result(QStringLiteral("OK"));
+    a.software();
+    a.text(QStringLiteral("transactionId"), id);
+    Response r;
+    r.body = a.finish();
+    return r;
+}
+
+Response StandinAuthority::Impl::queryInvoiceStatus(const QDomElement& root, const QString& requestId, const QString& timestamp)
+{
+    const QString id = childNamed(root, QStringLiteral("transactionId")).text();
+    Submission s;
+    std::optional<StatusSetting> forced;
+    {
+        QMutexLocker lock(&mutex);
+        if (!transactions.contains(id))
+            return errorAnswer(400, "Bad Request", requestId, timestamp, QStringLiteral("INVALID_TRANSACTION_ID"),
+                               QStringLiteral("Ismeretlen tranzakció"));
+        s = transactions.value(id);
+        forced = status;
+    }
+    StatusSetting st = forced ? *forced
+        : s.valid            ? StatusSetting{QStringLiteral("DONE"), {}, {}}
+                             : StatusSetting{QStringLiteral("ABORTED"), QStringLiteral("ERROR"), s.problem.left(500)};
+    Answer a(QStringLiteral("QueryInvoiceStatusResponse"));
+    a.header(requestId, timestamp);
+    a.result(QStringLiteral("OK"));
+    a.software();
+    a.start(QStringLiteral("processingResults"));
+    a.start(QStringLiteral("processingResult"));
+    a.text(QStringLiteral("index"), QStringLiteral("1"));
+    a.text(QStringLiteral("invoiceStatus"), st.status);
+    if (!st.validationCode.isEmpty()) {
+        a.start(QStringLiteral("businessValidationMessages"));
+        a.text(QStringLiteral("validationResultCode"), st.validationCode);
+        a.text(QStringLiteral("validationErrorCode"), QStringLiteral("STANDIN_CHECK"));
+        if (!st.message.isEmpty())
+            a.text(QStringLiteral("message"), st.message);
+        a.end();
+    }
+    a.text(QStringLiteral("compressedContentIndicator"), QStringLiteral("false"));
+    a.end();
+    a.text(QStringLiteral("originalRequestVersion"), QStringLiteral("1.1"));
+    a.end();
+    Response r;
+    r.body = a.finish();
+    return r;
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+// A local stand-in for the tax authority's Online Invoice interface 1.1: HTTPS on 127.0.0.1 with
+// a certificate made by the openssl command when it starts (its CA is trusted through
+// SZAMLAZO_NAV_CAFILE). Every request is checked against invoiceApi.xsd with xmllint, then the
+// technical user's password hash and the request signature (with the CRC-32 of the invoice for
+// a submission) are checked. It runs in a thread of its own.
+class StandinAuthority {
+public:
+    enum class Operation { TokenExchange, ManageInvoice, QueryInvoiceStatus, QueryTaxpayer };
+    enum class Fault {
+        None,
+        ErrorStatus,    // HTTP 500 with the authority's XML error answer
+        HtmlPage,       // HTTP 503 with an HTML page
+        NotXml,         // HTTP 200 with a body that is not XML
+        Silent,         // reads the request and never answers
+        Slow,           // answers normally after a delay
+    };
+
+    struct TechnicalUser {
+        QString login;
+        QString password;
+        QString signKey;
+        QString exchangeKey;        // 16 characters: the AES-128 key of the exchange token
+        QString taxNumber;          // 8 digits
+    };
+
+    // What arrived: the request as sent, whether it passed the schema, and the answer given
+    // ("OK" or the error code the authority would give).
+    struct Received {
+        Operation operation;
+        QString path;
+        QByteArray body;
+        bool schemaValid = false;
+        QString verdict;
+    };
+
+    StandinAuthority();
+    ~StandinAuthority();
+    StandinAuthority(const StandinAuthority&) = delete;
+    StandinAuthority& operator=(const StandinAuthority&) = delete;
+
+    // Makes the certificates and listens on a free port of 127.0.0.1; false when it cannot.
+    bool start();
+    // Closes the listening port: later connections are refused.
+    void stop();
+
+    QString url() const;            // "https://127.0.0.1:PORT"
+    QString caFile() const;         // the CA that signed the server's certificate
+    QString otherCaFile() const;    // a CA that signed nothing the server shows
+    QString lastError() const;
+
+    void setTechnicalUser(const TechnicalUser& user);
+    TechnicalUser technicalUser() const;
+    void setFault(Operation operation, Fault fault, int delayMs = 0);
+    // The processing status every status query reports from now on ("DONE", "ABORTED", "ERROR",
+    // "RECEIVED", "PROCESSING"), with an optional validation code ("WARN") and message. Without
+    // it (or after an empty status), a submitted invoice that passes invoiceData.xsd is DONE, any
+    // other ABORTED.
+    void setInvoiceStatus(const QString& status, const QString& validationCode = {}, const QString& message = {});
+
+    QList<Received> received() const;
+    QList<Received> received(Operation operation) const;
+    QStringList issuedTokens() const;       // the plain tokens, in order
+    QString lastTransactionId() const;
+    QByteArray lastInvoice() const;         // the decoded invoice of the last accepted submission
+
+    static QString schemaDir();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+// AES-128-ECB encryption with PKCS#7 padding, as the authority encrypts the exchange token.
+QByteArray standinEncryptToken(const QByteArray& plain, const QByteArray& key);

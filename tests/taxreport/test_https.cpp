@@ -1,0 +1,132 @@
+#include "support/standin_authority.h"
+
+#include "net/https.h"
+
+#include <QtTest>
+
+using Fault = StandinAuthority::Fault;
+using Operation = StandinAuthority::Operation;
+
+// The transport alone, against the stand-in over real TLS on 127.0.0.1.
+class TestHttps : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<StandinAuthority> authority;
+
+private slots:
+    void initTestCase()
+    {
+        authority = std::make_unique<StandinAuthority>();
+        QVERIFY2(authority->start(), qPrintable(authority->lastError()));
+    }
+
+    void cleanup()
+    {
+        net::setTimeout(60000);
+        qunsetenv("SZAMLAZO_NAV_URL");
+        qunsetenv("SZAMLAZO_NAV_CAFILE");
+        authority->setFault(Operation::TokenExchange, Fault::None);
+    }
+
+    void cleanupTestCase()
+    {
+        authority.reset();
+    }
+
+    void authorityHosts_data()
+    {
+        QTest::addColumn<QString>("replacement");
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("effective");
+        QTest::newRow("test host replaced") << "https://127.0.0.1:8443" << "https://api-test.onlineszamla.nav.gov.hu/invoiceService/tokenExchange"
+                                            << "https://127.0.0.1:8443/invoiceService/tokenExchange";
+        QTest::newRow("production host replaced") << "https://127.0.0.1:8443" << "https://api.onlineszamla.nav.gov.hu/invoiceService/manageInvoice"
+                                                  << "https://127.0.0.1:8443/invoiceService/manageInvoice";
+        QTest::newRow("no replacement") << "" << "https://api.onlineszamla.nav.gov.hu/invoiceService/manageInvoice"
+                                        << "https://api.onlineszamla.nav.gov.hu/invoiceService/manageInvoice";
+        QTest::newRow("other hosts stay") << "https://127.0.0.1:8443" << "https://example.org/x" << "https://example.org/x";
+    }
+
+    void authorityHosts()
+    {
+        QFETCH(QString, replacement);
+        QFETCH(QString, url);
+        QFETCH(QString, effective);
+        if (!replacement.isEmpty())
+            qputenv("SZAMLAZO_NAV_URL", replacement.toUtf8());
+        QCOMPARE(net::effectiveUrl(QUrl(url)).toString(), effective);
+    }
+
+    // What comes back from a POST, by what the server does and whom the client trusts.
+    void post_data()
+    {
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<int>("delayMs");
+        QTest::addColumn<QString>("trust");
+        QTest::addColumn<int>("timeoutMs");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("text");
+        const int ok = int(net::Reply::Outcome::Ok);
+        const int httpError = int(net::Reply::Outcome::HttpError);
+        const int failed = int(net::Reply::Outcome::Failed);
+        QTest::newRow("error status keeps its body") << int(Fault::None) << 0 << "ca" << 60000 << httpError << 400 << "SCHEMA_VIOLATION";
+        QTest::newRow("HTML page") << int(Fault::HtmlPage) << 0 << "ca" << 60000 << httpError << 503 << "<html>";
+        QTest::newRow("success status, any body") << int(Fault::NotXml) << 0 << "ca" << 60000 << ok << 200 << "maintenance";
+        QTest::newRow("slow but within the time-out") << int(Fault::HtmlPage) << 300 << "ca" << 5000 << httpError << 503 << "<html>";
+        QTest::newRow("silent: time-out") << int(Fault::Silent) << 0 << "ca" << 700 << failed << 0 << "Időtúllépés";
+        QTest::newRow("certificate of an unknown CA") << int(Fault::None) << 0 << "other" << 60000 << failed << 0 << "TLS";
+        QTest::newRow("system certificates only") << int(Fault::None) << 0 << "" << 60000 << failed << 0 << "TLS";
+        QTest::newRow("CA file missing") << int(Fault::None) << 0 << "missing" << 60000 << failed << 0 << "tanúsítvány";
+    }
+
+    void post()
+    {
+        QFETCH(int, fault);
+        QFETCH(int, delayMs);
+        QFETCH(QString, trust);
+        QFETCH(int, timeoutMs);
+        QFETCH(int, outcome);
+        QFETCH(int, status);
+        QFETCH(QString, text);
+        authority->setFault(Operation::TokenExchange, Fault(fault), delayMs);
+        qputenv("SZAMLAZO_NAV_URL", authority->url().toUtf8());
+        if (trust == QLatin1String("ca"))
+            qputenv("SZAMLAZO_NAV_CAFILE", authority->caFile().toUtf8());
+        else if (trust == QLatin1String("other"))
+            qputenv("SZAMLAZO_NAV_CAFILE", authority->otherCaFile().toUtf8());
+        else if (trust == QLatin1String("missing"))
+            qputenv("SZAMLAZO_NAV_CAFILE", "/nonexistent/ca.pem");
+        net::setTimeout(timeoutMs);
+        const net::Reply reply = net::post(QUrl(QStringLiteral("https://api-test.onlineszamla.nav.gov.hu/invoiceService/tokenExchange")),
+                                           "<not-a-request/>", {{"Content-Type", "application/xml;charset=UTF-8"}});
+        QCOMPARE(int(reply.outcome), outcome);
+        QCOMPARE(reply.status, status);
+        const QString seen = reply.outcome == net::Reply::Outcome::Failed ? reply.error : QString::fromUtf8(reply.body);
+        QVERIFY2(seen.contains(text), qPrintable(seen));
+    }
+
+    void refusedConnection()
+    {
+        StandinAuthority closed;
+        QVERIFY(closed.start());
+        const QString url = closed.url();
+        closed.stop();
+        qputenv("SZAMLAZO_NAV_URL", url.toUtf8());
+        qputenv("SZAMLAZO_NAV_CAFILE", closed.caFile().toUtf8());
+        const net::Reply reply = net::post(QUrl(QStringLiteral("https://api.onlineszamla.nav.gov.hu/invoiceService/tokenExchange")), "x");
+        QCOMPARE(int(reply.outcome), int(net::Reply::Outcome::Failed));
+        QVERIFY2(reply.error.contains(QStringLiteral("elutasította")), qPrintable(reply.error));
+    }
+
+    void plainHttpIsRefused()
+    {
+        qputenv("SZAMLAZO_NAV_URL", "http://127.0.0.1:1");
+        const net::Reply reply = net::post(QUrl(QStringLiteral("https://api.onlineszamla.nav.gov.hu/invoiceService/tokenExchange")), "x");
+        QCOMPARE(int(reply.outcome), int(net::Reply::Outcome::Failed));
+        QVERIFY(reply.error.startsWith(QStringLiteral("Csak HTTPS")));
+    }
+};
+
+QTEST_MAIN(TestHttps)
+#include "test_https.moc"
