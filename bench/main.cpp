@@ -4,7 +4,7 @@
 
 #include "db/connection.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -92,7 +92,10 @@ qint64 timeSqlite3(const QString& database, const QString& sql)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // The invoice windows and the PDF output need a GUI application; no display is needed.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 2) {
         bench::printUsage();

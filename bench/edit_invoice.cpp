@@ -1,0 +1,90 @@
+// edit-invoice DIR: an 80-item forint invoice loaded into the work file, totalled and saved back,
+// through the register and its editor, as a modification of the invoice does it.
+
+#include "commands.h"
+
+#include "db/connection.h"
+#include "invoicing/teladasok.h"
+#include "invoicing/tszamlaimp1.h"
+#include "shell/globals.h"
+#include "shell/tfomenu.h"
+#include "ui/dialogs.h"
+
+#include <QElapsedTimer>
+#include <QSqlQuery>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+const QString kInvoice = QStringLiteral("1999-00080");
+
+// An open invoice of 80 items, made once in the seeded database from its first products.
+void ensureInvoice()
+{
+    QSqlQuery have = db::Connection::query(QStringLiteral("SELECT count(*) FROM mktet WHERE KOD=?"), {kInvoice});
+    have.next();
+    if (have.value(0).toInt() == 80)
+        return;
+    db::Transaction transaction;
+    db::Connection::exec(QStringLiteral("DELETE FROM mktet WHERE KOD=?"), {kInvoice});
+    db::Connection::exec(QStringLiteral("DELETE FROM mszkifej WHERE KOD=?"), {kInvoice});
+    db::Connection::exec(QStringLiteral("INSERT INTO mszkifej (KOD, AVKOD, FIZMOD, DATUM, TELJ_DAT, FIZ_HAT, kod_hosszu, LEZARVA) "
+                                        "VALUES (?, '00001', 'Átutalás', '1999-12-01', '1999-12-01', '1999-12-09', ?, '')"),
+                         {kInvoice, kInvoice + QStringLiteral("/BSZ")});
+    QSqlQuery products = db::Connection::query(QStringLiteral("SELECT KOD, NEV, AFA, MEGYSEG, ELADAR, ITJSZTJ FROM cikktorzs "
+                                                              "ORDER BY id LIMIT 80"));
+    int n = 0;
+    while (products.next()) {
+        db::Connection::exec(QStringLiteral("INSERT INTO mktet (KOD, CIKKSZAM, NEV, AFA, MEGYSEG, EGYSEGAR, ITJ, KESZLET, DATUM) "
+                                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, '1999-12-01')"),
+                             {kInvoice, products.value(0), products.value(1), products.value(2).toString().toInt(),
+                              products.value(3), products.value(4), products.value(5), 1 + (n++ % 7)});
+    }
+    transaction.commit();
+    if (n != 80)
+        throw std::runtime_error("the seeded database has fewer than 80 products");
+}
+
+int runEditInvoice(const QStringList& args)
+{
+    if (args.size() != 1) {
+        std::fprintf(stderr, "usage: szamlazo-bench edit-invoice DIR\n");
+        return 2;
+    }
+    if (!bench::enterWorkDir(args.at(0)))
+        return 1;
+    Tfomenu::ujmezokkesziteseClick();
+    ui::Dialogs::script();              // no dialog may stop the timing
+    shell::globals().current_year = QStringLiteral("1999");
+    ensureInvoice();
+
+    Teladasok reg;
+    reg.showEditor = [](Tszamlaimp1& editor) {
+        editor.BBTmennyiClick();
+        editor.BitBtn1Click();
+    };
+    QList<qint64> times;
+    for (int cycle = 0; cycle < 20; ++cycle) {
+        if (!reg.Table1->locateExact(QStringLiteral("KOD"), kInvoice))
+            throw std::runtime_error("the 80-item invoice is missing");
+        QElapsedTimer timer;
+        timer.start();
+        reg.BitBtn4Click();
+        times << timer.nsecsElapsed() / 1000;
+    }
+    QSqlQuery items = db::Connection::query(QStringLiteral("SELECT count(*), sum(KESZLET*EGYSEGAR) FROM mktet WHERE KOD=?"), {kInvoice});
+    items.next();
+    std::sort(times.begin(), times.end());
+    const double median = (times.at(9) + times.at(10)) / 2000.0;
+    std::printf("edit-invoice: 20 cycles of load, totals and save of %d items (net %.2f)\n",
+                items.value(0).toInt(), items.value(1).toDouble());
+    std::printf("%.1f ms median (fastest %.1f ms, slowest %.1f ms)\n", median, times.first() / 1000.0, times.last() / 1000.0);
+    std::printf("target: < 50 ms\n");
+    return 0;
+}
+
+const bool registered = bench::registerCommand("edit-invoice", "DIR", runEditInvoice);
+
+} // namespace
