@@ -22,6 +22,7 @@ namespace {
 
 constexpr int kFirstYear = 2022;
 constexpr int kYears = 3;
+constexpr int kMaxProducts = 26 * 10000 - 1;   // A0001 ... Z9999
 
 const char* const kSurnames[] = {
     "Nagy", "Kovács", "Tóth", "Szabó", "Horváth", "Varga", "Kiss", "Molnár", "Németh", "Farkas",
@@ -212,6 +213,7 @@ std::vector<Customer> makeCustomers(int count, Random& rnd)
     list.reserve(count);
     for (int i = 1; i <= count; ++i) {
         Customer c;
+        // five digits; past 99999 the code grows as the program's own numbering would (100000)
         c.code = QStringLiteral("%1").arg(i, 5, 10, QLatin1Char('0'));
         const bool company = rnd.chance(75);
         if (company)
@@ -252,7 +254,9 @@ std::vector<Product> makeProducts(int count, Random& rnd)
     for (int i = 1; i <= count; ++i) {
         const ProductKind& kind = rnd.pick(kProductKinds);
         Product p;
-        p.code = QStringLiteral("A%1").arg(i, 4, 10, QLatin1Char('0'));
+        // five characters as the column holds them: a letter for each block of 10 000 and four
+        // digits (A0001 ... A9999, B0000 ... K0000 for 100 000), so that every code stays unique
+        p.code = QChar(QLatin1Char('A').unicode() + i / 10000) + QStringLiteral("%1").arg(i % 10000, 4, 10, QLatin1Char('0'));
         p.name = QStringLiteral("%1 %2 %3").arg(str(kind.name), str(rnd.pick(kVariants))).arg(rnd.between(1, 99));
         p.vat = str(kind.vat);
         p.unit = str(kind.unit);
@@ -290,9 +294,9 @@ int rateIndex(int vat)
 
 double quantityFor(const Product& p, Random& rnd)
 {
-    if (p.unit == QLatin1String("Óra"))
+    if (p.unit == QStringLiteral("Óra"))
         return rnd.between(1, 16) / 2.0;
-    if (p.unit == QLatin1String("Kilogramm") || p.unit == QLatin1String("Méter") || p.unit == QLatin1String("Liter"))
+    if (p.unit == QLatin1String("Kilogramm") || p.unit == QStringLiteral("Méter") || p.unit == QLatin1String("Liter"))
         return rnd.between(1, 100) / 2.0;
     return rnd.between(1, 20);
 }
@@ -405,6 +409,10 @@ int runSeed(const QStringList& args)
             std::fprintf(stderr, "seed: unexpected argument %s\n", qPrintable(a));
             return 2;
         }
+    }
+    if (products > kMaxProducts) {
+        std::fprintf(stderr, "seed: at most %d products fit the five-character product code\n", kMaxProducts);
+        return 2;
     }
     if (dir.isEmpty() || invoices < 0 || customers < 1 || products < 1) {
         std::fprintf(stderr, "usage: szamlazo-bench seed DIR --invoices N [--customers 5000] [--products 2000]\n");

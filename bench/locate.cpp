@@ -1,0 +1,180 @@
+// locate DIR: the registers' incremental search, keystroke by keystroke, on the seeded
+// customer and product registers: a code typed, a name typed, and a text that matches nothing.
+// Each keystroke's time is printed as "N ms"; the target is under 5 ms for every keystroke.
+// For comparison the same keystrokes are timed once more step by step on the data layer, ordering the
+// dataset by code and by name on every keystroke and locating with Dataset::locate.
+
+#include "commands.h"
+
+#include "db/connection.h"
+#include "db/dataset.h"
+#include "registers/incrementalsearch.h"
+
+#include <QElapsedTimer>
+#include <QSqlQuery>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+struct Register {
+    const char* title;
+    QString table;
+    QString code;
+    QString name;
+    bool orderedAtCreation;     // both registers open ordered by code
+};
+
+double msSince(const QElapsedTimer& timer)
+{
+    return timer.nsecsElapsed() / 1e6;
+}
+
+// The text a user would type: the first characters of a value from the middle of the column's order.
+QString middleValue(const Register& r, const QString& column, int maxBytes)
+{
+    QSqlQuery count = db::Connection::query(QStringLiteral("SELECT count(*) FROM ") + db::Connection::quoted(r.table));
+    count.next();
+    QSqlQuery q = db::Connection::query(QStringLiteral("SELECT %1 FROM %2 ORDER BY %1 LIMIT 1 OFFSET ?")
+                                            .arg(db::Connection::quoted(column), db::Connection::quoted(r.table)),
+                                        {count.value(0).toInt() / 2});
+    QString value = q.next() ? q.value(0).toString() : QString();
+    while (value.toUtf8().size() > maxBytes)
+        value.chop(1);
+    return value;
+}
+
+// The keystroke steps done literally on the data layer: every keystroke orders the dataset by code, locates,
+// orders by name, locates, and restores the sort mode.
+bool literalSearch(db::Dataset& table, const Register& r, QString& betuk)
+{
+    const QByteArray typed = betuk.toUtf8();
+    const int n = int(typed.size());
+    table.setOrder(r.code);
+    bool found = n <= 5 && table.locate(r.code, betuk);
+    if (found && !table.text(r.code).toUtf8().startsWith(typed))
+        found = false;
+    if (!found) {
+        table.setOrder(r.name);
+        found = n <= 10 && table.locate(r.name, betuk);
+        if (found && !table.text(r.name).toUtf8().startsWith(typed))
+            found = false;
+    }
+    if (!found)
+        betuk.clear();
+    table.setOrder(r.code);
+    return found;
+}
+
+struct Totals {
+    double worst = 0;
+    int keystrokes = 0;
+};
+
+void typeText(const char* label, const QString& text, const std::function<bool(QString&, const QString&)>& key,
+              const std::function<QString()>& current, Totals& totals)
+{
+    std::printf("  %s \"%s\":\n", label, qPrintable(text));
+    QString betuk;
+    for (const QChar c : text) {
+        QElapsedTimer timer;
+        timer.start();
+        const bool found = key(betuk, QString(c));
+        const double ms = msSince(timer);
+        totals.worst = std::max(totals.worst, ms);
+        ++totals.keystrokes;
+        std::printf("    '%s' -> %-12s %s  %.2f ms\n", qPrintable(QString(c)), found ? "found" : "not found",
+                    qPrintable(found ? current() : QStringLiteral("(emptied)")), ms);
+    }
+}
+
+int runLocate(const QStringList& args)
+{
+    if (args.size() != 1) {
+        std::fprintf(stderr, "usage: szamlazo-bench locate DIR\n");
+        return 2;
+    }
+    if (!bench::enterWorkDir(args.at(0)))
+        return 1;
+
+    const Register registers[] = {
+        {"customers (ugyfelek)", QStringLiteral("ugyfelek"), QStringLiteral("KOD"), QStringLiteral("NEV1"), true},
+        {"products (cikktorzs)", QStringLiteral("cikktorzs"), QStringLiteral("KOD"), QStringLiteral("NEV"), true},
+    };
+    Totals registerTotals, literalTotals;
+    for (const Register& r : registers) {
+        const QString code = middleValue(r, r.code, 5);
+        const QString name = middleValue(r, r.name, 10);
+        const QString miss = QStringLiteral("Qx");
+
+        // the register window: the table opened at creation, the index built on activation
+        db::Dataset table(r.table);
+        QElapsedTimer timer;
+        timer.start();
+        table.open();
+        if (r.orderedAtCreation)
+            table.setOrder(r.code);
+        const double openMs = msSince(timer);
+        registers::IncrementalSearch search(&table, r.code, r.name);
+        timer.start();
+        search.build();
+        const double buildMs = msSince(timer);
+        std::printf("%s: %d rows; open %.1f ms, search index %.1f ms (on the window's activation)\n", r.title,
+                    table.recordCount(), openMs, buildMs);
+
+        auto key = [&search](QString& betuk, const QString& c) { return search.type(betuk, c, 1); };
+        auto current = [&table, &r] { return table.text(r.code) + QLatin1Char(' ') + table.text(r.name); };
+        // the index reproduces the order SQLite gives the dataset
+        for (const bool byName : {false, true}) {
+            QSqlQuery q = db::Connection::query(QStringLiteral("SELECT rowid FROM %1 ORDER BY %2, rowid")
+                                                    .arg(r.table, byName ? r.name : r.code));
+            std::vector<qint64> sqlOrder;
+            while (q.next())
+                sqlOrder.push_back(q.value(0).toLongLong());
+            std::printf("  index in %s order = SQLite's ORDER BY: %s\n", byName ? "name" : "code",
+                        sqlOrder == search.orderedIds(byName) ? "yes" : "NO");
+        }
+        typeText("by code", code, key, current, registerTotals);
+        typeText("by name", name, key, current, registerTotals);
+        typeText("no match", miss, key, current, registerTotals);
+
+        // an edited row is posted (the index moves it to its place), then searched for; the
+        // transaction is rolled back, so the bench leaves the database as it was
+        {
+            db::Transaction rollback;
+            table.locateExact(r.code, code);
+            timer.start();
+            table.edit();
+            table.setValue(r.name, QStringLiteral("Zz szerkesztett"));
+            table.post();
+            std::printf("  post of an edited name (in a transaction), index kept in place: %.2f ms\n", msSince(timer));
+            typeText("after the post", QStringLiteral("Zz sz"), key, current, registerTotals);
+        }
+
+        // the same keystrokes on the data layer alone, done literally
+        db::Dataset literal(r.table);
+        literal.open();
+        if (r.orderedAtCreation)
+            literal.setOrder(r.code);
+        std::printf("  the same on the data layer alone (Dataset::setOrder and Dataset::locate per keystroke):\n");
+        auto literalKey = [&literal, &r](QString& betuk, const QString& c) {
+            betuk += c;
+            return literalSearch(literal, r, betuk);
+        };
+        auto literalCurrent = [&literal, &r] { return literal.text(r.code) + QLatin1Char(' ') + literal.text(r.name); };
+        typeText("by code", code, literalKey, literalCurrent, literalTotals);
+        typeText("by name", name, literalKey, literalCurrent, literalTotals);
+        typeText("no match", miss, literalKey, literalCurrent, literalTotals);
+    }
+    std::printf("register search: %d keystrokes, worst %.2f ms (target < 5 ms): %s\n", registerTotals.keystrokes,
+                registerTotals.worst, registerTotals.worst < 5.0 ? "met" : "NOT MET");
+    std::printf("data layer alone: %d keystrokes, worst %.2f ms\n", literalTotals.keystrokes, literalTotals.worst);
+    std::printf("peak RSS %.0f MB\n", bench::peakRssMb());
+    return 0;
+}
+
+const bool registered = bench::registerCommand("locate", "DIR", runLocate);
+
+} // namespace
