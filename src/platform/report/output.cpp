@@ -167,4 +167,30 @@ void Report::writePdf(const QString& path) const
         throw Error(QStringLiteral("A PDF fájl nem írható: %1").arg(path));
 }
 
+void writePdf(const QList<Page>& pages, const QString& path)
+{
+    const auto layout = [](const Page& page) {
+        return QPageLayout(QPageSize(page.size, QPageSize::Millimeter), QPageLayout::Portrait, QMarginsF(), QPageLayout::Millimeter);
+    };
+    QPdfWriter writer(path);
+    if (!pages.isEmpty())
+        writer.setPageLayout(layout(pages.first()));
+    writer.setResolution(600);
+    writer.setCreator(QStringLiteral("Számlázó program"));
+    QPainter painter;
+    if (!painter.begin(&writer))
+        throw Error(QStringLiteral("A PDF fájl nem írható: %1").arg(path));
+    painter.setRenderHint(QPainter::Antialiasing);
+    Canvas canvas(painter);
+    for (int i = 0; i < pages.size(); ++i) {
+        if (i > 0) {
+            writer.setPageLayout(layout(pages.at(i)));
+            writer.newPage();
+        }
+        canvas.draw(pages.at(i));
+    }
+    if (!painter.end())
+        throw Error(QStringLiteral("A PDF fájl nem írható: %1").arg(path));
+}
+
 } // namespace report

@@ -34,6 +34,7 @@ struct Scope {
     const Report& report;
     DataSource* band;
     int page;
+    int line;       // rows of the master data band laid out so far
 };
 
 struct Value {
@@ -120,6 +121,8 @@ Value lookup(const Scope& s, QStringView name)
         return {true, s.page};
     if (name.compare(QLatin1String("TOTALPAGES"), Qt::CaseInsensitive) == 0)
         return {true, QString(kTotalPages)};
+    if (name.compare(QLatin1String("LINE#"), Qt::CaseInsensitive) == 0)
+        return {true, s.line};
     const QString n = name.toString();
     if (s.band && s.band->hasField(n))
         return {true, s.band->value(n)};
@@ -249,9 +252,12 @@ public:
         if (const Band* master = band(Band::Type::MasterData)) {
             DataSource* rows = m_sources[int(Band::Type::MasterData)];
             if (rows) {
-                for (rows->first(); !rows->eof(); rows->next())
+                for (rows->first(); !rows->eof(); rows->next()) {
+                    ++m_line;
                     put(master, true);
+                }
             } else {
+                m_line = 1;
                 put(master, true);
             }
         }
@@ -310,7 +316,7 @@ private:
     void place(const Band* b, double top)
     {
         Page& page = m_pages.last();
-        const Scope scope{m_report, m_sources[int(b->type())], int(m_pages.size())};
+        const Scope scope{m_report, m_sources[int(b->type())], int(m_pages.size()), m_line};
         for (const auto& v : b->views()) {
             if (!v->isVisible())
                 continue;
@@ -342,6 +348,7 @@ private:
     double m_limit = 0;
     double m_y = 0;
     double m_contentTop = 0;
+    int m_line = 0;
     QList<Page> m_pages;
     QHash<QString, QImage> m_images;
     bool m_totalPagesUsed = false;

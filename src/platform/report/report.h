@@ -177,6 +177,7 @@ public:
     //   [source.name]     a field of the named source's current row ("fomenu.table1.KOD":
     //                     the source name is everything before the last dot)
     //   [PAGE#] [TOTALPAGES]   the page number and the number of pages
+    //   [LINE#]           the number of the master data row (1, 2 ...; in later bands the last)
     //   [FormatFloat('mask', [name])]      formatNumber
     //   [FormatDateTime('mask', [name])]   formatDate
     // A NULL value prints as nothing; a name that is none of these prints as "[?name]", so
@@ -197,5 +198,9 @@ private:
     QHash<QString, QVariant> m_variables;           // by case-folded name
     QHash<QString, DataSource*> m_sources;          // by case-folded name
 };
+
+// Prepared pages of one or more reports into one PDF file, each page in its own size. The
+// views the pages refer to must still exist. Throws Error when the file cannot be written.
+void writePdf(const QList<Page>& pages, const QString& path);
 
 } // namespace report

@@ -1,0 +1,780 @@
+#include "support/workdir.h"
+
+#include "db/connection.h"
+#include "db/dataset.h"
+#include "invoicing/invoiceprint.h"
+#include "invoicing/registerlists.h"
+#include "invoicing/teladasok.h"
+#include "report/report.h"
+#include "shell/globals.h"
+#include "shell/tfomenu.h"
+#include "ui/dialogs.h"
+#include "ui/texts.h"
+
+#include <QImage>
+#include <QPrintPreviewDialog>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QtTest>
+#include <QtWidgets>
+
+#include <memory>
+
+using invoicing::PrintMode;
+using shell::globals;
+using shell::Series;
+
+Q_DECLARE_METATYPE(Series)
+Q_DECLARE_METATYPE(PrintMode)
+
+namespace {
+
+const QDate kToday(2026, 3, 2);
+const char* const kLargeMessage = "Nagyértékû számla. Elõbb le kell zárni.";
+constexpr double kUnit = 25.4 / 72;    // a report unit in mm
+
+void insertRow(const QString& table, const QVariantMap& columns)
+{
+    QStringList names, marks;
+    QVariantList values;
+    for (auto it = columns.cbegin(); it != columns.cend(); ++it) {
+        names << it.key();
+        marks << QStringLiteral("?");
+        values << it.value();
+    }
+    db::Connection::exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+                         values);
+}
+
+void insertSettings()
+{
+    insertRow(QStringLiteral("system"),
+              {{"AKTEV", "2026"}, {"TULAJDONOS", "Kis Vállalkozás Kft."}, {"TULAJDON1", "Asztalosműhely"},
+               {"ADOSZAM", "12345678-2-41"}, {"euadoszam", "HU12345678"}, {"IRSZAM", "1011"}, {"VAROS", "Budapest"},
+               {"CIM", "Fő utca 12."}, {"BANK", "11711041-20012345-00000000"}, {"email", "szamla@kisvall.hu"},
+               {"swiftkod", "OTPVHUHB"}, {"iban_code", "HU42117110412001234500000000"}});
+}
+
+// A forint invoice of 1000 Ft net at 27 % with two items; columns override the defaults.
+void insertForint(const QString& kod, const QVariantMap& columns = {})
+{
+    QVariantMap row{{"KOD", kod}, {"kod_hosszu", kod + QStringLiteral("/BSZ")}, {"AVKOD", "00001"},
+                    {"AVNEV1", "Példa Bt."}, {"AVNEV2", "Építőanyag-kereskedés"}, {"AVIRSZAM", "6720"},
+                    {"AVVAROS", "Szeged"}, {"AVCIM", "Tisza Lajos körút 5."}, {"AVADOSZAM", "87654321-2-06"},
+                    {"FIZMOD", "Átutalás"}, {"RENDMOD", "Megrendelés 17"}, {"DATUM", "2026-02-10"},
+                    {"TELJ_DAT", "2026-02-09"}, {"FIZ_HAT", "2026-02-18"}, {"SZAMLFT", 1000.0}, {"AFA_ERTEK", 270.0},
+                    {"MINDOSSZESEN", 1270.0}, {"ALAP27", 1000.0}, {"afa27", 270.0}, {"ossz27", 1270.0},
+                    {"ALAP0", 0.0}, {"ALAP5", 0.0}, {"ALAP18", 0.0}, {"POTL_FT", 0.0}};
+    for (auto it = columns.cbegin(); it != columns.cend(); ++it)
+        row.insert(it.key(), it.value());
+    insertRow(QStringLiteral("mszkifej"), row);
+    insertRow(QStringLiteral("mktet"), {{"KOD", kod}, {"NEV", "Tölgyfa polc"}, {"ITJ", "31.09"}, {"KESZLET", 2.0},
+                                        {"EGYSEGAR", 400.0}, {"AFA", 27.0}, {"MEGYSEG", "db"}});
+    insertRow(QStringLiteral("mktet"), {{"KOD", kod}, {"NEV", "Szerelés"}, {"ITJ", "43.32"}, {"KESZLET", 1.0},
+                                        {"EGYSEGAR", 200.0}, {"AFA", 27.0}, {"MEGYSEG", "óra"}});
+}
+
+// A foreign-currency invoice of 100 EUR net at 27 % and the given rate.
+void insertForeign(const QString& kod, const QVariantMap& columns = {})
+{
+    QVariantMap row{{"KOD", kod}, {"kod_hosszu", kod + QStringLiteral("/DEV")}, {"AVKOD", "00002"},
+                    {"AVNEV1", "Alpine Trading GmbH"}, {"AVIRSZAM", "1010"}, {"AVVAROS", "Wien"},
+                    {"AVCIM", "Ringstraße 1."}, {"AVADOSZAM", "ATU12345678"}, {"FIZMOD", "Átutalás"},
+                    {"DATUM", "2026-02-10"}, {"TELJ_DAT", "2026-02-09"}, {"FIZ_HAT", "2026-02-25"},
+                    {"DEVIZAKOD", "EUR"}, {"ARFOLYAM", 400.0}, {"BANK", "XX-12345678-12345678"}, {"NYELV", "Angol"},
+                    {"SZAMLFT", 100.0}, {"AFA_ERTEK", 27.0}, {"MINDOSSZESEN", 127.0}, {"ALAP27", 100.0},
+                    {"afa27", 27.0}, {"ossz27", 127.0}, {"POTL_FT", 0.0}};
+    for (auto it = columns.cbegin(); it != columns.cend(); ++it)
+        row.insert(it.key(), it.value());
+    insertRow(QStringLiteral("mszkifej_deviza"), row);
+    insertRow(QStringLiteral("mktet_deviza"), {{"KOD", kod}, {"NEV", "Consulting"}, {"ITJ", "70.22"}, {"KESZLET", 4.0},
+                                               {"EGYSEGAR", 25.0}, {"AFA", 27.0}, {"MEGYSEG", "óra"}, {"cafa", "27%"}});
+}
+
+// The foreign-currency register's two tables with the values it computes for every row.
+struct ForeignTables {
+    db::Dataset header{QStringLiteral("mszkifej_deviza")};
+    db::Dataset items{QStringLiteral("mktet_deviza")};
+
+    ForeignTables()
+    {
+        header.setOrder(QStringLiteral("KOD"));
+        items.setOrder(QStringLiteral("KOD;id"));
+        items.setMaster(&header, QStringLiteral("KOD"), QStringLiteral("KOD"));
+        const auto n = [](const db::Dataset& d, const char* c) { return d.number(QString::fromLatin1(c)); };
+        header.addCalculated(QStringLiteral("brutto_ertek"), [n](const db::Dataset& d) { return n(d, "SZAMLFT") + n(d, "AFA_ERTEK"); });
+        header.addCalculated(QStringLiteral("szamlft_ft"), [n](const db::Dataset& d) { return n(d, "SZAMLFT") * n(d, "ARFOLYAM"); });
+        header.addCalculated(QStringLiteral("afa_ertek_ft"), [n](const db::Dataset& d) { return n(d, "AFA_ERTEK") * n(d, "ARFOLYAM"); });
+        header.addCalculated(QStringLiteral("brutto_ertek_ft"), [n](const db::Dataset& d) {
+            return (n(d, "SZAMLFT") + n(d, "AFA_ERTEK")) * n(d, "ARFOLYAM");
+        });
+        items.addCalculated(QStringLiteral("ertek"), [n](const db::Dataset& d) { return n(d, "KESZLET") * n(d, "EGYSEGAR"); });
+        items.addCalculated(QStringLiteral("brutto_ertek"), [n](const db::Dataset& d) {
+            return n(d, "KESZLET") * n(d, "EGYSEGAR") * (n(d, "AFA") / 100 + 1);
+        });
+        header.open();
+        items.open();
+    }
+};
+
+// What an output was given: the prepared pages as texts by view name (lower case).
+struct Shown {
+    int count = 0;
+    QHash<QString, QStringList> texts;
+    bool logoPlaced = false;
+    bool logoDrawn = false;
+    QRectF logoRect;
+
+    QString text(const char* view) const { return texts.value(QString::fromLatin1(view)).value(0); }
+};
+
+void capture(const report::Report& r, Shown& into)
+{
+    into = Shown{into.count + 1, {}, false, false, {}};
+    for (const report::Page& page : r.prepare()) {
+        for (const report::Placed& item : page.items) {
+            into.texts[item.view->name().toLower()] << item.text;
+            if (item.view->name() == QLatin1String("Picture1")) {
+                into.logoPlaced = true;
+                into.logoDrawn = !item.picture.isNull();
+                into.logoRect = item.rect;
+            }
+        }
+    }
+}
+
+QString pdfText(const QString& file)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return QStringLiteral("pdftotext failed: ") + QString::fromUtf8(p.readAllStandardError());
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// A column of the last print parameter row (an empty text is stored as NULL).
+QString parameter(const WorkDir& dir, const char* column)
+{
+    return dir.scalar(QStringLiteral("SELECT ifnull(%1, '') FROM ptabla ORDER BY id DESC LIMIT 1").arg(QString::fromLatin1(column))).toString();
+}
+
+QString headerState(const WorkDir& dir, const QString& table, const QString& kod)
+{
+    return dir.scalar(QStringLiteral("SELECT CAST(ifnull(POTL_FT,0) AS INTEGER) || '|' || ifnull(LEZARVA,'') FROM %1 WHERE KOD=?").arg(table), {kod})
+        .toString();
+}
+
+} // namespace
+
+class TestPrint : public QObject {
+    Q_OBJECT
+
+    Shown m_printed;
+    Shown m_previewed;
+
+    // The forint register standing on an invoice.
+    std::unique_ptr<Teladasok> forintRegister(const QString& kod)
+    {
+        auto reg = std::make_unique<Teladasok>();
+        if (!kod.isEmpty() && !reg->Table1->locateExact(QStringLiteral("KOD"), kod))
+            qFatal("no invoice %s", qPrintable(kod));
+        return reg;
+    }
+
+    bool printForint(const QString& kod, PrintMode mode)
+    {
+        auto reg = forintRegister(kod);
+        return invoicing::printInvoice(Series::Forint, *reg->Table1, *reg->Table2, mode, reg.get());
+    }
+
+    bool printForeign(const QString& kod, PrintMode mode)
+    {
+        ForeignTables t;
+        if (!t.header.locateExact(QStringLiteral("KOD"), kod))
+            qFatal("no invoice %s", qPrintable(kod));
+        return invoicing::printInvoice(Series::Foreign, t.header, t.items, mode, nullptr);
+    }
+
+    bool printAny(Series series, const QString& kod, PrintMode mode)
+    {
+        return series == Series::Forint ? printForint(kod, mode) : printForeign(kod, mode);
+    }
+
+private slots:
+    void init()
+    {
+        globals() = shell::Globals{};
+        auto& g = globals();
+        g.current_year = QStringLiteral("2026");
+        g.zero_vat_code = QStringLiteral("AM");
+        g.online_vat_threshold = 100000;
+        g.copy_count = 2;
+        g.print_footer_line = QStringLiteral("Számlázó program 4.1.8 Online");
+        g.logo_width_mm = QStringLiteral("20");
+        g.logo_height_mm = QStringLiteral("10");
+        g.late_payment_text = QStringLiteral("Késedelmes fizetés esetén késedelmi kamatot számítunk fel.");
+        g.invoice_remark_text = QStringLiteral("Köszönjük, hogy nálunk vásárolt.");
+        ui::Clock::fix(QDateTime(kToday, QTime(10, 0)));
+        m_printed = Shown{};
+        m_previewed = Shown{};
+        invoicing::setPrintOutput([this](const report::Report& r, QWidget*) { capture(r, m_printed); });
+        invoicing::setPreviewOutput([this](const report::Report& r, QWidget*) { capture(r, m_previewed); });
+    }
+
+    void cleanup()
+    {
+        invoicing::setPrintOutput({});
+        invoicing::setPreviewOutput({});
+        ui::Clock::unfix();
+    }
+
+    void copyLines_data()
+    {
+        QTest::addColumn<bool>("sheets");
+        QTest::addColumn<int>("copies");
+        QTest::addColumn<double>("printed");
+        QTest::addColumn<QString>("copyLine");
+        QTest::addColumn<QString>("copiesLine");
+        QTest::newRow("continuous, first print") << false << 2 << 0.0 << "Készült 2 példányban." << "";
+        QTest::newRow("continuous, fifth print") << false << 2 << 4.0 << "Készült 2 példányban." << "";
+        QTest::newRow("continuous, no copies") << false << 0 << 0.0 << "Készült 0 példányban." << "";
+        QTest::newRow("sheets of 2, first") << true << 2 << 0.0 << " Eredeti példány." << "Készült 2 példányban.";
+        QTest::newRow("sheets of 2, second") << true << 2 << 1.0 << "1. példány." << "Készült 2 példányban.";
+        QTest::newRow("sheets of 2, third") << true << 2 << 2.0 << "1. hiteles másolat." << "Készült 2 példányban.";
+        QTest::newRow("sheets of 2, fourth") << true << 2 << 3.0 << "2. hiteles másolat." << "Készült 2 példányban.";
+        QTest::newRow("sheets of 3, third") << true << 3 << 2.0 << "2. példány." << "Készült 3 példányban.";
+        QTest::newRow("sheets of 1, first") << true << 1 << 0.0 << " Eredeti példány." << "Készült 1 példányban.";
+        QTest::newRow("sheets of 1, second") << true << 1 << 1.0 << "1. hiteles másolat." << "Készült 1 példányban.";
+        QTest::newRow("sheets of 0, first") << true << 0 << 0.0 << "1. hiteles másolat." << "Készült 0 példányban.";
+        QTest::newRow("sheets of 0, third") << true << 0 << 2.0 << "3. hiteles másolat." << "Készült 0 példányban.";
+    }
+
+    void copyLines()
+    {
+        QFETCH(bool, sheets);
+        QFETCH(int, copies);
+        QFETCH(double, printed);
+        QFETCH(QString, copyLine);
+        QFETCH(QString, copiesLine);
+        WorkDir dir;
+        Tfomenu::ujmezokkesziteseClick();
+        insertSettings();
+        insertForint(QStringLiteral("2026-00001"), {{"POTL_FT", printed}});
+        globals().sheet_printing = sheets;
+        globals().copy_count = copies;
+
+        // the preview shows the line the next print gets, and changes nothing
+        QVERIFY(printForint(QStringLiteral("2026-00001"), PrintMode::Preview));
+        QCOMPARE(m_previewed.text("peldany"), copyLine);
+        QCOMPARE(headerState(dir, QStringLiteral("mszkifej"), QStringLiteral("2026-00001")), QString::number(printed) + QLatin1Char('|'));
+
+        QVERIFY(printForint(QStringLiteral("2026-00001"), PrintMode::Print));
+        QCOMPARE(parameter(dir, "SOR1"), copyLine);
+        QCOMPARE(parameter(dir, "SOR6"), copiesLine);
+        QCOMPARE(m_printed.text("peldany"), copyLine);
+        QCOMPARE(m_printed.text("peldanyszam"), copiesLine);
+        QCOMPARE(headerState(dir, QStringLiteral("mszkifej"), QStringLiteral("2026-00001")), QString::number(printed + 1) + QStringLiteral("|L"));
+    }
+
+    void largeInvoice_data()
+    {
+        QTest::addColumn<Series>("series");
+        QTest::addColumn<PrintMode>("mode");
+        QTest::addColumn<double>("vat");         // in the invoice's currency
+        QTest::addColumn<double>("rate");
+        QTest::addColumn<QString>("closed");
+        QTest::addColumn<bool>("printed");
+        const auto F = Series::Forint;
+        const auto D = Series::Foreign;
+        const auto P = PrintMode::Print;
+        QTest::newRow("exactly 100000, open") << F << P << 100000.0 << 1.0 << "" << false;
+        QTest::newRow("storno of -150000, open") << F << P << -150000.0 << 1.0 << "" << false;
+        QTest::newRow("99999.99, open") << F << P << 99999.99 << 1.0 << "" << true;
+        QTest::newRow("-99999.99, open") << F << P << -99999.99 << 1.0 << "" << true;
+        QTest::newRow("exactly 100000, closed") << F << P << 100000.0 << 1.0 << "L" << true;
+        QTest::newRow("-150000, closed") << F << P << -150000.0 << 1.0 << "L" << true;
+        QTest::newRow("foreign 250 at 400, open") << D << P << 250.0 << 400.0 << "" << false;
+        QTest::newRow("foreign -375 at 400, open") << D << P << -375.0 << 400.0 << "" << false;
+        QTest::newRow("foreign 250 at 399.99, open") << D << P << 250.0 << 399.99 << "" << true;
+        QTest::newRow("foreign 250 at 400, closed") << D << P << 250.0 << 400.0 << "L" << true;
+    }
+
+    // A large open invoice is refused before anything is stored; the rest print, count and close.
+    void largeInvoice()
+    {
+        QFETCH(Series, series);
+        QFETCH(PrintMode, mode);
+        QFETCH(double, vat);
+        QFETCH(double, rate);
+        QFETCH(QString, closed);
+        QFETCH(bool, printed);
+        WorkDir dir;
+        Tfomenu::ujmezokkesziteseClick();
+        insertSettings();
+        const QString kod = QStringLiteral("2026-00007");
+        const QVariantMap columns{{"AFA_ERTEK", vat}, {"LEZARVA", closed}, {"ARFOLYAM", rate}};
+        const QString table = series == Series::Forint ? QStringLiteral("mszkifej") : QStringLiteral("mszkifej_deviza");
+        if (series == Series::Forint) {
+            QVariantMap forint = columns;
+            forint.remove(QStringLiteral("ARFOLYAM"));
+            insertForint(kod, forint);
+        } else {
+            insertForeign(kod, columns);
+        }
+
+        QCOMPARE(printAny(series, kod, mode), printed);
+        if (printed) {
+            QCOMPARE(ui::Dialogs::shown(), QStringList());
+            QCOMPARE(m_printed.count, 1);
+            QCOMPARE(dir.count(QStringLiteral("ptabla")), 1);
+            QCOMPARE(headerState(dir, table, kod), QStringLiteral("1|L"));
+        } else {
+            QCOMPARE(ui::Dialogs::shown(), QStringList{QString::fromUtf8(kLargeMessage)});
+            QCOMPARE(m_printed.count, 0);
+            QCOMPARE(dir.count(QStringLiteral("ptabla")), 0);
+            QCOMPARE(headerState(dir, table, kod), QStringLiteral("0|"));
+            // the preview has no such check and changes nothing
+            QVERIFY(printAny(series, kod, PrintMode::Preview));
+            QCOMPARE(m_previewed.count, 1);
+            QCOMPARE(headerState(dir, table, kod), QStringLiteral("0|"));
+        }
+    }
+
+    void parameterRow_data()
+    {
+        QTest::addColumn<Series>("series");
+        QTest::addColumn<PrintMode>("mode");
+        QTest::addColumn<bool>("flags");        // print_late_payment_text and print_remark
+        QTest::addColumn<QString>("expected");  // SOR2|SOR3|SOR4|SOR5|SOR8
+        const QString late = QStringLiteral("Késedelmes fizetés esetén késedelmi kamatot számítunk fel.");
+        const QString remark = QStringLiteral("Köszönjük, hogy nálunk vásárolt.");
+        QTest::newRow("forint print") << Series::Forint << PrintMode::Print << false << "|||Számla|";
+        QTest::newRow("forint print, texts") << Series::Forint << PrintMode::Print << true << late + "||" + remark + "|Számla|";
+        QTest::newRow("forint preview") << Series::Forint << PrintMode::Preview << false << "|||Nyomtatási kép|";
+        QTest::newRow("forint preview, texts") << Series::Forint << PrintMode::Preview << true
+                                               << late + "||" + remark + "|Nyomtatási kép|";
+        QTest::newRow("foreign print") << Series::Foreign << PrintMode::Print << false << "|||Számla/Invoice|";
+        QTest::newRow("foreign print, texts") << Series::Foreign << PrintMode::Print << true
+                                              << late + "||" + remark + "|Számla/Invoice|";
+        QTest::newRow("foreign preview, texts") << Series::Foreign << PrintMode::Preview << true
+                                                << late + "||" + remark + "|Nyomtatási kép|";
+    }
+
+    void parameterRow()
+    {
+        QFETCH(Series, series);
+        QFETCH(PrintMode, mode);
+        QFETCH(bool, flags);
+        QFETCH(QString, expected);
+        WorkDir dir;
+        Tfomenu::ujmezokkesziteseClick();
+        insertSettings();
+        series == Series::Forint ? insertForint(QStringLiteral("2026-00001")) : insertForeign(QStringLiteral("2026-00001"));
+        globals().print_late_payment_text = flags;
+        globals().print_remark = flags;
+        QVERIFY(printAny(series, QStringLiteral("2026-00001"), mode));
+        QCOMPARE(dir.count(QStringLiteral("ptabla")), 1);
+        QStringList row;
+        for (const char* c : {"SOR2", "SOR3", "SOR4", "SOR5", "SOR8"})
+            row << parameter(dir, c);
+        QCOMPARE(row.join(QLatin1Char('|')), expected);
+        // the layout reads the row just stored
+        const Shown& shown = mode == PrintMode::Print ? m_printed : m_previewed;
+        QCOMPARE(shown.text("cim"), row.at(3));
+        QCOMPARE(shown.text("keses"), flags ? row.at(0) : QString());
+    }
+
+    // Every print and every preview appends its own row; earlier rows stay as they were.
+    void oneRowPerPrintAndPreview()
+    {
+        WorkDir dir;
+        Tfomenu::ujmezokkesziteseClick();
+        insertSettings();
+        insertForint(QStringLiteral("2026-00001"));
+        insertForint(QStringLiteral("2026-00002"));
+        dir.exec(QStringLiteral("INSERT INTO ptabla (SOR1) VALUES ('régi')"));
+        globals().sheet_printing = true;
+        QVERIFY(printForint(QStringLiteral("2026-00001"), PrintMode::Preview));
+        QVERIFY(printForint(QStringLiteral("2026-00001"), PrintMode::Print));
+        QVERIFY(printForint(QStringLiteral("2026-00001"), PrintMode::Preview));
+        QVERIFY(printForint(QStringLiteral("2026-00002"), PrintMode::Print));
+        QVERIFY(printForint(QStringLiteral("2026-00001"), PrintMode::Print));
+        QSqlQuery q = db::Connection::query(QStringLiteral("SELECT SOR5 || ':' || SOR1 FROM ptabla WHERE id > 1 ORDER BY id"));
+        QStringList rows;
+        while (q.next())
+            rows << q.value(0).toString();
+        QCOMPARE(rows, QStringList({"Nyomtatási kép: Eredeti példány.", "Számla: Eredeti példány.", "Nyomtatási kép:1. példány.",
+                                    "Számla: Eredeti példány.", "Számla:1. példány."}));
+        QCOMPARE(dir.scalar(QStringLiteral("SELECT SOR1 FROM ptabla WHERE id = 1")).toString(), QStringLiteral("régi"));
+        QCOMPARE(m_printed.count, 3);
+        QCOMPARE(m_previewed.count, 2);
+        QCOMPARE(headerState(dir, QStringLiteral("mszkifej"), QStringLiteral("2026-00001")), QStringLiteral("2|L"));
+    }
+
+    void bank_data()
+    {
+        QTest::addColumn<QVariant>("own");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("no bank of its own") << QVariant() << "11711041-20012345-00000000";
+        QTest::newRow("empty bank") << QVariant(QString()) << "11711041-20012345-00000000";
+        QTest::newRow("own bank") << QVariant(QStringLiteral("10918001-00000012-34560001")) << "10918001-00000012-34560001";
+        QTest::newRow("brackets print as they stand") << QVariant(QStringLiteral("[BANK] 123")) << "[BANK] 123";
+    }
+
+    void bank()
+    {
+        QFETCH(QVariant, own);
+        QFETCH(QString, shown);
+        WorkDir dir;
+        Tfomenu::ujmezokkesziteseClick();
+        insertSettings();
+        insertForint(QStringLiteral("2026-00001"), {{"bank", own}});
+        QVERIFY(printForint(QStringLiteral("2026-00001"), PrintMode::Print));
+        QCOMPARE(m_printed.text("memobank"), shown);
+        QVERIFY(printForint(QStringLiteral("2026-00001"), PrintMode::Preview));
+        QCOMPARE(m_previewed.text("memobank"), shown);
+    }
+
+    void stornoNote_data()
+    {
+        QTest::addColumn<Series>("series");
+        QTest::addColumn<QVariant>("storno");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("forint storno") << Series::Forint << QVariant(QStringLiteral("2026-00001")) << "Ez a 2026-00001 számla stornója";
+        QTest::newRow("foreign storno") << Series::Foreign << QVariant(QStringLiteral("2026-00001")) << "Ez a 2026-00001 számla stornója";
+        QTest::newRow("not a storno") << Series::Forint << QVariant(QString()) << "";
+        QTest::newRow("NULL storno") << Series::Forint << QVariant() << "";
+    }
+
+    void stornoNote()
+    {
+        QFETCH(Series, series);
+        QFETCH(QVariant, storno);
+        QFETCH(QString, note);
+        WorkDir dir;
+        Tfomenu::ujmezokkesziteseClick();
+        insertSettings();
+        const QVariantMap columns{{"STORNO", storno}, {"AFA_ERTEK", -27.0}};
+        series == Series::Forint ? insertForint(QStringLiteral("2026-00002"), columns) : insertForeign(QStringLiteral("2026-00002"), columns);
+        QVERIFY(printAny(series, QStringLiteral("2026-00002"), PrintMode::Print));
+        QCOMPARE(parameter(dir, "SOR7"), note);
+        QCOMPARE(m_printed.text("storno"), note);
+    }
+
+    // The views the print fills itself on the forint invoice; the foreign one has only Memo70.
+    void filledViews()
+    {
+        WorkDir dir;
+        Tfomenu::ujmezokkesziteseClick();
+        insertSettings();
+        insertForint(QStringLiteral("2026-00001"), {{"MINDOSSZESEN", 1234567.0}});
+        insertForeign(QStringLiteral("2026-00001"));
+        globals().zero_vat_code = QStringLiteral("TAM");
+
+        QVERIFY(printForint(QStringLiteral("2026-00001"), PrintMode::Print));
+        QCOMPARE(m_printed.text("azaz"),
+                 QStringLiteral(" azaz EGYmillióKETTŐszázHARMINCNÉGYezerÖTszázHATVANHÉT  00/100 Ft"));
+        QCOMPARE(m_printed.text("labsor"), QStringLiteral("Számlázó program 4.1.8 Online"));
+        QCOMPARE(m_printed.text("memo70"), QStringLiteral("TAM"));
+        QCOMPARE(m_printed.text("ssz"), QStringLiteral("1."));
+        QCOMPARE(m_printed.texts.value(QStringLiteral("ssz")), QStringList({"1.", "2."}));
+        QCOMPARE(m_printed.texts.value(QStringLiteral("nev")), QStringList({"Tölgyfa polc", "Szerelés"}));
+        QCOMPARE(m_printed.text("afa"), QStringLiteral("27%"));
+        QCOMPARE(m_printed.text("brutto"), QStringLiteral("1 016.00 Ft"));
+
+        QVERIFY(printForeign(QStringLiteral("2026-00001"), PrintMode::Print));
+        QCOMPARE(m_printed.text("memo70"), QStringLiteral("TAM"));
+        QVERIFY(!m_printed.texts.contains(QStringLiteral("azaz")));
+        QVERIFY(!m_printed.texts.contains(QStringLiteral("memobank")));
+    }
+
+    void failedPrint_data()
+    {
+        QTest::addColumn<Series>("series");
+        QTest::addColumn<bool>("toPdf");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("forint, PDF not writable") << Series::Forint << true << "A PDF fájl nem írható: ";
+        QTest::newRow("forint, no such printer") << Series::Forint << false << "A kiválasztott nyomtató nem érhető el.";
+        QTest::newRow("foreign, PDF not writable") << Series::Foreign << true << "A PDF fájl nem írható: ";
+    }
+
+    // A print that fails leaves the invoice uncounted and open; its parameter row stays.
+    void failedPrint()
+    {
+        QFETCH(Series, series);
+        QFETCH(bool, toPdf);
+        QFETCH(QString, message);
+        WorkDir dir;
+        Tfomenu::ujmezokkesziteseClick();
+        insertSettings();
+        series == Series::Forint ? insertForint(QStringLiteral("2026-00001")) : insertForeign(QStringLiteral("2026-00001"));
+        const QString unwritable = dir.file(QStringLiteral("nincs/ilyen/szamla.pdf"));
+        if (toPdf)
+            invoicing::setPrintOutput([unwritable](const report::Report& r, QWidget*) { r.writePdf(unwritable); });
+        else
+            invoicing::setPrintOutput({});
+        globals().printer_index = 999;
+        QVERIFY(!printAny(series, QStringLiteral("2026-00001"), PrintMode::Print));
+        QCOMPARE(ui::Dialogs::shown().size(), 1);
+        QVERIFY2(ui::Dialogs::shown().first().startsWith(message), qPrintable(ui::Dialogs::shown().first()));
+        const QString table = series == Series::Forint ? QStringLiteral("mszkifej") : QStringLiteral("mszkifej_deviza");
+        QCOMPARE(headerState(dir, table, QStringLiteral("2026-00001")), QStringLiteral("0|"));
+        QCOMPARE(dir.count(QStringLiteral("ptabla")), 1);
+    }
+
+    void forintPdf()
+    {
+        WorkDir dir;
+        Tfomenu::ujmezokkesziteseClick();
+        insertSettings();
+        insertForint(QStringLiteral("2026-00001"), {{"MEGJEGYZES", "Szállítás a megrendelő telephelyére."}});
+        globals().sheet_printing = true;
+        globals().print_late_payment_text = true;
+        globals().print_remark = true;
+        const QString pdf = dir.file(QStringLiteral("szamla.pdf"));
+        invoicing::setPrintOutput([pdf](const report::Report& r, QWidget*) { r.writePdf(pdf); });
+        QVERIFY(printForint(QStringLiteral("2026-00001"), PrintMode::Print));
+        const QString text = pdfText(pdf);
+        QCOMPARE(text.count(QLatin1Char('\f')), 1);
+        for (const char* expected :
+             {"Számla", " Eredeti példány.", "Készült 2 példányban.", "Eladó:", "Kis Vállalkozás Kft.", "Asztalosműhely",
+              "1011 Budapest", "Fő utca 12.", "12345678-2-41", "11711041-20012345-00000000", "szamla@kisvall.hu", "Vevő",
+              "Példa Bt.", "Építőanyag-kereskedés", "6720 Szeged", "Tisza Lajos körút 5.", "87654321-2-06", "Megjegyzés",
+              "Fizetés módja", "Teljesítés dátuma", "Számla kelte", "Fizetési határidő", "Számlaszám", "Megrendelés 17",
+              "Átutalás", "2026.02.09", "2026.02.10", "2026.02.18", "2026-00001/BSZ", "Késedelmes fizetés esetén",
+              "Ssz:", "TEAOR", "Termék szolgáltatás megnevezése", "Mennyisége", "Nettó eár:", "Nettó érték:", "ÁFA %",
+              "Bruttó érték", "31.09", "Tölgyfa polc", "400.00 Ft", "800.00 Ft", "1 016.00 Ft", "Szerelés", "óra",
+              "Alap (Ft)", "ÁFA (Ft)", "Össz. ( Ft )", "27 %", "1,000.00", "1,270.00", "AM", "Számla végösszege ÁFA nélkül:",
+              "1 000.00 Ft", "ÁFA összege:", "270.00 Ft", "Összesen:", "1 270.00 Ft", "azaz", "00/100 Ft",
+              "Szállítás a megrendelő telephelyére.", "Átvevő", "Kiállította", "Köszönjük, hogy nálunk vásárolt.",
+              "Számlázó program 4.1.8 Online"})
+            QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
+        QVERIFY2(!text.contains(QLatin1String("[?")), qPrintable(text));
+    }
+
+    void foreignPdf()
+    {
+        WorkDir dir;
+        Tfomenu::ujmezokkesziteseClick();
+        insertSettings();
+        insertForeign(QStringLiteral("2026-00003"), {{"STORNO", "2026-00002"}, {"SZAMLFT", -100.0}, {"AFA_ERTEK", -27.0},
+                                                     {"ALAP27", -100.0}, {"afa27", -27.0}, {"ossz27", -127.0}});
+        const QString pdf = dir.file(QStringLiteral("szamla_en.pdf"));
+        invoicing::setPrintOutput([pdf](const report::Report& r, QWidget*) { r.writePdf(pdf); });
+        QVERIFY(printForeign(QStringLiteral("2026-00003"), PrintMode::Print));
+        const QString text = pdfText(pdf);
+        for (const char* expected :
+             {"Számla/Invoice", "Készült 2 példányban.", "Eladó:/Supplier:", "Kis Vállalkozás Kft.", "HU12345678", "Swift:",
+              "OTPVHUHB", "XX-12345678-12345678", "IBAN", "HU42117110412001234500000000", "Vevő:/Byer:", "Alpine Trading GmbH",
+              "1010 Wien", "Comment", "Way of payment", "Date of completion", "Invoice date", "Payment due", "Invoice number",
+              "2026-00003/DEV", "Donation", "Qantity", "Net.unit price", "Gross value:", "(EUR)", "Consulting", "25.00",
+              "100.00", "127.00", "Alap (EUR)", "Aktuális árfolyam:", "400.00", "Nettó értek:/ Net sum:", "-100.00 EUR",
+              "-40 000.00 ( HUF )", "ÁFA összege: /VAT sum:", "-10 800.00 ( HUF )", "Összesen: / Total sum:", "-127.00 EUR",
+              "-50 800.00 ( HUF )", "Ez a 2026-00002 számla stornója", "Átvevő", "Kiállította"})
+            QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
+        QVERIFY2(!text.contains(QLatin1String("[?")), qPrintable(text));
+        QCOMPARE(headerState(dir, QStringLiteral("mszkifej_deviza"), QStringLiteral("2026-00003")), QStringLiteral("1|L"));
+    }
+
+    void brokenForeignLayout_data()
+    {
+        QTest::addColumn<PrintMode>("mode");
+        QTest::addColumn<QString>("cut");       // text removed from the shipped layout
+        QTest::addColumn<QString>("message");
+        const QString picture = QStringLiteral("<picture name=\"Picture1\" x=\"12\" y=\"6\" w=\"35\" h=\"18\" fit=\"keep\"/>");
+        const QString memo = QStringLiteral("<text name=\"Memo70\" x=\"12\" y=\"22\" w=\"14\" h=\"4.5\" size=\"7\" valign=\"center\" frame=\"all\">TAM</text>");
+        QTest::newRow("print without Picture1") << PrintMode::Print << picture << "A számla nyomtatási képéből hiányzik a(z) \"Picture1\" elem.";
+        QTest::newRow("preview without Picture1") << PrintMode::Preview << picture << "A számla nyomtatási képéből hiányzik a(z) \"Picture1\" elem.";
+        QTest::newRow("print without Memo70") << PrintMode::Print << memo << "A számla nyomtatási képéből hiányzik a(z) \"Memo70\" elem.";
+        QTest::newRow("no layout file") << PrintMode::Print << QString() << "A jelentés sablon nem olvasható: szamla_en.lrf";
+    }
+
+    void brokenForeignLayout()
+    {
+        QFETCH(PrintMode, mode);
+        QFETCH(QString, cut);
+        QFETCH(QString, message);
+        WorkDir dir;
+        insertSettings();
+        insertForeign(QStringLiteral("2026-00001"));
+        QFile shipped(dir.file(QStringLiteral("szamla_en.lrf")));
+        QVERIFY(shipped.open(QIODevice::ReadOnly));
+        QString layout = QString::fromUtf8(shipped.readAll());
+        shipped.close();
+        if (cut.isEmpty()) {
+            QVERIFY(shipped.remove());
+        } else {
+            QVERIFY(layout.contains(cut));
+            dir.write(QStringLiteral("szamla_en.lrf"), layout.remove(cut).toUtf8());
+        }
+        QVERIFY(!printForeign(QStringLiteral("2026-00001"), mode));
+        QCOMPARE(ui::Dialogs::shown(), QStringList{message});
+        QCOMPARE(m_printed.count + m_previewed.count, 0);
+        QCOMPARE(headerState(dir, QStringLiteral("mszkifej_deviza"), QStringLiteral("2026-00001")), QStringLiteral("0|"));
+    }
+
+    void noCurrentInvoice_data()
+    {
+        QTest::addColumn<Series>("series");
+        QTest::addColumn<PrintMode>("mode");
+        QTest::newRow("forint print") << Series::Forint << PrintMode::Print;
+        QTest::newRow("forint preview") << Series::Forint << PrintMode::Preview;
+        QTest::newRow("foreign print") << Series::Foreign << PrintMode::Print;
+    }
+
+    void noCurrentInvoice()
+    {
+        QFETCH(Series, series);
+        QFETCH(PrintMode, mode);
+        WorkDir dir;
+        Tfomenu::ujmezokkesziteseClick();
+        insertSettings();
+        bool done = true;
+        if (series == Series::Forint) {
+            auto reg = forintRegister(QString());
+            done = invoicing::printInvoice(series, *reg->Table1, *reg->Table2, mode, reg.get());
+        } else {
+            ForeignTables t;
+            done = invoicing::printInvoice(series, t.header, t.items, mode, nullptr);
+        }
+        QVERIFY(!done);
+        QCOMPARE(ui::Dialogs::shown(), QStringList{QStringLiteral("Nincs kiválasztott számla.")});
+        QCOMPARE(dir.count(QStringLiteral("ptabla")), 0);
+        QCOMPARE(m_printed.count + m_previewed.count, 0);
+    }
+
+    void logo_data()
+    {
+        QTest::addColumn<bool>("printLogo");
+        QTest::addColumn<bool>("file");
+        QTest::addColumn<QString>("width");
+        QTest::addColumn<QString>("height");
+        QTest::addColumn<bool>("drawn");
+        QTest::addColumn<QSizeF>("size");      // mm
+        QTest::newRow("logo") << true << true << "20" << "10" << true << QSizeF(100 * kUnit, 50 * kUnit);
+        QTest::newRow("logo not wanted") << false << true << "20" << "10" << false << QSizeF();
+        QTest::newRow("logo.jpg missing") << true << false << "20" << "10" << false << QSizeF(100 * kUnit, 50 * kUnit);
+        QTest::newRow("width not a whole number") << true << true << "20.5" << "10" << true << QSizeF(35, 18);
+        QTest::newRow("height not a whole number") << true << true << "30" << "x" << true << QSizeF(150 * kUnit, 18);
+    }
+
+    void logo()
+    {
+        QFETCH(bool, printLogo);
+        QFETCH(bool, file);
+        QFETCH(QString, width);
+        QFETCH(QString, height);
+        QFETCH(bool, drawn);
+        QFETCH(QSizeF, size);
+        WorkDir dir;
+        Tfomenu::ujmezokkesziteseClick();
+        insertSettings();
+        insertForint(QStringLiteral("2026-00001"));
+        insertForeign(QStringLiteral("2026-00001"));
+        if (file) {
+            QImage logo(80, 40, QImage::Format_RGB32);
+            logo.fill(Qt::darkBlue);
+            QVERIFY(logo.save(dir.file(QStringLiteral("logo.jpg")), "JPG"));
+        }
+        globals().print_logo = printLogo;
+        globals().logo_width_mm = width;
+        globals().logo_height_mm = height;
+        const QString pdf = dir.file(QStringLiteral("szamla.pdf"));
+        for (Series series : {Series::Forint, Series::Foreign}) {
+            invoicing::setPrintOutput([this, pdf](const report::Report& r, QWidget*) {
+                capture(r, m_printed);
+                r.writePdf(pdf);
+            });
+            QVERIFY(printAny(series, QStringLiteral("2026-00001"), PrintMode::Print));
+            QVERIFY(QFileInfo(pdf).size() > 0);
+            QCOMPARE(m_printed.logoPlaced, printLogo);
+            QCOMPARE(m_printed.logoDrawn, drawn);
+            if (printLogo) {
+                QCOMPARE(m_printed.logoRect.width(), size.width());
+                QCOMPARE(m_printed.logoRect.height(), size.height());
+            }
+            QFile::remove(pdf);
+        }
+        QCOMPARE(headerState(dir, QStringLiteral("mszkifej"), QStringLiteral("2026-00001")), QStringLiteral("1|L"));
+        QCOMPARE(ui::Dialogs::shown(), QStringList());
+    }
+
+    // The preview through the real preview dialog, closed as soon as it is up.
+    void previewDialog()
+    {
+        WorkDir dir;
+        Tfomenu::ujmezokkesziteseClick();
+        insertSettings();
+        insertForint(QStringLiteral("2026-00001"));
+        invoicing::setPreviewOutput({});
+        QString title;
+        onNextModal([&title](QWidget* w) {
+            QVERIFY(qobject_cast<QPrintPreviewDialog*>(w));
+            title = w->windowTitle();
+            w->close();
+        });
+        QVERIFY(printForint(QStringLiteral("2026-00001"), PrintMode::Preview));
+        QCOMPARE(title, QStringLiteral("Nyomtatási kép"));
+        QCOMPARE(dir.count(QStringLiteral("ptabla")), 1);
+        QCOMPARE(headerState(dir, QStringLiteral("mszkifej"), QStringLiteral("2026-00001")), QStringLiteral("0|"));
+    }
+
+    void registerLists_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QStringList>("present");
+        QTest::addColumn<QString>("absent");      // a row the filter hides
+        QTest::newRow("products") << "cikktorzs" << QStringList{"Alapanyagok, számlázható tevékenységek", "A0001", "Tölgyfa deszka",
+                                                                "1 250.00", "16.10", "A0003", "Tételek száma: 2", "1. oldal / 1"}
+                                  << "Fenyő léc";
+        QTest::newRow("classification codes") << "itjsztj" << QStringList{"TEAOR számok", "A0001", "Tölgyfa deszka", "A0003",
+                                                                          "Tételek száma: 2", "1. oldal / 1"}
+                                              << "Fenyő léc";
+    }
+
+    void registerLists()
+    {
+        QFETCH(QString, table);
+        QFETCH(QStringList, present);
+        QFETCH(QString, absent);
+        WorkDir dir;
+        insertSettings();
+        const bool products = table == QLatin1String("cikktorzs");
+        const QList<QStringList> rows{{"A0003", "Csiszolás"}, {"A0001", "Tölgyfa deszka"}, {"A0002", "Fenyő léc"}};
+        for (const QStringList& r : rows) {
+            QVariantMap row{{"KOD", r.at(0)}, {"NEV", r.at(1)}};
+            if (products) {
+                row.insert(QStringLiteral("AFA"), QStringLiteral("27"));
+                row.insert(QStringLiteral("ELADAR"), 1250.0);
+                row.insert(QStringLiteral("MEGYSEG"), QStringLiteral("db"));
+                row.insert(QStringLiteral("ITJSZTJ"), QStringLiteral("16.10"));
+            }
+            insertRow(table, row);
+        }
+        db::Dataset list(table);
+        list.setOrder(QStringLiteral("KOD"));
+        list.setFilter([](const db::Dataset& d) { return d.text(QStringLiteral("KOD")) != QLatin1String("A0002"); });
+        list.open();
+        list.last();
+        const QString pdf = dir.file(QStringLiteral("lista.pdf"));
+        invoicing::setPreviewOutput([pdf](const report::Report& r, QWidget*) { r.writePdf(pdf); });
+        QVERIFY(products ? invoicing::printProductList(list) : invoicing::printClassificationList(list));
+        QCOMPARE(list.text(QStringLiteral("KOD")), QStringLiteral("A0003"));     // the current row is kept
+        const QString text = pdfText(pdf);
+        for (const QString& expected : present)
+            QVERIFY2(text.contains(expected), qPrintable(expected));
+        QVERIFY(!text.contains(absent));
+        QVERIFY(text.indexOf(QLatin1String("A0001")) < text.indexOf(QLatin1String("A0003")));
+
+        // a missing template: a message, nothing shown
+        QFile::remove(dir.file(products ? QStringLiteral("raklistakod.lrf") : QStringLiteral("vtszlista.lrf")));
+        QFile::remove(pdf);
+        QVERIFY(!(products ? invoicing::printProductList(list) : invoicing::printClassificationList(list)));
+        QCOMPARE(ui::Dialogs::shown(), QStringList{QStringLiteral("A jelentés sablon nem olvasható: %1")
+                                                       .arg(products ? QStringLiteral("raklistakod.lrf") : QStringLiteral("vtszlista.lrf"))});
+        QVERIFY(!QFile::exists(pdf));
+    }
+};
+
+QTEST_MAIN(TestPrint)
+#include "test_print.moc"
