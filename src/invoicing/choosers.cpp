@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QLineEdit>
+#include <QPushButton>
 
 namespace invoicing {
 
@@ -30,6 +31,26 @@ bool Chooser::choose()
 bool Chooser::cancelled() const
 {
     return !betuk || betuk->text() == kCancelMarker;
+}
+
+ChoiceButtons::ChoiceButtons(const Chooser& chooser, const char* exitButton, const QString& caption)
+{
+    if (!chooser)
+        return;
+    m_exit = chooser.window->findChild<QPushButton*>(QString::fromLatin1(exitButton));
+    m_cancel = chooser.window->findChild<QPushButton*>(QStringLiteral("button3"));
+    if (m_exit)
+        m_exit->setText(caption);
+    if (m_cancel)
+        m_cancel->setVisible(true);
+}
+
+ChoiceButtons::~ChoiceButtons()
+{
+    if (m_exit)
+        m_exit->setText(QStringLiteral("Bezárás"));
+    if (m_cancel)
+        m_cancel->setVisible(false);
 }
 
 } // namespace invoicing

@@ -4,6 +4,7 @@
 
 class QDialog;
 class QLineEdit;
+class QPushButton;
 
 namespace db {
 class Dataset;
@@ -22,6 +23,20 @@ struct Chooser {
     // Shows the register modally; true when a row was chosen.
     bool choose();
     bool cancelled() const;
+};
+
+// For the time of a choice the register's exit button carries the caption given and its cancel
+// button "button3" is shown; afterwards they read "Bezárás" and the cancel button is hidden.
+class ChoiceButtons {
+public:
+    ChoiceButtons(const Chooser& chooser, const char* exitButton, const QString& caption);
+    ~ChoiceButtons();
+    ChoiceButtons(const ChoiceButtons&) = delete;
+    ChoiceButtons& operator=(const ChoiceButtons&) = delete;
+
+private:
+    QPushButton* m_exit = nullptr;
+    QPushButton* m_cancel = nullptr;
 };
 
 // The long-lived register of that class ("Tfugyfelek", "Tfforaktar", "Titjsztj"), or an empty

@@ -1,6 +1,7 @@
 #include "registerwindows.h"
 
 #include "teladasok.h"
+#include "teladasok_deviza.h"
 
 #include "shell/registry.h"
 
@@ -9,6 +10,7 @@ namespace invoicing {
 void registerWindows()
 {
     shell::registerWindow(QStringLiteral("Teladasok"), [](QWidget* parent) { return new Teladasok(parent); });
+    shell::registerWindow(QStringLiteral("Teladasok_deviza"), [](QWidget* parent) { return new Teladasok_deviza(parent); });
 }
 
 } // namespace invoicing

@@ -5,6 +5,7 @@
 
 #include <QBrush>
 #include <QColor>
+#include <QComboBox>
 
 namespace invoicing {
 
@@ -31,6 +32,33 @@ const ColumnDef kColumns[WorkFileModel::ColumnCount] = {
     {"Nettó értéke", "", 100, false},
 };
 
+// The foreign-currency grid titles and sizes a few columns differently.
+const char* foreignTitle(int column)
+{
+    switch (column) {
+    case WorkFileModel::Cikkszam:
+        return "Cikk.kiv.";
+    case WorkFileModel::Itj:
+        return "ITJ";
+    default:
+        return kColumns[column].title;
+    }
+}
+
+int foreignWidth(int column)
+{
+    switch (column) {
+    case WorkFileModel::Cikkszam:
+        return 60;
+    case WorkFileModel::Afa:
+        return 30;
+    case WorkFileModel::Afa0:
+        return 40;
+    default:
+        return kColumns[column].width;
+    }
+}
+
 QString money(double v)
 {
     return QString::number(v, 'f', 2);
@@ -38,8 +66,8 @@ QString money(double v)
 
 } // namespace
 
-WorkFileModel::WorkFileModel(dbf::Table* table, QObject* parent)
-    : QAbstractTableModel(parent), m_table(table)
+WorkFileModel::WorkFileModel(dbf::Table* table, shell::Series series, QObject* parent)
+    : QAbstractTableModel(parent), m_table(table), m_series(series)
 {
     connect(table, &dbf::Table::rowsReset, this, [this] {
         beginResetModel();
@@ -61,9 +89,11 @@ QString WorkFileModel::field(int column)
     return column >= 0 && column < ColumnCount ? QString::fromLatin1(kColumns[column].field) : QString();
 }
 
-int WorkFileModel::width(int column)
+int WorkFileModel::width(int column) const
 {
-    return column >= 0 && column < ColumnCount ? kColumns[column].width : 0;
+    if (column < 0 || column >= ColumnCount)
+        return 0;
+    return m_series == shell::Series::Foreign ? foreignWidth(column) : kColumns[column].width;
 }
 
 int WorkFileModel::rowCount(const QModelIndex& parent) const
@@ -111,9 +141,9 @@ QVariant WorkFileModel::data(const QModelIndex& index, int role) const
 
 QVariant WorkFileModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (role == Qt::DisplayRole && orientation == Qt::Horizontal && section < ColumnCount)
-        return QString::fromUtf8(kColumns[section].title);
-    return {};
+    if (role != Qt::DisplayRole || orientation != Qt::Horizontal || section < 0 || section >= ColumnCount)
+        return {};
+    return QString::fromUtf8(m_series == shell::Series::Foreign ? foreignTitle(section) : kColumns[section].title);
 }
 
 Qt::ItemFlags WorkFileModel::flags(const QModelIndex& index) const
@@ -147,6 +177,31 @@ bool WorkFileModel::setData(const QModelIndex& index, const QVariant& value, int
     m_table->setValue(field(column), v);
     m_table->post();
     return true;
+}
+
+QStringList RatePickList::rates()
+{
+    return {QStringLiteral("0"), QStringLiteral("5"), QStringLiteral("18"), QStringLiteral("27")};
+}
+
+QWidget* RatePickList::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const
+{
+    auto* box = new QComboBox(parent);
+    box->setEditable(true);
+    box->addItems(rates());
+    return box;
+}
+
+void RatePickList::setEditorData(QWidget* editor, const QModelIndex& index) const
+{
+    if (auto* box = qobject_cast<QComboBox*>(editor))
+        box->setCurrentText(index.data(Qt::EditRole).toString());
+}
+
+void RatePickList::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
+{
+    if (auto* box = qobject_cast<QComboBox*>(editor))
+        model->setData(index, box->currentText(), Qt::EditRole);
 }
 
 } // namespace invoicing

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "shell/numbering.h"
+
 #include <QAbstractTableModel>
 #include <QPointer>
+#include <QStyledItemDelegate>
 
 namespace dbf {
 class Table;
@@ -10,13 +13,14 @@ class Table;
 namespace invoicing {
 
 // The editor's item grid over the item work file: the stored fields, the row number "Ssz",
-// the ">" marker of the classification pick and the net value of the row.
+// the ">" marker of the classification pick and the net value of the row. The foreign-currency
+// editor titles and sizes a few columns differently.
 class WorkFileModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     enum Column { Ssz, Cikkszam, Nev, Afa, Afa0, Itjugrato, Itj, Keszlet, Megyseg, Egysegar, Szertek, ColumnCount };
 
-    explicit WorkFileModel(dbf::Table* table, QObject* parent = nullptr);
+    WorkFileModel(dbf::Table* table, shell::Series series, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -26,10 +30,24 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
 
     static QString field(int column);       // the stored field of a column, empty for the others
-    static int width(int column);
+    int width(int column) const;
 
 private:
     QPointer<dbf::Table> m_table;
+    shell::Series m_series;
+};
+
+// The VAT rate cell: a pick list of the rates, typing allowed.
+class RatePickList : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    static QStringList rates();             // "0", "5", "18", "27"
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
 };
 
 } // namespace invoicing

@@ -1,0 +1,419 @@
+#include "invoiceregister.h"
+
+#include "choosers.h"
+#include "formpart.h"
+#include "invoiceeditor.h"
+
+#include "db/bindings.h"
+#include "db/datasetmodel.h"
+#include "report/format.h"
+#include "shell/globals.h"
+#include "ui/dialogs.h"
+#include "ui/nullabledateedit.h"
+#include "ui/texts.h"
+
+#include <QAction>
+#include <QKeySequence>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTabWidget>
+#include <QTableView>
+
+using shell::globals;
+using shell::Series;
+
+namespace invoicing {
+
+namespace {
+
+QString amount(const QVariant& v)
+{
+    return v.isNull() ? QString() : report::formatNumber(v.toDouble(), QStringLiteral("### ### ##0.00"));
+}
+
+QString dateOnly(const QVariant& v)
+{
+    return v.isNull() ? QString() : ui::dateText(v.toDate());
+}
+
+bool isCash(const QString& paymentMode)
+{
+    return paymentMode.startsWith(QLatin1Char('K'));
+}
+
+} // namespace
+
+InvoiceRegister::InvoiceRegister(Series series, QWidget* parent)
+    : QDialog(parent), m_series(series)
+{
+    Table1 = new db::Dataset(shell::headerTable(series), this);
+    Table1->setObjectName(QStringLiteral("Table1"));
+    if (series == Series::Foreign)
+        Table1->setOrder(QStringLiteral("KOD"));
+    Table2 = new db::Dataset(shell::itemTable(series), this);
+    Table2->setObjectName(QStringLiteral("Table2"));
+    Table2->setOrder(QStringLiteral("KOD;id"));
+    Table2->setMaster(Table1, QStringLiteral("KOD"), QStringLiteral("KOD"));
+
+    // Values computed for every header row and item row.
+    Table1->addCalculated(QStringLiteral("brutto_ertek"), [](const db::Dataset& d) {
+        return d.number(QStringLiteral("SZAMLFT")) + d.number(QStringLiteral("AFA_ERTEK"));
+    });
+    Table1->addCalculated(QStringLiteral("fizetve"), [](const db::Dataset& d) {
+        const bool paid = ui::dateText(d.date(QStringLiteral("TELJESITVE"))).startsWith(QLatin1Char('2'))
+            || isCash(d.text(QStringLiteral("FIZMOD")));
+        return paid ? QStringLiteral("F") : QString();
+    });
+    Table2->addCalculated(QStringLiteral("ertek"), [](const db::Dataset& d) {
+        return d.number(QStringLiteral("KESZLET")) * d.number(QStringLiteral("EGYSEGAR"));
+    });
+    Table2->addCalculated(QStringLiteral("brutto_ertek"), [](const db::Dataset& d) {
+        return d.number(QStringLiteral("ertek")) * (d.number(QStringLiteral("AFA")) / 100 + 1);
+    });
+    connect(Table1, &db::Dataset::beforePost, this, &InvoiceRegister::table1BeforePost);
+}
+
+InvoiceRegister::~InvoiceRegister() = default;
+
+void InvoiceRegister::setUp(ui::NullableDateEdit* paymentDate, QPushButton* clearPayment)
+{
+    m_invoices = formPart<QTableView>(this, "DBGrid2");
+    QFont f = font();
+    f.setPointSize(globals().font_size > 1 ? globals().font_size - 1 : 8);
+    setFont(f);
+    buildGrids(paymentDate);
+
+    connect(formPart<QPushButton>(this, "BitBtn2"), &QPushButton::clicked, this, &InvoiceRegister::BitBtn2Click);
+    connect(formPart<QPushButton>(this, "BitBtn4"), &QPushButton::clicked, this, &InvoiceRegister::BitBtn4Click);
+    connect(formPart<QPushButton>(this, "BitBtn5"), &QPushButton::clicked, this, &InvoiceRegister::BitBtn5Click);
+    connect(formPart<QPushButton>(this, "BitBtn_uj_masolva"), &QPushButton::clicked, this, &InvoiceRegister::BitBtn_uj_masolvaClick);
+    connect(formPart<QPushButton>(this, "BitBtn1"), &QPushButton::clicked, this, &QDialog::accept);
+    connect(clearPayment, &QPushButton::clicked, this, &InvoiceRegister::BitBtn7Click);
+
+    struct Item {
+        const char* caption;
+        const char* shortcut;
+        void (InvoiceRegister::*run)();
+    };
+    const Item items[] = {
+        {"Új számla", "Ins", &InvoiceRegister::BitBtn2Click},
+        {"Módosítás", "Alt+M", &InvoiceRegister::BitBtn4Click},
+        {"Sztornó,javító számla", "Del", &InvoiceRegister::BitBtn5Click},
+    };
+    for (const auto& item : items) {
+        auto* action = new QAction(QString::fromUtf8(item.caption), this);
+        action->setShortcut(QKeySequence(QString::fromLatin1(item.shortcut)));
+        const auto run = item.run;
+        connect(action, &QAction::triggered, this, [this, run] { (this->*run)(); });
+        addAction(action);
+    }
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+
+    Table1->open();
+    Table2->open();
+    formPart<QTabWidget>(this, "PageControl1")->setCurrentIndex(0);
+}
+
+void InvoiceRegister::buildGrids(ui::NullableDateEdit* paymentDate)
+{
+    const bool foreign = m_series == Series::Foreign;
+
+    auto* headers = new db::DatasetModel(Table1, this);
+    headers->addColumn(QStringLiteral("KOD"), QStringLiteral("Számlaszám"), 90);
+    headers->addColumn(QStringLiteral("AVKOD"), QStringLiteral("Vevő"), 50);
+    headers->addColumn(QStringLiteral("AVNEV1"), QStringLiteral("Neve"), 220);
+    if (foreign)
+        headers->addColumn(QStringLiteral("DEVIZAKOD"), QStringLiteral("devizakod"), 70);
+    headers->addColumn(QStringLiteral("MINDOSSZESEN"), QStringLiteral("Bruttó érték"), 110, amount);
+    headers->addColumn(QStringLiteral("AFA_ERTEK"), QStringLiteral("ÁFA értéke"), 100, amount);
+    headers->addColumn(QStringLiteral("LEZARVA"), QStringLiteral("L"), 24);
+    headers->addColumn(QStringLiteral("POTL_FT"), QStringLiteral("P"), 30);
+    headers->addColumn(QStringLiteral("fizetve"), QStringLiteral("F"), 24);
+    headers->addColumn(QStringLiteral("FIZMOD"), QStringLiteral("Fiz.módja"), 90);
+    headers->addColumn(QStringLiteral("DATUM"), QStringLiteral("Kelt"), 85, dateOnly);
+    headers->addColumn(QStringLiteral("TELJ_DAT"), QStringLiteral("Telj.dat."), 85, dateOnly);
+    headers->attach(m_invoices);
+
+    auto* finance = new db::DatasetModel(Table1, this);
+    finance->addColumn(QStringLiteral("KOD"), QStringLiteral("Számlaszám"), 90);
+    finance->addColumn(QStringLiteral("MINDOSSZESEN"), QStringLiteral("Bruttó érték"), 110, amount);
+    finance->addColumn(QStringLiteral("AFA_ERTEK"), QStringLiteral("ÁFA értéke"), 100, amount);
+    finance->addColumn(QStringLiteral("ALAP0"), QStringLiteral("Alap 0%"), 100, amount);
+    finance->addColumn(QStringLiteral("ALAP5"), QStringLiteral("Alap 5%"), 100, amount);
+    finance->addColumn(QStringLiteral("ALAP18"), QStringLiteral("Alap 18%"), 100, amount);
+    finance->addColumn(QStringLiteral("ALAP27"), QStringLiteral("Alap 27%"), 100, amount);
+    finance->addColumn(QStringLiteral("TELJESITVE"), foreign ? QStringLiteral("Átut.beértk.") : QStringLiteral("Kifizetve"), 90,
+                       dateOnly);
+    finance->attach(formPart<QTableView>(this, "DBGrid3"));
+    db::bind(paymentDate, Table1, QStringLiteral("TELJESITVE"));
+
+    // the status tab shows forint amounts: the foreign series converts them
+    auto* status = new db::DatasetModel(Table1, this);
+    status->addColumn(QStringLiteral("KOD"), QStringLiteral("Számlaszám"), 90);
+    status->addColumn(QStringLiteral("AVKOD"), QStringLiteral("Vevő"), 50);
+    status->addColumn(QStringLiteral("AVNEV1"), QStringLiteral("és neve"), 200);
+    status->addColumn(foreign ? QStringLiteral("brutto_ertek_ft") : QStringLiteral("MINDOSSZESEN"),
+                      QStringLiteral("Bruttó érték (Ft)"), 110, amount);
+    status->addColumn(foreign ? QStringLiteral("afa_ertek_ft") : QStringLiteral("AFA_ERTEK"),
+                      QStringLiteral("Áfa Értéke (Ft)"), 100, amount);
+    status->addColumn(QStringLiteral("lezar_dat"), QStringLiteral("Lezárás dátuma"), 140);
+    status->addColumn(QStringLiteral("siker_bek"), QStringLiteral("Beküldés ideje"), 140);
+    status->addColumn(QStringLiteral("nav_status"), QStringLiteral("Beküldés státusza"), 130);
+    status->attach(formPart<QTableView>(this, "DBGrid4"));
+    db::bind(formPart<QPlainTextEdit>(this, "DBMemo1"), Table1, QStringLiteral("MEGJEGYZES"));
+
+    auto* items = new db::DatasetModel(Table2, this);
+    items->addColumn(QStringLiteral("CIKKSZAM"), foreign ? QStringLiteral("Cikksz.") : QStringLiteral("Cikkszám"), 80);
+    items->addColumn(QStringLiteral("NEV"), QStringLiteral("Megnevezése"), 360);
+    items->addColumn(QStringLiteral("KESZLET"), QStringLiteral("Elad. me."), 80);
+    items->addColumn(QStringLiteral("MEGYSEG"), QStringLiteral("m.e."), 60);
+    items->addColumn(QStringLiteral("AFA"), QStringLiteral("ÁFA%"), 50);
+    items->addColumn(QStringLiteral("EGYSEGAR"), QStringLiteral("Egységár"), 110, amount);
+    items->addColumn(QStringLiteral("ertek"), QStringLiteral("Értéke"), 120, amount);
+    items->attach(formPart<QTableView>(this, "DBGrid1"));
+}
+
+void InvoiceRegister::FormActivate()
+{
+    // A header still being inserted or edited is the editor's: leave it alone.
+    if (Table1->isEditing() || Table2->isEditing())
+        return;
+    Table1->refresh();
+    Table2->refresh();
+    if (m_invoices)
+        m_invoices->setFocus();
+}
+
+void InvoiceRegister::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        FormActivate();
+}
+
+// The stored per-rate values and the paid flag of the header being posted.
+void InvoiceRegister::table1BeforePost()
+{
+    const double base5 = Table1->number(QStringLiteral("ALAP5"));
+    const double base18 = Table1->number(QStringLiteral("ALAP18"));
+    const double base27 = Table1->number(QStringLiteral("ALAP27"));
+    Table1->setValue(QStringLiteral("afa0"), 0.0);
+    Table1->setValue(QStringLiteral("afa5"), base5 / 100 * 5);
+    Table1->setValue(QStringLiteral("afa18"), base18 / 100 * 18);
+    Table1->setValue(QStringLiteral("afa27"), base27 / 100 * 27);
+    Table1->setValue(QStringLiteral("ossz0"), Table1->number(QStringLiteral("ALAP0")));
+    Table1->setValue(QStringLiteral("ossz5"), base5 / 100 * 105);
+    Table1->setValue(QStringLiteral("ossz18"), base18 / 100 * 118);
+    Table1->setValue(QStringLiteral("ossz27"), base27 / 100 * 127);
+    Table1->setValue(QStringLiteral("CTELJESITVE"), Table1->value(QStringLiteral("fizetve")));
+    // the foreign series keeps no rounding difference
+    if (Table1->info().hasColumn(QStringLiteral("kerekites")))
+        Table1->setValue(QStringLiteral("kerekites"),
+                         ui::roundHalfEven(Table1->number(QStringLiteral("brutto_ertek")) - Table1->number(QStringLiteral("MINDOSSZESEN")), 0));
+}
+
+void InvoiceRegister::tetelbeolv()
+{
+    m_editor->table1.load(*Table1);
+}
+
+void InvoiceRegister::tetelki()
+{
+    m_editor->table1.save(*Table1, Table2);
+}
+
+// A command that makes a new header: its number is computed first, refused with a message.
+bool InvoiceRegister::nextNumber(QString& number)
+{
+    try {
+        number = shell::nextInvoiceNumber(m_series, globals().current_year);
+        return true;
+    } catch (const shell::NumberingError& e) {
+        ui::Dialogs::message(e.message());
+        return false;
+    }
+}
+
+// A new header from the next number of the series; the caller fills the rest.
+void InvoiceRegister::appendHeader(const QString& number)
+{
+    const QDate today = ui::Clock::today();
+    Table1->append();
+    Table1->setValue(QStringLiteral("KOD"), number);
+    Table1->setValue(QStringLiteral("EGYEDIVEVO"), 1);
+    Table1->setValue(QStringLiteral("DATUM"), today);
+    Table1->setValue(QStringLiteral("FIZ_HAT"), today);
+    Table1->setValue(QStringLiteral("TELJ_DAT"), today);
+    Table1->setValue(QStringLiteral("kod_hosszu"), shell::longInvoiceNumber(number, m_series, globals().site_code));
+}
+
+std::unique_ptr<InvoiceEditor> InvoiceRegister::openEditor()
+{
+    std::unique_ptr<InvoiceEditor> editor = createEditor();
+    m_editor = editor.get();
+    return editor;
+}
+
+void InvoiceRegister::cashCompletion()
+{
+    if (!isCash(Table1->text(QStringLiteral("FIZMOD"))))
+        return;
+    Table1->setValue(QStringLiteral("TELJESITVE"), Table1->value(QStringLiteral("DATUM")));
+    Table1->setValue(m_series == Series::Forint ? QStringLiteral("STELJESITVE") : QStringLiteral("STELJESITV"),
+                     ui::dateText(Table1->date(QStringLiteral("TELJESITVE"))));
+}
+
+// After a confirmed edit: the header and its items are stored together, or not at all.
+void InvoiceRegister::finishEditing(bool modify)
+{
+    const qint64 rowId = Table1->id();
+    try {
+        db::Transaction transaction;
+        Table1->post();
+        tetelki();
+        transaction.commit();
+    } catch (const std::exception&) {
+        // nothing of this edit was stored: show the table as it is in the database
+        if (Table1->isEditing())
+            Table1->cancel();
+        Table1->close();
+        Table1->open();
+        if (!modify) {
+            Table1->last();
+            throw;
+        }
+        ui::Dialogs::message(QStringLiteral("table1.post hiba."));
+        Table1->moveToId(rowId);
+    }
+    Table2->refresh();
+}
+
+// The editor has closed on a new header (new, storno, copy): kept or dropped.
+void InvoiceRegister::finishNew()
+{
+    runEditor(*m_editor);
+    if (edit_mode != kCancelMarker) {
+        cashCompletion();
+        finishEditing(false);
+    } else {
+        Table1->cancel();
+    }
+}
+
+void InvoiceRegister::BitBtn2Click()
+{
+    edit_mode = QStringLiteral("INS");
+    QString number;
+    if (!nextNumber(number))
+        return;
+    const auto editor = openEditor();
+    const auto forget = qScopeGuard([this] { m_editor = nullptr; });
+    appendHeader(number);
+    Table1->setValue(QStringLiteral("FIZMOD"), QStringLiteral("Készpénz"));
+    fillNewHeader();
+    tetelbeolv();
+    finishNew();
+    m_invoices->setFocus();
+}
+
+void InvoiceRegister::BitBtn5Click()
+{
+    newFromCurrent(true);
+}
+
+void InvoiceRegister::BitBtn_uj_masolvaClick()
+{
+    newFromCurrent(false);
+}
+
+// Storno or copy of the current invoice: a new header with its customer and its items, negated
+// for a storno.
+void InvoiceRegister::newFromCurrent(bool storno)
+{
+    if (Table1->isEmpty())
+        return;
+    edit_mode = storno ? QStringLiteral("INSST") : QStringLiteral("INS");
+    const auto editor = openEditor();
+    const auto forget = qScopeGuard([this] { m_editor = nullptr; });
+    const QString source = Table1->text(QStringLiteral("KOD"));
+    QVariantMap taken;
+    QStringList columns = {QStringLiteral("AVKOD"), QStringLiteral("FIZMOD"), QStringLiteral("AVNEV1"), QStringLiteral("AVNEV2"),
+                           QStringLiteral("AVCIM"), QStringLiteral("AVIRSZAM"), QStringLiteral("AVVAROS")};
+    columns += carriedColumns();
+    for (const QString& column : columns)
+        taken.insert(column, Table1->value(column));
+    tetelbeolv();
+    if (storno) {
+        dbf::Table& work = m_editor->table1.table();
+        for (bool more = work.first(); more; more = work.next()) {
+            work.edit();
+            work.setValue(QStringLiteral("KESZLET"), -work.number(QStringLiteral("KESZLET")));
+            work.post();
+        }
+        work.first();
+    }
+    QString number;
+    if (!nextNumber(number))
+        return;
+    // a copy: the customer register stands on the copied invoice's customer
+    if (!storno) {
+        if (Chooser customers = chooser("Tfugyfelek"); customers && customers.table->isOpen())
+            customers.table->locate(QStringLiteral("KOD"), taken.value(QStringLiteral("AVKOD")).toString());
+    }
+    appendHeader(number);
+    for (auto it = taken.cbegin(); it != taken.cend(); ++it)
+        Table1->setValue(it.key(), it.value());
+    Table1->setValue(QStringLiteral("STORNO"), storno ? source : QString());
+    finishNew();
+    m_invoices->setFocus();
+}
+
+void InvoiceRegister::BitBtn4Click()
+{
+    if (Table1->isEmpty())
+        return;
+    if (Table1->text(QStringLiteral("LEZARVA")) == QLatin1String("L")) {
+        ui::Dialogs::message(QStringLiteral("A számla lezárva, nem módosítható."));
+    } else {
+        modifyCurrent();
+    }
+    // whatever the outcome, both tables show what is stored
+    Table1->refresh();
+    Table2->refresh();
+    m_invoices->setFocus();
+}
+
+void InvoiceRegister::modifyCurrent()
+{
+    const auto editor = openEditor();
+    const auto forget = qScopeGuard([this] { m_editor = nullptr; });
+    edit_mode = QStringLiteral("MOD");
+    Table1->edit();
+    tetelbeolv();
+    runEditor(*m_editor);
+    if (edit_mode == kCancelMarker) {
+        Table1->cancel();
+        return;
+    }
+    const QString number = Table1->text(QStringLiteral("KOD"));
+    if (isCash(Table1->text(QStringLiteral("FIZMOD")))) {
+        cashCompletion();
+        Table1->setValue(QStringLiteral("kod_hosszu"), shell::longInvoiceNumber(number, m_series, globals().site_code));
+    } else if (Table1->text(QStringLiteral("kod_hosszu")).isEmpty()) {
+        // a placeholder header becomes a real invoice: it gets its long number too
+        Table1->setValue(QStringLiteral("kod_hosszu"), shell::longInvoiceNumber(number, m_series, globals().site_code));
+    }
+    finishEditing(true);
+}
+
+void InvoiceRegister::BitBtn7Click()
+{
+    if (Table1->isEmpty())
+        return;
+    Table1->edit();
+    Table1->clearValue(QStringLiteral("TELJESITVE"));
+    Table1->post();
+}
+
+} // namespace invoicing
