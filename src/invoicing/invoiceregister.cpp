@@ -1,5 +1,8 @@
 #include "invoiceregister.h"
 
+#include "invoiceclosing.h"
+#include "invoiceprint.h"
+
 #include "choosers.h"
 #include "formpart.h"
 #include "invoiceeditor.h"
@@ -414,6 +417,60 @@ void InvoiceRegister::BitBtn7Click()
     Table1->edit();
     Table1->clearValue(QStringLiteral("TELJESITVE"));
     Table1->post();
+}
+
+void InvoiceRegister::setUpReporting(QPushButton* closeInvoice, QPushButton* voluntaryReport)
+{
+    connect(formPart<QPushButton>(this, "BitBtn3"), &QPushButton::clicked, this, &InvoiceRegister::BitBtn3Click);
+    connect(formPart<QPushButton>(this, "BitBtn6"), &QPushButton::clicked, this, &InvoiceRegister::BitBtn6Click);
+    connect(formPart<QPushButton>(this, "BitBtn8"), &QPushButton::clicked, this, &InvoiceRegister::BitBtn8Click);
+    connect(closeInvoice, &QPushButton::clicked, this, &InvoiceRegister::closeInvoiceClick);
+    connect(voluntaryReport, &QPushButton::clicked, this, &InvoiceRegister::voluntaryReportClick);
+    const std::pair<const char*, const char*> items[] = {{"Számla előlnézete", "Alt+E"}, {"Számla nyomtatása", "Ctrl+P"}};
+    for (const auto& [caption, shortcut] : items) {
+        auto* action = new QAction(QString::fromUtf8(caption), this);
+        action->setShortcut(QKeySequence(QString::fromLatin1(shortcut)));
+        const bool print = qstrcmp(shortcut, "Ctrl+P") == 0;
+        connect(action, &QAction::triggered, this, print ? &InvoiceRegister::BitBtn3Click : &InvoiceRegister::BitBtn6Click);
+        addAction(action);
+    }
+}
+
+void InvoiceRegister::BitBtn3Click()
+{
+    if (Table1->isEditing())
+        return;
+    printInvoice(series(), *Table1, *Table2, PrintMode::Print, this);
+}
+
+void InvoiceRegister::BitBtn6Click()
+{
+    if (Table1->isEditing())
+        return;
+    printInvoice(series(), *Table1, *Table2, PrintMode::Preview, this);
+}
+
+void InvoiceRegister::closeInvoiceClick()
+{
+    if (Table1->isEditing())
+        return;
+    closeInvoice(*Table1, series());
+}
+
+void InvoiceRegister::voluntaryReportClick()
+{
+    if (Table1->isEditing())
+        return;
+    reportVoluntarily(*Table1, series());
+    Table1->refresh();
+}
+
+void InvoiceRegister::BitBtn8Click()
+{
+    if (Table1->isEditing())
+        return;
+    markReportedByHand(*Table1, series());
+    Table1->refresh();
 }
 
 } // namespace invoicing

@@ -39,6 +39,11 @@ public:
     void BitBtn5Click();            // storno
     void BitBtn_uj_masolvaClick();  // copy
     void BitBtn7Click();            // clear the payment date
+    void BitBtn3Click();            // print
+    void BitBtn6Click();            // preview
+    void BitBtn8Click();            // mark as reported by hand
+    void closeInvoiceClick();       // close the invoice, reporting it online when it must be
+    void voluntaryReportClick();    // report the invoice online at the user's request
     void FormActivate();
 
     // Items between the item table and the editor's work file.
@@ -54,6 +59,8 @@ protected:
     // and every calculated value is declared. The forms name alike all but the payment date's picker
     // and its clear button.
     void setUp(ui::NullableDateEdit* paymentDate, QPushButton* clearPayment);
+    // Print, preview, close, voluntary report and mark by hand; the forms name the last two apart.
+    void setUpReporting(QPushButton* closeInvoice, QPushButton* voluntaryReport);
 
     virtual std::unique_ptr<InvoiceEditor> createEditor() = 0;
     // Runs the editor on the header in insert or edit state (modally, unless a test says otherwise).

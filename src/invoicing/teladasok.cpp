@@ -15,9 +15,7 @@ Teladasok::Teladasok(QWidget* parent)
         return invoicing::vatLabel(d.number(QStringLiteral("AFA")));
     });
     setUp(ui->DBE_teljesitve, ui->BitBtn7);
-    // Printing, preview, closing and the online reports come with the printing work.
-    for (QPushButton* b : {ui->BitBtn3, ui->BitBtn6, ui->BitBtn9, ui->BitBtn_onkent, ui->BitBtn8})
-        b->setEnabled(false);
+    setUpReporting(ui->BitBtn9, ui->BitBtn_onkent);
 }
 
 Teladasok::~Teladasok()

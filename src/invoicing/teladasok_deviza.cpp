@@ -24,9 +24,7 @@ Teladasok_deviza::Teladasok_deviza(QWidget* parent)
         return (d.number(QStringLiteral("SZAMLFT")) + d.number(QStringLiteral("AFA_ERTEK"))) * d.number(QStringLiteral("ARFOLYAM"));
     });
     setUp(ui->DBE_teljesitve1, ui->BitBtn9);
-    // Printing, preview, closing and the online reports are wired by the printing work.
-    for (QPushButton* b : {ui->BitBtn3, ui->BitBtn6, ui->BitBtn_lezaras, ui->BitBtn10_onkent, ui->BitBtn8})
-        b->setEnabled(false);
+    setUpReporting(ui->BitBtn_lezaras, ui->BitBtn10_onkent);
 }
 
 Teladasok_deviza::~Teladasok_deviza()

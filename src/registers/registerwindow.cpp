@@ -276,4 +276,36 @@ void RegisterWindow::switchFilterOff()
     Table1->setFilter({});
 }
 
+namespace {
+
+ListPrinter& products()
+{
+    static ListPrinter printer;
+    return printer;
+}
+
+ListPrinter& codes()
+{
+    static ListPrinter printer;
+    return printer;
+}
+
+} // namespace
+
+void setListPrinters(ListPrinter productList, ListPrinter classificationList)
+{
+    products() = std::move(productList);
+    codes() = std::move(classificationList);
+}
+
+const ListPrinter& productListPrinter()
+{
+    return products();
+}
+
+const ListPrinter& classificationListPrinter()
+{
+    return codes();
+}
+
 } // namespace registers

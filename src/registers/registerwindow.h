@@ -7,6 +7,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -111,6 +113,13 @@ private:
     QLineEdit* m_mszuro = nullptr;
     QComboBox* m_chooser = nullptr;
 };
+
+// How the product and classification-code registers print their lists: the report code lives with
+// the invoices, which set it at start-up. Without it the list buttons stay disabled.
+using ListPrinter = std::function<bool(db::Dataset& table, QWidget* parent)>;
+void setListPrinters(ListPrinter products, ListPrinter classificationCodes);
+const ListPrinter& productListPrinter();
+const ListPrinter& classificationListPrinter();
 
 // Upper-cases the ASCII letters a to z only, as the substring filter compares.
 QString asciiUpper(const QString& text);

@@ -66,10 +66,9 @@ Tfforaktar::Tfforaktar(QWidget* parent)
     connect(ui->MenuItem4, &QAction::triggered, this, &Tfforaktar::BitBtn3Click);
     connect(ui->MenuItem5, &QAction::triggered, this, &Tfforaktar::Button1Click);
     connect(ui->MenuItem6, &QAction::triggered, this, &Tfforaktar::Button3Click);
-    // The printed product list "raklistakod.lrf" comes with the report engine (printing work):
-    // until then its button and menu item stay disabled.
-    ui->BitBtn3->setEnabled(false);
-    ui->MenuItem4->setEnabled(false);
+    // The printed product list "raklistakod.lrf".
+    ui->BitBtn3->setEnabled(bool(registers::productListPrinter()));
+    ui->MenuItem4->setEnabled(bool(registers::productListPrinter()));
 
     fforaktar = this;
     FormCreate();
@@ -185,5 +184,6 @@ void Tfforaktar::BitBtn2Click()
 
 void Tfforaktar::BitBtn3Click()
 {
-    // The product list from the template "raklistakod.lrf" comes with the report engine.
+    if (const auto& print = registers::productListPrinter())
+        print(*Table1, this);
 }

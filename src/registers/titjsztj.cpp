@@ -46,7 +46,7 @@ Titjsztj::Titjsztj(QWidget* parent)
     connect(ui->button22, &QPushButton::clicked, this, &Titjsztj::button22Click);
     // The printed list "vtszlista.lrf" comes with the report engine (printing work): until then
     // its button stays disabled.
-    ui->button22->setEnabled(false);
+    ui->button22->setEnabled(bool(registers::classificationListPrinter()));
 
     itjsztj = this;
     FormCreate();
@@ -82,5 +82,6 @@ void Titjsztj::BitBtn3Click()
 
 void Titjsztj::button22Click()
 {
-    // The list from the template "vtszlista.lrf" comes with the report engine.
+    if (const auto& print = registers::classificationListPrinter())
+        print(*Table1, this);
 }
