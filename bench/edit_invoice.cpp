@@ -18,11 +18,15 @@
 
 namespace {
 
-const QString kInvoice = QStringLiteral("1999-00080");
+// The invoice lies in the latest year of the data, far above its numbers.
+QString kInvoice;
 
 // An open invoice of 80 items, made once in the seeded database from its first products.
 void ensureInvoice()
 {
+    QSqlQuery years = db::Connection::query(QStringLiteral("SELECT max(substr(KOD,1,4)) FROM mszkifej WHERE KOD < '9'"));
+    const QString year = years.next() && !years.value(0).isNull() ? years.value(0).toString() : QStringLiteral("2024");
+    kInvoice = year + QStringLiteral("-99080");
     QSqlQuery have = db::Connection::query(QStringLiteral("SELECT count(*) FROM mktet WHERE KOD=?"), {kInvoice});
     have.next();
     if (have.value(0).toInt() == 80)
@@ -31,16 +35,18 @@ void ensureInvoice()
     db::Connection::exec(QStringLiteral("DELETE FROM mktet WHERE KOD=?"), {kInvoice});
     db::Connection::exec(QStringLiteral("DELETE FROM mszkifej WHERE KOD=?"), {kInvoice});
     db::Connection::exec(QStringLiteral("INSERT INTO mszkifej (KOD, AVKOD, FIZMOD, DATUM, TELJ_DAT, FIZ_HAT, kod_hosszu, LEZARVA) "
-                                        "VALUES (?, '00001', 'Átutalás', '1999-12-01', '1999-12-01', '1999-12-09', ?, '')"),
-                         {kInvoice, kInvoice + QStringLiteral("/BSZ")});
+                                        "VALUES (?, '00001', 'Átutalás', ?, ?, ?, ?, '')"),
+                         {kInvoice, year + QStringLiteral("-12-01"), year + QStringLiteral("-12-01"), year + QStringLiteral("-12-09"),
+                          kInvoice + QStringLiteral("/BSZ")});
     QSqlQuery products = db::Connection::query(QStringLiteral("SELECT KOD, NEV, AFA, MEGYSEG, ELADAR, ITJSZTJ FROM cikktorzs "
                                                               "ORDER BY id LIMIT 80"));
     int n = 0;
     while (products.next()) {
         db::Connection::exec(QStringLiteral("INSERT INTO mktet (KOD, CIKKSZAM, NEV, AFA, MEGYSEG, EGYSEGAR, ITJ, KESZLET, DATUM) "
-                                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, '1999-12-01')"),
+                                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                              {kInvoice, products.value(0), products.value(1), products.value(2).toString().toInt(),
-                              products.value(3), products.value(4), products.value(5), 1 + (n++ % 7)});
+                              products.value(3), products.value(4), products.value(5), 1 + (n++ % 7),
+                              year + QStringLiteral("-12-01")});
     }
     transaction.commit();
     if (n != 80)
@@ -57,8 +63,8 @@ int runEditInvoice(const QStringList& args)
         return 1;
     Tfomenu::ujmezokkesziteseClick();
     ui::Dialogs::script();              // no dialog may stop the timing
-    shell::globals().current_year = QStringLiteral("1999");
     ensureInvoice();
+    shell::globals().current_year = kInvoice.left(4);
 
     Teladasok reg;
     reg.showEditor = [](Tszamlaimp1& editor) {

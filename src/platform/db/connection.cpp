@@ -53,6 +53,8 @@ void Connection::open(const QString& path)
     // A write-ahead log keeps every commit durable with one sync instead of several.
     QSqlQuery wal(db);
     wal.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    // Registers re-read their rows often: keep the pages of a large register in memory.
+    wal.exec(QStringLiteral("PRAGMA cache_size=-65536"));
 }
 
 void Connection::close()
