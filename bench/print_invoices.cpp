@@ -3,6 +3,8 @@
 
 #include "commands.h"
 
+#include "invoicing/itemworkfile.h"
+
 #include "db/dataset.h"
 #include "invoicing/invoiceprint.h"
 #include "report/datasource.h"
@@ -27,16 +29,7 @@ void addItemValues(db::Dataset& items)
         return d.number(QStringLiteral("KESZLET")) * d.number(QStringLiteral("EGYSEGAR")) * (d.number(QStringLiteral("AFA")) / 100 + 1);
     });
     items.addCalculated(QStringLiteral("cafa"), [](const db::Dataset& d) -> QVariant {
-        const double rate = d.number(QStringLiteral("AFA"));
-        if (rate == 0)
-            return shell::globals().zero_vat_code;
-        if (rate == 5)
-            return QStringLiteral(" 5%");
-        if (rate == 18)
-            return QStringLiteral("18%");
-        if (rate == 27)
-            return QStringLiteral("27%");
-        return QString();
+        return invoicing::vatLabel(d.number(QStringLiteral("AFA")));
     });
 }
 

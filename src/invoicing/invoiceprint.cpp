@@ -6,6 +6,7 @@
 #include "report/template.h"
 #include "shell/globals.h"
 #include "shell/helpers.h"
+#include "ui/application.h"
 #include "ui/dialogs.h"
 
 #include <QFile>
@@ -268,12 +269,8 @@ bool printInvoice(shell::Series series, db::Dataset& header, db::Dataset& items,
         header.setValue(QStringLiteral("LEZARVA"), QStringLiteral("L"));
         header.post();
         return true;
-    } catch (const report::Error& e) {
-        ui::Dialogs::error(e.message());
-    } catch (const db::Error& e) {
-        ui::Dialogs::error(e.message());
     } catch (const std::exception& e) {
-        ui::Dialogs::error(QString::fromUtf8(e.what()));
+        ui::reportError(e);
     }
     if (counting && header.isEditing())
         header.cancel();

@@ -6,6 +6,7 @@
 #include "db/error.h"
 #include "report/datasource.h"
 #include "report/template.h"
+#include "ui/application.h"
 #include "ui/dialogs.h"
 
 #include <exception>
@@ -35,12 +36,8 @@ bool previewList(const QString& templateFile, db::Dataset& table, QWidget* paren
         if (current)
             table.moveToId(current);
         return true;
-    } catch (const report::Error& e) {
-        ui::Dialogs::error(e.message());
-    } catch (const db::Error& e) {
-        ui::Dialogs::error(e.message());
     } catch (const std::exception& e) {
-        ui::Dialogs::error(QString::fromUtf8(e.what()));
+        ui::reportError(e);
     }
     return false;
 }

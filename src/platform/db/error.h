@@ -1,19 +1,16 @@
 #pragma once
 
+#include "ui/messageerror.h"
+
 #include <QString>
 #include <stdexcept>
 
 namespace db {
 
 // Any failure of the database layer: a missing file, a failed statement, a bad column name.
-class Error : public std::runtime_error {
+class Error : public ui::MessageError {
 public:
-    explicit Error(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
-    QString message() const { return m_message; }
-
-private:
-    QString m_message;
+    using MessageError::MessageError;
 };
 
 } // namespace db

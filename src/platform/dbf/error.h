@@ -1,19 +1,16 @@
 #pragma once
 
+#include "ui/messageerror.h"
+
 #include <QString>
 #include <stdexcept>
 
 namespace dbf {
 
 // A dBase file that cannot be created, opened, read or written, or a value that does not fit its field.
-class Error : public std::runtime_error {
+class Error : public ui::MessageError {
 public:
-    explicit Error(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
-    QString message() const { return m_message; }
-
-private:
-    QString m_message;
+    using MessageError::MessageError;
 };
 
 // A format or field type that the reader recognises but cannot handle yet.

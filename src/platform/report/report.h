@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/messageerror.h"
+
 #include "datasource.h"
 
 #include <QFont>
@@ -22,14 +24,9 @@ class QWidget;
 namespace report {
 
 // A report that cannot be loaded, prepared or put out; the message is for the user.
-class Error : public std::runtime_error {
+class Error : public ui::MessageError {
 public:
-    explicit Error(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
-    QString message() const { return m_message; }
-
-private:
-    QString m_message;
+    using MessageError::MessageError;
 };
 
 // One thing drawn in a band, placed in millimetres from the band's top left corner.

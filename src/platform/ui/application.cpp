@@ -1,6 +1,6 @@
 #include "application.h"
 
-#include "db/error.h"
+#include "messageerror.h"
 #include "dialogs.h"
 
 namespace ui {
@@ -24,8 +24,8 @@ bool Application::notify(QObject* receiver, QEvent* event)
 
 void reportError(const std::exception& e)
 {
-    if (const auto* dbError = dynamic_cast<const db::Error*>(&e))
-        Dialogs::error(dbError->message());
+    if (const auto* error = dynamic_cast<const MessageError*>(&e))
+        Dialogs::error(error->message());
     else
         Dialogs::error(QString::fromUtf8(e.what()));
 }
