@@ -8,7 +8,7 @@ namespace Ui {
 class Tfforaktar;
 }
 
-// The product register (Parts 2.109, 2.110): products and billable activities in `cikktorzs`,
+// The product register: products and billable activities in `cikktorzs`,
 // created at start-up and alive for the whole run; also the chooser of the invoice editors'
 // product column and of the sales card.
 class Tfforaktar : public registers::RegisterWindow {
@@ -24,7 +24,7 @@ public:
     // Event handlers.
     void BitBtn1Click();                // "Új": allocates a code, appends the row, runs the entry dialog
     void BitBtn2Click();                // "Javít": the entry dialog on the current row
-    void BitBtn3Click();                // "Nyomtatás": the list "raklistakod.lrf" (not built yet)
+    void BitBtn3Click();                // "Nyomtatás": the list "raklistakod.lrf"
     void Button1Click() { exitClick(); }
     void Button3Click() { cancelClick(); }
     void betukKeyPress();               // Enter in the search field: the search once more

@@ -8,7 +8,7 @@ namespace Ui {
 class Tfugyfelek;
 }
 
-// The customer register (Parts 2.109, 2.111): the customers in `ugyfelek`, created at start-up and
+// The customer register: the customers in `ugyfelek`, created at start-up and
 // alive for the whole run; the chooser of the invoice editors' customer button. Its current row is
 // the customer that the address check Tfomenu::nav_cim_ell reads.
 class Tfugyfelek : public registers::RegisterWindow {
