@@ -447,14 +447,28 @@ QString OnlineEngine::keepReply(const QString& fileName)
     return {};
 }
 
-void OnlineEngine::tokenexchange_rakdossze()
+void OnlineEngine::writeTokenExchange(const QString& prefix, const QString& fileName)
 {
-    const Frame f = newFrame(QStringLiteral("RIA"));
+    const Frame f = newFrame(prefix);
     const QString name = QStringLiteral("tokenexchange.xml");
     QDomDocument doc = readTemplate(name);
     fillFrame(doc, name, f);
-    writeRequest(doc, name);
-    saveRow({{"timestamp", f.longStamp}, {"requestid", f.requestId}});
+    writeRequest(doc, fileName);
+}
+
+void OnlineEngine::setCredentials(const QString& login, const QString& password, const QString& signKey,
+                                  const QString& exchangeKey)
+{
+    m_login = login;
+    m_password = password;
+    m_signKey = signKey;
+    m_exchangeKey = exchangeKey;
+}
+
+void OnlineEngine::tokenexchange_rakdossze()
+{
+    writeTokenExchange(QStringLiteral("RIA"), QStringLiteral("tokenexchange.xml"));
+    saveRow({{"timestamp", longStamp}, {"requestid", requestId}});
     stateChanged();
 }
 
@@ -994,6 +1008,30 @@ void OnlineEngine::BitBtn_QueryInvoiceStatusClick(QObject*)
         saveRow({{"result_kod", QStringLiteral("Elutasítva")}, {"result_message", message}});
     if (lastReply.contains("<invoiceStatus>ERROR</invoiceStatus>"))
         saveRow({{"result_kod", QStringLiteral("Hiba!")}, {"result_message", message}});
+    stateChanged();
+}
+
+// ---------------------------------------------------------------- taxpayer query
+
+void OnlineEngine::BitBtn_vevoadoszam_ellClick(QObject*)
+{
+    if (!setWorkFolder())
+        return;
+    queryTaxpayer_rakdossze(QString::fromLatin1(kExampleTaxNumber));
+    const net::Reply reply = postRequest(QStringLiteral("/invoiceService/queryTaxpayer"));
+    if (reply.outcome == net::Reply::Outcome::Failed) {
+        say(reply.error);
+        return;
+    }
+    if (reply.outcome == net::Reply::Outcome::HttpError) {
+        say(reply.statusText + QLatin1Char(' ') + QString::fromUtf8(reply.body));
+        return;
+    }
+    lastReply = reply.body;
+    say(QString::fromUtf8(lastReply));
+    const QString problem = keepReply(QStringLiteral("querytaxpayer_reply.xml"));
+    if (!problem.isEmpty())
+        say(problem);
     stateChanged();
 }
 

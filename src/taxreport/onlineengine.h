@@ -52,6 +52,8 @@ public:
     void PngBitBtn_tokenexchangeClick(QObject* Sender = nullptr);
     void BitBtn_manageInvoiceClick(QObject* Sender = nullptr);
     void BitBtn_QueryInvoiceStatusClick(QObject* Sender = nullptr);
+    // Asks the authority about kExampleTaxNumber; the current row only decides the work folder.
+    void BitBtn_vevoadoszam_ellClick(QObject* Sender = nullptr);
     void BitBtn_aes128ecb_SyaAesClick(QObject* Sender = nullptr);
     void Btn_handshake_xmlbe_es_memobaClick(QObject* Sender = nullptr);
     void Png_HandShake_to_memo(QObject* Sender = nullptr);
@@ -67,6 +69,15 @@ public:
     void ManageInvoice_rakdossze();
     void queryInvoiceStatus_rakdossze(const QString& transactionId);
     void queryTaxpayer_rakdossze(const QString& taxNumber);
+    // A token exchange request of the current credentials, its request id made with prefix,
+    // written to fileName in the work folder; Table1 is not touched.
+    void writeTokenExchange(const QString& prefix, const QString& fileName);
+
+    // Replaces the technical user the requests are signed with.
+    void setCredentials(const QString& login, const QString& password, const QString& signKey, const QString& exchangeKey);
+
+    // POSTs the last written request to the authority's host (test or production) + path.
+    net::Reply postRequest(const QString& path);
 
     // Finishing steps of the invoice XML.
     void XML_sortorles(const QString& fileName);
@@ -116,6 +127,7 @@ public:
 
     static constexpr char kSoftwareId[] = "M90271664KR300E517";
     static constexpr char kDeletionMarker[] = "torolni";
+    static constexpr char kExampleTaxNumber[] = "15789934";
 
 protected:
     // The window copies the state into its fields here.
@@ -139,7 +151,6 @@ private:
     QDomDocument readTemplate(const QString& name) const;
     void fillFrame(QDomDocument& doc, const QString& name, const Frame& frame) const;
     void writeRequest(const QDomDocument& doc, const QString& fileName);
-    net::Reply postRequest(const QString& path);
     QString keepReply(const QString& fileName);
     QString readHandshake();
     void openInvoiceTables(bool foreign);

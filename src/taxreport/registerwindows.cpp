@@ -1,6 +1,9 @@
 #include "registerwindows.h"
 
 #include "tfnavonline_indy.h"
+#include "tfnavonline_indy_user_test.h"
+#include "tnav_export.h"
+#include "tnavonline_utemezo.h"
 
 #include "db/dataset.h"
 #include "shell/onlineclient.h"
@@ -51,6 +54,13 @@ private:
 void registerWindows()
 {
     shell::registerWindow(QStringLiteral("TFnavonline_indy"), [](QWidget* parent) { return new TFnavonline_indy(parent); });
+    // the same client, shown: its activation prepares the example work folder
+    shell::registerWindow(QStringLiteral("TFnavonline_indy_diagnosztika"),
+                          [](QWidget* parent) { return new TFnavonline_indy(parent); });
+    shell::registerWindow(QStringLiteral("Tfnavonline_indy_user_test"),
+                          [](QWidget* parent) { return new Tfnavonline_indy_user_test(parent); });
+    shell::registerWindow(QStringLiteral("Tnavonline_utemezo"), [](QWidget* parent) { return new Tnavonline_utemezo(parent); });
+    shell::registerWindow(QStringLiteral("Tnav_export"), [](QWidget* parent) { return new Tnav_export(parent); });
     shell::setOnlineClientFactory([] { return std::make_unique<NavOnlineClient>(); });
 }
 

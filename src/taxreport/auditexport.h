@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+#include <array>
+
+class QIODevice;
+
+namespace db {
+class Dataset;
+}
+
+namespace taxreport {
+
+// The audit invoice data file of the tax authority's 2013 schema, written one line at a time.
+// The caller selects the invoices and calls, in order: fej_export once, then for each invoice
+// szamlafej, szamlatetelek per item, szamlafejpenzugy; finally finish.
+class AuditFile {
+public:
+    struct Settings {
+        QString series;                 // "BSZ", "DEV", "FAD", "ESZ"
+        QDate exportDate;               // the day the export window was opened
+        bool smallTaxpayer = false;
+        bool soleTrader = false;
+        QString soleTraderRegNumber;
+    };
+    // The first or the last selected invoice, for the file head.
+    struct Bound {
+        QDate date;
+        QString number;
+    };
+
+    AuditFile(QIODevice* out, Settings settings);
+
+    // "yyyy-mm-dd"; a date without a value counts as day zero, 1899-12-30.
+    static QString dtc(const QDate& date);
+    // Two decimals, a decimal point, right-aligned in nine characters.
+    static QString nck(double value);
+    // The VAT rate in its shortest decimal form.
+    static QString rateText(double rate);
+    // Escapes the markup characters and drops the characters XML 1.0 does not allow.
+    static QString xmlText(const QString& text);
+
+    void fej_export(int invoiceCount, const Bound& first, const Bound& last);
+    // Invoice head, issuer and customer; also sets the invoice's forint factor and clears its sums.
+    // customer is null when the register holds no row for the invoice's customer code.
+    void szamlafej(const db::Dataset& header, const db::Dataset& system, const db::Dataset* customer);
+    // One item's lines; the item enters the rate sums.
+    void szamlatetelek(const db::Dataset& item);
+    // Modification, clauses, optional data and the summary of the sums.
+    void szamlafejpenzugy(const db::Dataset& header);
+    void finish();                  // the closing line of the root
+
+    double netTotal() const { return m_netTotal; }
+    double vatTotal() const { return m_vatTotal; }
+    double grossTotal() const { return m_grossTotal; }
+
+    static constexpr std::array<int, 5> kRates{0, 5, 12, 18, 27};
+
+private:
+    void line(const QString& text);
+    void leaf(const QString& tag, const QString& value);          // value escaped
+    void numberLeaf(const QString& tag, double value);
+    void address(const db::Dataset* row);
+    void computeTotals();
+
+    QIODevice* m_out;
+    Settings m_settings;
+    double m_factor = 1.0;
+    std::array<double, 5> m_net{};
+    std::array<double, 5> m_vat{};
+    std::array<double, 5> m_gross{};
+    double m_netTotal = 0;
+    double m_vatTotal = 0;
+    double m_grossTotal = 0;
+};
+
+} // namespace taxreport

@@ -1,0 +1,312 @@
+#include "tnav_export.h"
+#include "ui_tnav_export.h"
+
+#include "auditexport.h"
+
+#include "db/dataset.h"
+#include "shell/globals.h"
+#include "ui/dialogs.h"
+#include "ui/texts.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QSaveFile>
+#include <QScopeGuard>
+
+namespace {
+
+struct SeriesTables {
+    const char* code;
+    const char* header;
+    const char* items;
+};
+
+constexpr SeriesTables kSeriesTables[] = {
+    {"BSZ", "mszkifej", "mktet"},
+    {"DEV", "mszkifej_deviza", "mktet_deviza"},
+    {"FAD", "mszkifej_fafa", "mktet_fafa"},
+    {"ESZ", "elolegfej", "elolegtet"},
+};
+
+// One level only; a folder that cannot be made shows up when the file is created.
+void makeFolder(const QString& path)
+{
+    if (!path.isEmpty())
+        QDir().mkdir(path);
+}
+
+// The date text compared against the range: a date without a value is day zero.
+QString rangeDateText(const QDate& date)
+{
+    return ui::dateText(date.isValid() ? date : QDate(1899, 12, 30));
+}
+
+} // namespace
+
+Tnav_export::Tnav_export(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::Tnav_export>())
+{
+    ui->setupUi(this);
+    ui->honapok->addItems({QStringLiteral("01 Január"), QStringLiteral("02 Február"), QStringLiteral("03 Március"),
+                           QStringLiteral("04 Április "), QStringLiteral("05 Május"), QStringLiteral("06 Junius"),
+                           QStringLiteral("07 Julius"), QStringLiteral("08 Augusztus"), QStringLiteral("09 Szeptember"),
+                           QStringLiteral("10 Oktober"), QStringLiteral("11 November"), QStringLiteral("12 December"),
+                           QString()});
+    ui->honapok->setCurrentIndex(-1);
+    ui->c_szamlatipus->addItems({QStringLiteral("/BSZ Belföldi számla"), QStringLiteral("/DEV Devizás számla")});
+    ui->c_szamlatipus->setCurrentIndex(0);
+    ui->edk_sorszam->setText(QStringLiteral("2016-00001"));
+    ui->edv_sorszam->setText(QStringLiteral("2016-00010"));
+    ui->Ed_xml_helye->setText(QStringLiteral("nav_export_BSZ.xml"));
+
+    ui->c_szamlatipus->installEventFilter(this);
+    if (ui->c_szamlatipus->lineEdit())
+        ui->c_szamlatipus->lineEdit()->installEventFilter(this);
+    ui->DirectoryEdit1->installEventFilter(this);
+    connect(ui->DirectoryEdit1, &QLineEdit::returnPressed, this, [this] { DirectoryEdit1KeyPress(Qt::Key_Return); });
+    connect(ui->DirectoryEdit1_tallozas, &QAbstractButton::clicked, this, [this] { DirectoryEdit1BrowseClick(); });
+    connect(ui->honapok, &QComboBox::currentIndexChanged, this, [this](int index) { honapokChange(index); });
+    connect(ui->Btn_datum, &QAbstractButton::clicked, this, [this] { Btn_datumClick(); });
+    connect(ui->Btn_sorszam, &QAbstractButton::clicked, this, [this] { Btn_sorszamClick(); });
+    connect(ui->btn_vege, &QAbstractButton::clicked, this, [this] { btn_vegeClick(); });
+    FormCreate();
+}
+
+Tnav_export::~Tnav_export() = default;
+
+void Tnav_export::FormCreate()
+{
+    const auto& g = shell::globals();
+    ui->edk_datum->setText(g.current_year + QStringLiteral(".01.01"));
+    ui->edv_datum->setText(g.current_year + QStringLiteral(".12.31"));
+    if (g.font_size > 0) {
+        QFont f = font();
+        f.setPointSize(g.font_size);
+        setFont(f);
+    }
+    m_smallTaxpayer = g.small_taxpayer;
+    m_soleTrader = g.sole_trader;
+    m_openedOn = ui::Clock::today();
+
+    tsystem = new db::Dataset(QStringLiteral("system"), this);
+    tugyfelek = new db::Dataset(QStringLiteral("ugyfelek"), this);
+    openInvoiceTables(QStringLiteral("mszkifej"), QStringLiteral("mktet"));
+
+    ui->DirectoryEdit1->setText(QStringLiteral("nav_export"));
+    ui->ed_export_helye->setText(QStringLiteral("nav_export/"));
+    formExportPath();
+}
+
+// Builds and opens the header and item tables of a series; the tables in use stay when they fail.
+void Tnav_export::openInvoiceTables(const QString& headerTable, const QString& itemTable)
+{
+    auto header = std::make_unique<db::Dataset>(headerTable, this);
+    header->open();
+    auto items = std::make_unique<db::Dataset>(itemTable, this);
+    items->setMaster(header.get(), QStringLiteral("KOD"), QStringLiteral("KOD"));
+    items->open();
+    delete tbiztet;
+    delete tbizfej;
+    tbizfej = header.release();
+    tbiztet = items.release();
+}
+
+void Tnav_export::openTables()
+{
+    tsystem->open();
+    tugyfelek->open();
+    tbizfej->open();
+    tbiztet->open();
+}
+
+void Tnav_export::closeTables()
+{
+    tbiztet->close();
+    tbizfej->setFilter({});
+    tbizfej->close();
+    tsystem->close();
+}
+
+void Tnav_export::formExportPath()
+{
+    m_exportPath = ui->ed_export_helye->text() + ui->Ed_xml_helye->text();
+}
+
+bool Tnav_export::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusOut
+        && (watched == ui->c_szamlatipus || watched == ui->c_szamlatipus->lineEdit())
+        && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+        // the box and its line edit both lose the focus: the box is left once
+        QWidget* now = QApplication::focusWidget();
+        if (now != ui->c_szamlatipus && !ui->c_szamlatipus->isAncestorOf(now) && !m_leavingBox) {
+            m_leavingBox = true;
+            c_szamlatipusExit();
+        }
+    }
+    if (event->type() == QEvent::FocusIn && (watched == ui->c_szamlatipus || watched == ui->c_szamlatipus->lineEdit()))
+        m_leavingBox = false;
+    if (watched == ui->DirectoryEdit1 && event->type() == QEvent::MouseButtonPress)
+        DirectoryEdit1Click();
+    return QDialog::eventFilter(watched, event);
+}
+
+void Tnav_export::c_szamlatipusExit()
+{
+    if (m_running)
+        return;                         // the tables of a running export stay
+    const QString previousSeries = m_series;
+    const QString previousFile = ui->Ed_xml_helye->text();
+    m_series = ui->c_szamlatipus->currentText().mid(1, 3);
+    ui->Ed_xml_helye->setText(QStringLiteral("nav_export_") + m_series + QStringLiteral(".xml"));
+    formExportPath();
+    makeFolder(ui->ed_export_helye->text());
+    for (const SeriesTables& s : kSeriesTables) {
+        if (m_series != QLatin1String(s.code))
+            continue;
+        try {
+            openInvoiceTables(QLatin1String(s.header), QLatin1String(s.items));
+        } catch (const db::Error& e) {
+            // a series whose tables are missing must not be written with the tables of another one
+            m_series = previousSeries;
+            ui->Ed_xml_helye->setText(previousFile);
+            formExportPath();
+            ui::Dialogs::error(e.message());
+        }
+        return;
+    }
+}
+
+void Tnav_export::DirectoryEdit1Click()
+{
+    ui->ed_export_helye->setText(ui->DirectoryEdit1->text() + QLatin1Char('/'));
+    makeFolder(ui->ed_export_helye->text());
+}
+
+void Tnav_export::DirectoryEdit1KeyPress(int key)
+{
+    if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        ui->ed_export_helye->setText(ui->DirectoryEdit1->text() + QLatin1Char('/'));
+}
+
+void Tnav_export::DirectoryEdit1BrowseClick()
+{
+    const QString folder = ui::Dialogs::chooseFolder(ui->Label7->text(), ui->DirectoryEdit1->text());
+    if (!folder.isEmpty())
+        ui->DirectoryEdit1->setText(folder);
+}
+
+void Tnav_export::honapokChange(int index)
+{
+    const int month = index + 1;
+    if (month < 1 || month > 12)
+        return;                         // the empty item leaves the range as it is
+    const QString year = shell::globals().current_year;
+    bool ok = false;
+    const int y = year.toInt(&ok);
+    if (!ok || !QDate(y, 1, 1).isValid()) {
+        ui::Dialogs::error(QStringLiteral("Hibás üzleti év: %1").arg(year));
+        return;
+    }
+    ui->edk_datum->setText(year + QLatin1Char('.') + QStringLiteral("%1").arg(month, 2, 10, QLatin1Char('0')) + QStringLiteral(".01"));
+    if (month == 12)
+        ui->edv_datum->setText(year + QStringLiteral(".12.31"));
+    else
+        ui->edv_datum->setText(ui::dateText(QDate(y, month + 1, 1).addDays(-1)));
+}
+
+void Tnav_export::Btn_datumClick()
+{
+    runExport(QStringLiteral("datum"));
+}
+
+void Tnav_export::Btn_sorszamClick()
+{
+    runExport(QStringLiteral("sorszam"));
+}
+
+void Tnav_export::btn_vegeClick()
+{
+    close();
+}
+
+int Tnav_export::szamoldmeg()
+{
+    m_invoiceCount = tbizfej->recordCount();
+    return m_invoiceCount;
+}
+
+void Tnav_export::runExport(const QString& mode)
+{
+    if (m_running)
+        return;
+    makeFolder(ui->ed_export_helye->text());
+    formExportPath();
+    // the new file replaces the old one only when it has been written whole
+    QSaveFile file(m_exportPath);
+    if (!file.open(QIODevice::WriteOnly)) {
+        ui::Dialogs::error(QStringLiteral("Az export fájl nem hozható létre: %1\n%2").arg(m_exportPath, file.errorString()));
+        return;
+    }
+    m_mode = mode;
+    m_running = true;
+    ui->Btn_datum->setEnabled(false);
+    ui->Btn_sorszam->setEnabled(false);
+    const auto finish = qScopeGuard([this] {
+        m_running = false;
+        ui->Btn_datum->setEnabled(true);
+        ui->Btn_sorszam->setEnabled(true);
+        ui->ProgressBar1->setValue(0);
+    });
+
+    try {
+        openTables();
+        const bool byDate = mode == QLatin1String("datum");
+        const QString from = byDate ? ui->edk_datum->text() : ui->edk_sorszam->text();
+        const QString to = byDate ? ui->edv_datum->text() : ui->edv_sorszam->text();
+        tbizfej->setFilter([byDate, from, to](const db::Dataset& d) {
+            const QString key = byDate ? rangeDateText(d.date(QStringLiteral("DATUM"))) : d.text(QStringLiteral("KOD"));
+            return key.compare(from, Qt::CaseSensitive) >= 0 && key.compare(to, Qt::CaseSensitive) <= 0;
+        });
+        szamoldmeg();
+
+        const shell::Globals& g = shell::globals();
+        taxreport::AuditFile audit(&file, {m_series.isEmpty() ? QStringLiteral("BSZ") : m_series, m_openedOn,
+                                           m_smallTaxpayer, m_soleTrader, g.sole_trader_reg_number});
+        if (!byDate && m_invoiceCount == 0) {
+            ui::Dialogs::message(QStringLiteral("Nincs egyetlen számla sem ami megfelene a paramétereknek"));
+        } else {
+            taxreport::AuditFile::Bound first, last;
+            if (tbizfej->first())
+                first = {tbizfej->date(QStringLiteral("DATUM")), tbizfej->text(QStringLiteral("kod_hosszu"))};
+            if (tbizfej->last())
+                last = {tbizfej->date(QStringLiteral("DATUM")), tbizfej->text(QStringLiteral("kod_hosszu"))};
+            audit.fej_export(m_invoiceCount, first, last);
+        }
+
+        tsystem->first();
+        m_progress = 0;
+        for (bool more = tbizfej->first(); more; more = tbizfej->next()) {
+            const bool found = tugyfelek->locateExact(QStringLiteral("KOD"), tbizfej->text(QStringLiteral("AVKOD")));
+            audit.szamlafej(*tbizfej, *tsystem, found ? tugyfelek : nullptr);
+            ui->ProgressBar1->setValue(m_progress * 100 / m_invoiceCount);
+            QApplication::processEvents();
+            for (bool item = tbiztet->first(); item; item = tbiztet->next())
+                audit.szamlatetelek(*tbiztet);
+            audit.szamlafejpenzugy(*tbizfej);
+            ++m_progress;
+        }
+        audit.finish();
+        closeTables();
+    } catch (const db::Error& e) {
+        closeTables();
+        ui::Dialogs::error(e.message());
+        return;
+    }
+    if (!file.commit()) {
+        ui::Dialogs::error(QStringLiteral("Az export fájl nem írható: %1\n%2").arg(m_exportPath, file.errorString()));
+        return;
+    }
+    ui::Dialogs::message(QStringLiteral("Az export file elkészült."));
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QDate>
+#include <QDialog>
+
+#include <memory>
+
+namespace Ui {
+class Tnav_export;
+}
+
+namespace db {
+class Dataset;
+}
+
+// The audit invoice data export: writes the invoices of one series, chosen by a range of dates or
+// of invoice numbers, into the audit data file of the chosen folder.
+class Tnav_export : public QDialog {
+    Q_OBJECT
+public:
+    explicit Tnav_export(QWidget* parent = nullptr);
+    ~Tnav_export() override;
+
+    Ui::Tnav_export* form() const { return ui.get(); }
+    QString seriesCode() const { return m_series; }
+    QString exportPath() const { return m_exportPath; }
+
+    void c_szamlatipusExit();
+    void DirectoryEdit1Click();
+    void DirectoryEdit1KeyPress(int key);
+    void DirectoryEdit1BrowseClick();
+    void honapokChange(int index);
+    void Btn_datumClick();
+    void Btn_sorszamClick();
+    void btn_vegeClick();
+
+    db::Dataset* tsystem = nullptr;
+    db::Dataset* tugyfelek = nullptr;
+    db::Dataset* tbizfej = nullptr;
+    db::Dataset* tbiztet = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FormCreate();
+    void openInvoiceTables(const QString& headerTable, const QString& itemTable);
+    void openTables();
+    void closeTables();
+    void formExportPath();
+    int szamoldmeg();
+    void runExport(const QString& mode);
+
+    std::unique_ptr<Ui::Tnav_export> ui;
+    QString m_mode;                     // "datum" or "sorszam"
+    QString m_series;                   // empty until the type box is first left
+    QString m_exportPath;
+    int m_invoiceCount = 0;
+    int m_progress = 0;
+    QDate m_openedOn;
+    bool m_smallTaxpayer = false;
+    bool m_soleTrader = false;
+    bool m_running = false;
+    bool m_leavingBox = false;
+};
