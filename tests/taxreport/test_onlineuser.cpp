@@ -105,8 +105,7 @@ private slots:
             << 2 << "A NAV válasza nem értelmezhető" << true;
         QTest::newRow("no connection: picture unchanged") << "right" << "" << none << "stopped"
             << 1 << "A kapcsolat nem jött létre" << false;
-        QTest::newRow("no xml_most folder: error dialog") << "right" << "" << none << "no folder"
-            << 1 << "A fájl nem írható" << false;
+        QTest::newRow("no xml_most folder yet: made, OK") << "right" << "" << none << "no folder" << 0 << "" << true;
     }
 
     void connectionTest()
