@@ -154,7 +154,7 @@ private slots:
         QCOMPARE(techUser(dir), before);
 
         const auto got = authority->received().mid(received);
-        if (server == QLatin1String("running")) {
+        if (server == QLatin1String("running") || server == QLatin1String("no folder")) {
             QCOMPARE(got.size(), 1);
             QVERIFY(got.first().schemaValid);
             QVERIFY(got.first().body.contains("<requestId>RID902716908050</requestId>"));
