@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QDate>
 #include <QString>
 
@@ -64,7 +65,7 @@ struct Globals {
     QString period_to;
     QString selected_product_code;
     QString selected_product_name;
-    QString colour[10];                 // colour1 .. colour9, read at start-up, applied nowhere
+    QColor colour[10];                  // colour1 .. colour9 (0 unused), read at start-up, applied nowhere
 };
 
 Globals& globals();

@@ -5,6 +5,7 @@
 #include "tdolgozom.h"
 #include "tfomenu.h"
 #include "registry.h"
+#include "shellwindows.h"
 
 #include "db/error.h"
 #include "ui/dialogs.h"
@@ -35,6 +36,8 @@ int runProgram(QApplication& app)
 {
     app.setApplicationName(QStringLiteral("szamlazo"));
     app.setApplicationDisplayName(QStringLiteral("Számlázó program 4.1.8 Online"));
+    registerShellWindows();
+    registerBackupAndSettingsWindows();
 
     std::unique_ptr<Tfomenu> main;
     try {

@@ -1,9 +1,11 @@
 #include "tfomenu.h"
 #include "ui_tfomenu.h"
 
+#include "colours.h"
 #include "globals.h"
 #include "helpers.h"
 #include "navonline.h"
+#include "tfmentes.h"
 #include "ui/dialogs.h"
 #include "ui/processrunner.h"
 #include "ui/texts.h"
@@ -119,6 +121,7 @@ void Tfomenu::FormCreate()
         Table1->post();
     }
     copySettings();
+    shell::loadColours();
 
     if (g.sounds_enabled)
         hang(QStringLiteral("udv"));
@@ -292,6 +295,7 @@ void Tfomenu::nav_cim_ell(const db::Dataset& customer)
 
 void Tfomenu::closeEvent(QCloseEvent* event)
 {
+    Tfmentes::dailyBackup();
     event->accept();
 }
 

@@ -7,6 +7,8 @@
 #include "registry.h"
 #include "tdolgozom.h"
 #include "tfhang.h"
+#include "tfmentes.h"
+#include "tfvisszatoltes.h"
 #include "tfsorszamok_beallitasa.h"
 #include "db/connection.h"
 #include "ui/dialogs.h"
@@ -45,7 +47,7 @@ const Needs kNeeds[] = {
     {"Button5", "Teladasok"},
     {"BitBtn6", "Teladasok_deviza"},
     {"MenuItem53", "Tnyomtatasok"},
-    {"MenuItem54", "Tnyomtatasok"},
+    {"MenuItem54", "Tnyomtatasok_fizetetlen"},
     {"MenuItem39", "Tnav_export"},
     {"MenuItem40", "Tfnav_ptgszlah_export"},
     {"MenuItem41", "Tfnav_ptgszlah_export"},
@@ -246,16 +248,21 @@ void Tfomenu::MenuItem8Click() { showLongLived(QStringLiteral("Titjsztj")); }
 void Tfomenu::MenuItem57Click() { showLongLived(QStringLiteral("Tdatumtolig")); }
 void Tfomenu::Button2Click() { showModal(QStringLiteral("Tforakkarton")); }
 void Tfomenu::MenuItem53Click() { showModal(QStringLiteral("Tnyomtatasok")); }
-void Tfomenu::MenuItem54Click() { showModal(QStringLiteral("Tnyomtatasok")); }
+void Tfomenu::MenuItem54Click() { showModal(QStringLiteral("Tnyomtatasok_fizetetlen")); }
 void Tfomenu::MenuItem39Click() { showModal(QStringLiteral("Tnav_export")); }
 void Tfomenu::MenuItem40Click() { showModal(QStringLiteral("Tfnav_ptgszlah_export")); }
 void Tfomenu::MenuItem41Click() { showModal(QStringLiteral("Tfnav_ptgszlah_export")); }
 void Tfomenu::BitBtn3Click() { showModal(QStringLiteral("Tabout_bp")); }
 void Tfomenu::SpeedButton_naploClick() { showModal(QStringLiteral("Tfnaplo")); }
 void Tfomenu::Btn_online_utemezoClick() { showModal(QStringLiteral("Tnavonline_utemezo")); }
-void Tfomenu::BitBtn_gyorsadatmentesClick() { showModal(QStringLiteral("Tfmentes")); }
+void Tfomenu::BitBtn_gyorsadatmentesClick() { Tfmentes::quickBackup(); }
 void Tfomenu::MenuItem14Click() { showModal(QStringLiteral("Tfmentes")); }
-void Tfomenu::MenuItem15Click() { showModal(QStringLiteral("Tfvisszatoltes")); }
+void Tfomenu::MenuItem15Click()
+{
+    // a confirmed restore ends the program when its window closes
+    if (Tfvisszatoltes::MenuItem15Click(this))
+        close();
+}
 
 void Tfomenu::BitBtn5Click()
 {

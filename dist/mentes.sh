@@ -1,0 +1,165 @@
+#!/bin/sh
+# Backup, restore and restart of the working directory's data (run in the working directory):
+#   sh mentes.sh NAME backup [> LOGFILE]      writes mentes/backup-NAME.tar.xz
+#   sh mentes.sh ARCHIVE restore [> LOGFILE]  puts the archive's data back
+#   sh mentes.sh restart [> LOGFILE]          starts the program again once it has ended
+# The program does not wait for it and reads nothing back; messages go to LOGFILE.
+#
+# The database is copied with sqlite3's online backup, a consistent snapshot even while the
+# program keeps working on it, so its -wal and -shm files are never archived. Runs of this
+# script take turns on a lock; a restore and a restart wait until no process holds the
+# database open.
+
+DB=szamla_fp_5_0_0_2018_utf8.db
+EXTRAS="logo.jpg online.conf"    # keep allowed_member in step
+PROGRAM=../build/szamlazo
+WAIT_SECONDS=120
+
+# The action is the second word after a name, else "restart" alone; so no name (empty, with
+# blanks, starting with "-" or called "restart") can change what is done.
+arg1="$1"
+log=/dev/null
+case "$2" in
+    backup | restore)
+        action="$2"
+        [ "$3" = ">" ] && [ -n "$4" ] && log="$4"
+        ;;
+    *)
+        action="$1"
+        [ "$2" = ">" ] && [ -n "$3" ] && log="$3"
+        ;;
+esac
+exec >>"$log" 2>&1
+
+say() {
+    echo "$(date '+%Y.%m.%d %H:%M:%S') mentes.sh $action: $*"
+}
+
+fail() {
+    say "$*"
+    exit 1
+}
+
+mkdir -p mentes || fail "a mentes könyvtár nem hozható létre"
+exec 9>mentes/.lock || fail "a zár nem nyitható meg"
+
+lock() {
+    flock 9 || fail "a zár nem szerezhető meg"
+}
+
+# Processes that have the database open (own processes only, which is all we need).
+holders() {
+    dir=$(pwd -P) || return 0
+    pattern=$(printf '%s/%s' "$dir" "$DB" | sed 's/[][*?\\]/\\&/g')
+    find /proc/[0-9]*/fd -maxdepth 1 -lname "$pattern" 2>/dev/null | head -n 1
+}
+
+wait_for_program_end() {
+    n=0
+    while [ -n "$(holders)" ]; do
+        n=$((n + 1))
+        [ "$n" -gt "$WAIT_SECONDS" ] && return 1
+        sleep 1
+    done
+    return 0
+}
+
+stage=""
+cleanup() {
+    [ -n "$stage" ] && rm -rf -- "$stage"
+}
+trap cleanup EXIT
+trap 'exit 1' HUP INT TERM
+
+backup() {
+    name="$arg1"
+    case "$name" in
+        */*) fail "hibás mentési azonosító: $name" ;;
+    esac
+    [ -f "$DB" ] || fail "nincs adatbázis: $DB"
+    lock
+    stage=$(mktemp -d mentes/.mentes.XXXXXX) || fail "nincs ideiglenes könyvtár"
+    mkdir "$stage/data" || fail "nincs ideiglenes könyvtár"
+    sqlite3 -bail "$DB" ".backup '$stage/data/$DB'" || fail "az adatbázis nem menthető"
+    for f in $EXTRAS; do
+        if [ -f "$f" ] && [ ! -L "$f" ]; then
+            cp -p -- "$f" "$stage/data/$f" || fail "nem másolható: $f"
+        fi
+    done
+    target="mentes/backup-$name.tar.xz"
+    (cd "$stage/data" && tar -cJf ../archive -- *) || fail "az archívum nem írható"
+    mv -f -- "$stage/archive" "$target" || fail "az archívum nem írható: $target"
+    say "kész: $target"
+}
+
+# Only these plain files may come back, into the working directory itself.
+allowed_member() {
+    case "${1#./}" in
+        "$DB" | logo.jpg | online.conf) return 0 ;;
+    esac
+    return 1
+}
+
+restore() {
+    archive="$arg1"
+    [ -n "$archive" ] || fail "nincs megadva a mentés"
+    case "$archive" in
+        /*) ;;
+        *) archive="./$archive" ;;
+    esac
+    [ -f "$archive" ] || fail "nincs ilyen mentés: $archive"
+    lock
+    list=$(tar -tJf "$archive") || fail "nem olvasható archívum: $archive"
+    found=""
+    old_ifs=$IFS
+    IFS='
+'
+    for m in $list; do
+        case "$m" in
+            ./) continue ;;
+        esac
+        allowed_member "$m" || { IFS=$old_ifs; fail "ismeretlen elem az archívumban: $m"; }
+        [ "${m#./}" = "$DB" ] && found=yes
+    done
+    IFS=$old_ifs
+    [ -n "$found" ] || fail "az archívumban nincs adatbázis"
+
+    stage=$(mktemp -d mentes/.betoltes.XXXXXX) || fail "nincs ideiglenes könyvtár"
+    tar -xJf "$archive" -C "$stage" --no-same-owner --no-same-permissions \
+        || fail "az archívum nem bontható ki"
+    for m in "$DB" $EXTRAS; do
+        if [ -e "$stage/$m" ] || [ -L "$stage/$m" ]; then
+            { [ -f "$stage/$m" ] && [ ! -L "$stage/$m" ]; } || fail "nem közönséges fájl: $m"
+        fi
+    done
+    check=$(sqlite3 "$stage/$DB" "PRAGMA integrity_check;" 2>&1)
+    [ "$check" = ok ] || fail "sérült adatbázis a mentésben: $check"
+
+    wait_for_program_end || fail "a program még fut, a betöltés elmaradt"
+    # The old database's journal files must not be applied to the restored one.
+    rm -f -- "$DB-wal" "$DB-shm" "$DB-journal"
+    mv -f -- "$stage/$DB" "$DB" || fail "az adatbázis nem írható"
+    for f in $EXTRAS; do
+        [ -f "$stage/$f" ] && { mv -f -- "$stage/$f" "$f" || fail "nem írható: $f"; }
+    done
+    say "betöltve: $archive"
+}
+
+restart() {
+    # The restore is started first; give it the lock before we queue behind it.
+    sleep 1
+    lock
+    wait_for_program_end || fail "a program még fut"
+    flock -u 9
+    [ -x "$PROGRAM" ] || fail "a program nem található: $PROGRAM"
+    say "indítás"
+    nohup "$PROGRAM" >/dev/null 2>&1 </dev/null 9>&- &
+}
+
+case "$action" in
+    backup) backup ;;
+    restore) restore ;;
+    restart) restart ;;
+    *) fail "ismeretlen művelet" ;;
+esac
+exit 0

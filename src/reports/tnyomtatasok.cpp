@@ -1,0 +1,103 @@
+#include "tnyomtatasok.h"
+
+#include "db/dataset.h"
+#include "report/datasource.h"
+#include "report/template.h"
+#include "shell/globals.h"
+#include "ui/application.h"
+
+#include <exception>
+
+namespace reports {
+
+namespace {
+
+ListPreview& listPreview()
+{
+    static ListPreview preview;
+    return preview;
+}
+
+// The band source the templates name.
+const QString kSource = QStringLiteral("tmszkifej");
+
+// The header columns a template may read; the long invoice number and the reporting state are
+// not among them.
+const QStringList kColumns = {
+    "KOD", "NEV", "AVKOD", "UIKOD", "EGYEDIVEVO", "BIZSZAM", "AFA_ERTEK", "SZAMLFT", "KEDVEZMENY", "POTL_FT",
+    "POTL_NKELL", "POTL_DATUM", "FIZMOD", "RENDMOD", "DRENDNEV", "DCSEKKSZAM", "SZLSZAM", "F_KOD", "SZURO",
+    "TELJESITVE", "LEZARVA", "STORNO", "AVNEV1", "AVCIM", "AVIRSZAM", "MEGJEGYZES", "NY_PELDANY", "CTELJESITVE",
+    "AVNEV2", "AVVAROS", "AVADOSZAM", "DATUM", "TELJ_DAT", "FIZ_HAT", "CDATUM", "CFIZ_HAT", "CTELJ_DAT",
+    "MINDOSSZESEN", "ALAP0", "ALAP5", "ALAP18", "ALAP27", "STELJESITVE", "afa0", "afa5", "afa18", "afa27",
+    "ossz0", "ossz5", "ossz18", "ossz27", "cteljesitve_jelz", "kerekites", "id",
+};
+
+class HeaderRows : public report::DataSource {
+public:
+    explicit HeaderRows(db::Dataset& table) : m_rows(table) {}
+    void first() override { m_rows.first(); }
+    void next() override { m_rows.next(); }
+    bool eof() const override { return m_rows.eof(); }
+    bool hasField(const QString& name) const override { return kColumns.contains(name, Qt::CaseInsensitive); }
+    QVariant value(const QString& name) const override { return hasField(name) ? m_rows.value(name) : QVariant(); }
+
+private:
+    report::DatasetSource m_rows;
+};
+
+} // namespace
+
+void setListPreview(ListPreview preview)
+{
+    listPreview() = std::move(preview);
+}
+
+} // namespace reports
+
+Tnyomtatasok::Tnyomtatasok(reports::InvoiceList list, QWidget* parent)
+    : QDialog(parent), m_list(list)
+{
+    setObjectName(QStringLiteral("nyomtatasok"));
+    tmszkifej = new db::Dataset(QStringLiteral("mszkifej"), this);
+    tmszkifej->setObjectName(QStringLiteral("tmszkifej"));
+}
+
+Tnyomtatasok::~Tnyomtatasok() = default;
+
+QString Tnyomtatasok::templateFile(reports::InvoiceList list)
+{
+    return list == reports::InvoiceList::Unpaid ? QStringLiteral("szamlak_fizetetlen.lrf") : QStringLiteral("szamlak.lrf");
+}
+
+void Tnyomtatasok::frreportEnterRect(report::Report& frreport)
+{
+    for (const auto& band : frreport.bands())
+        for (const auto& view : band->views())
+            if (view->kind() == report::View::Kind::Text && view->name().compare(QLatin1String("labsor"), Qt::CaseInsensitive) == 0)
+                view->setText(shell::globals().print_footer_line);
+}
+
+int Tnyomtatasok::exec()
+{
+    if (m_list == reports::InvoiceList::Unpaid)
+        tmszkifej->setFilter([](const db::Dataset& row) { return row.text(QStringLiteral("STELJESITVE")).isEmpty(); });
+    else
+        tmszkifej->setFilter({});
+    int result = QDialog::Rejected;
+    try {
+        tmszkifej->open();
+        report::Report frreport = report::loadTemplate(templateFile(m_list));
+        reports::HeaderRows rows(*tmszkifej);
+        frreport.setSource(reports::kSource, &rows);
+        frreportEnterRect(frreport);
+        if (reports::listPreview())
+            reports::listPreview()(frreport, parentWidget());
+        else
+            frreport.preview(parentWidget());
+        result = QDialog::Accepted;
+    } catch (const std::exception& e) {
+        ui::reportError(e);
+    }
+    tmszkifej->close();
+    return result;
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "report/report.h"
+
+#include <QDialog>
+
+#include <functional>
+
+namespace db {
+class Dataset;
+}
+
+namespace reports {
+
+// The two template lists of the forint invoices.
+enum class InvoiceList {
+    Issued,     // every issued invoice, "szamlak.lrf"
+    Unpaid,     // the invoices without a payment-date text, "szamlak_fizetetlen.lrf"
+};
+
+// Where the prepared list goes: the preview dialog by default. Tests put their own output in
+// place; an empty function restores the default.
+using ListPreview = std::function<void(const report::Report&, QWidget* parent)>;
+void setListPreview(ListPreview preview);
+
+} // namespace reports
+
+// The print data module of the template invoice lists: the forint invoice headers and the report
+// whose layout is loaded from the list's template file at each run. It is never shown itself:
+// exec() runs the list (the preview is the modal window) and returns when the preview closes.
+class Tnyomtatasok : public QDialog {
+    Q_OBJECT
+public:
+    explicit Tnyomtatasok(reports::InvoiceList list, QWidget* parent = nullptr);
+    ~Tnyomtatasok() override;
+
+    static QString templateFile(reports::InvoiceList list);
+
+    db::Dataset* tmszkifej;         // mszkifej, in stored order
+
+    int exec() override;
+
+    // The footer line into every view named "labsor".
+    static void frreportEnterRect(report::Report& frreport);
+
+private:
+    reports::InvoiceList m_list;
+};
