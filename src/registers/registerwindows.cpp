@@ -1,6 +1,7 @@
 #include "registerwindows.h"
 
 #include "tfforaktar.h"
+#include "tforakkarton.h"
 #include "tfugyfelek.h"
 #include "titjsztj.h"
 #include "tvarosok.h"
@@ -17,6 +18,7 @@ void registerWindows()
     shell::registerWindow(QStringLiteral("Tfugyfelek"), [](QWidget* parent) { return new Tfugyfelek(parent); });
     shell::registerWindow(QStringLiteral("Titjsztj"), [](QWidget* parent) { return new Titjsztj(parent); });
     shell::registerWindow(QStringLiteral("Tvarosok"), [](QWidget* parent) { return new Tvarosok(parent); });
+    shell::registerWindow(QStringLiteral("Tforakkarton"), [](QWidget* parent) { return new Tforakkarton(parent); });
 }
 
 } // namespace registers

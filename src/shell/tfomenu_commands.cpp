@@ -50,7 +50,7 @@ const Needs kNeeds[] = {
     {"MenuItem54", "Tnyomtatasok_fizetetlen"},
     {"MenuItem39", "Tnav_export"},
     {"MenuItem40", "Tfnav_ptgszlah_export"},
-    {"MenuItem41", "Tfnav_ptgszlah_export"},
+    {"MenuItem41", "Tfnav_ptgszlah_tablak"},
     {"BitBtn2", "Tregisztracio1"},
     {"BitBtn3", "Tabout_bp"},
     {"SpeedButton_naplo", "Tfnaplo"},
@@ -251,7 +251,11 @@ void Tfomenu::MenuItem53Click() { showModal(QStringLiteral("Tnyomtatasok")); }
 void Tfomenu::MenuItem54Click() { showModal(QStringLiteral("Tnyomtatasok_fizetetlen")); }
 void Tfomenu::MenuItem39Click() { showModal(QStringLiteral("Tnav_export")); }
 void Tfomenu::MenuItem40Click() { showModal(QStringLiteral("Tfnav_ptgszlah_export")); }
-void Tfomenu::MenuItem41Click() { showModal(QStringLiteral("Tfnav_ptgszlah_export")); }
+void Tfomenu::MenuItem41Click()
+{
+    // creating the window creates the work tables; no window opens
+    std::unique_ptr<QWidget> none(shell::createWindow(QStringLiteral("Tfnav_ptgszlah_tablak"), this));
+}
 void Tfomenu::BitBtn3Click() { showModal(QStringLiteral("Tabout_bp")); }
 void Tfomenu::SpeedButton_naploClick() { showModal(QStringLiteral("Tfnaplo")); }
 void Tfomenu::Btn_online_utemezoClick() { showModal(QStringLiteral("Tnavonline_utemezo")); }

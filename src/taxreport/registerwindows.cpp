@@ -1,5 +1,6 @@
 #include "registerwindows.h"
 
+#include "tfnav_ptgszlah_export.h"
 #include "tfnavonline_indy.h"
 #include "tfnavonline_indy_user_test.h"
 #include "tnav_export.h"
@@ -61,6 +62,9 @@ void registerWindows()
                           [](QWidget* parent) { return new Tfnavonline_indy_user_test(parent); });
     shell::registerWindow(QStringLiteral("Tnavonline_utemezo"), [](QWidget* parent) { return new Tnavonline_utemezo(parent); });
     shell::registerWindow(QStringLiteral("Tnav_export"), [](QWidget* parent) { return new Tnav_export(parent); });
+    shell::registerWindow(QStringLiteral("Tfnav_ptgszlah_export"), [](QWidget* parent) { return new Tfnav_ptgszlah_export(parent); });
+    // a command, not a window: it creates the tables and opens nothing
+    shell::registerWindow(QStringLiteral("Tfnav_ptgszlah_tablak"), [](QWidget*) -> QWidget* { createPtgszlahTables(); return nullptr; });
     shell::setOnlineClientFactory([] { return std::make_unique<NavOnlineClient>(); });
 }
 

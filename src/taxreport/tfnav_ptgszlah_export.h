@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QDialog>
+
+#include <memory>
+
+namespace Ui {
+class Tfnav_ptgszlah_export;
+}
+namespace db {
+class Dataset;
+class DatasetModel;
+}
+
+// The monthly form file of cash invoices: period, payment filter, the taxpayer's addresses
+// and the place where cash is received; writes the file into the chosen folder.
+class Tfnav_ptgszlah_export : public QDialog {
+    Q_OBJECT
+public:
+    explicit Tfnav_ptgszlah_export(QWidget* parent = nullptr);
+    ~Tfnav_ptgszlah_export() override;
+
+    void honapokChange(int index);
+    void Btn_datumClick();
+    void button1Click();
+
+    db::Dataset* tsystem = nullptr;
+    db::Dataset* tptgszla = nullptr;
+    db::Dataset* tpenzatv = nullptr;
+
+private:
+    void FormCreate();
+
+    std::unique_ptr<Ui::Tfnav_ptgszlah_export> ui;
+    db::DatasetModel* m_cashGrid = nullptr;
+};
+
+// The table-creation command: drops and recreates the form's work and address tables.
+// Returns false (after showing the error) when the database refused.
+bool createPtgszlahTables();

@@ -1,0 +1,321 @@
+#include "support/workdir.h"
+
+#include "db/connection.h"
+#include "shell/globals.h"
+#include "shell/registry.h"
+#include "taxreport/ptgszlahexport.h"
+#include "taxreport/registerwindows.h"
+#include "taxreport/tfnav_ptgszlah_export.h"
+#include "ui/dialogs.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace taxreport;
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void insertInvoice(const WorkDir& dir, const QString& table, const QString& kod, const QString& date,
+                   const QString& fizmod, double net, double vat, const QString& currency = {}, double rate = 0,
+                   const QString& storno = {}, const QString& name1 = QStringLiteral("Kis"),
+                   const QString& name2 = QStringLiteral("Bolt"))
+{
+    dir.exec(QStringLiteral("INSERT INTO %1 (KOD, AVKOD, kod_hosszu, DATUM, FIZMOD, SZAMLFT, AFA_ERTEK, devizakod, "
+                            "arfolyam, STORNO, AVNEV1, AVNEV2, AVIRSZAM, r_varos, AVCIM) "
+                            "VALUES (?, '00001', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '6720', 'Szeged', 'Kárász utca 5.')")
+                 .arg(table),
+             {kod, kod + (table == QLatin1String("mszkifej") ? QStringLiteral("/BSZ") : QStringLiteral("/DEV")), date,
+              fizmod, net, vat, currency, rate, storno, name1, name2});
+}
+
+// One month of forint and foreign invoices, with neighbours outside the month.
+void insertMarch(const WorkDir& dir)
+{
+    const QString bsz = QStringLiteral("mszkifej");
+    const QString dev = QStringLiteral("mszkifej_deviza");
+    insertInvoice(dir, bsz, QStringLiteral("2019-00002"), QStringLiteral("2019-03-05"), QStringLiteral("Készpénz"),
+                  1000, 270, {}, 0, {}, QStringLiteral("Kovács & Fia & Társa Kereskedelmi"), QStringLiteral("Kft."));
+    insertInvoice(dir, bsz, QStringLiteral("2019-00001"), QStringLiteral("2019-03-05"), QStringLiteral("Készpénz"),
+                  -972.2, -262.5, {}, 0, QStringLiteral("2019-00000"));
+    insertInvoice(dir, bsz, QStringLiteral("2019-00003"), QStringLiteral("2019-03-20"), QStringLiteral("Átutalás"), 5000,
+                  1350);
+    insertInvoice(dir, bsz, QStringLiteral("2019-00004"), QStringLiteral("2019-02-28"), QStringLiteral("Készpénz"), 1, 0);
+    insertInvoice(dir, bsz, QStringLiteral("2019-00005"), QStringLiteral("2019-04-01"), QStringLiteral("Készpénz"), 1, 0);
+    insertInvoice(dir, dev, QStringLiteral("2019-00001"), QStringLiteral("2019-03-20"), QStringLiteral("Készpénz"), 100,
+                  27, QStringLiteral("EUR"), 400);
+}
+
+ptgszlah::WorkRow row(const QString& date, double net = 100, const QString& storno = {})
+{
+    ptgszlah::WorkRow r;
+    r.date = date;
+    r.kodHosszu = QStringLiteral("X/BSZ");
+    r.storno = storno;
+    r.avnev = QStringLiteral("Vevő");
+    r.szamlft = net;
+    return r;
+}
+
+QStringList fieldsLike(const QByteArray& file, const QString& pattern)
+{
+    QStringList found;
+    const QRegularExpression re(pattern);
+    for (const QByteArray& line : file.split('\n')) {
+        const QString text = QString::fromUtf8(line);
+        if (re.match(text).hasMatch())
+            found << text;
+    }
+    return found;
+}
+
+} // namespace
+
+class TestPtgszlah : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { taxreport::registerWindows(); }
+
+    void init()
+    {
+        auto& g = shell::globals();
+        g.current_year = QStringLiteral("2019");
+        g.quick_backup_running = false;
+        ui::Dialogs::clearShown();
+    }
+
+    // The command drops and recreates the three tables empty; a second run does no harm.
+    void createTables_data()
+    {
+        QTest::addColumn<int>("runs");
+        QTest::addColumn<bool>("quickBackup");
+        QTest::addColumn<QStringList>("shown");
+        const QStringList done{QStringLiteral("Az adatbázis kiegészítés megtörtént.")};
+        QTest::newRow("once") << 1 << false << done;
+        QTest::newRow("twice") << 2 << false << (done + done);
+        QTest::newRow("during quick backup") << 1 << true << QStringList();
+    }
+    void createTables()
+    {
+        QFETCH(int, runs);
+        QFETCH(bool, quickBackup);
+        QFETCH(QStringList, shown);
+        WorkDir dir;
+        shell::globals().quick_backup_running = quickBackup;
+        for (int i = 0; i < runs; ++i) {
+            QVERIFY(shell::hasWindow(QStringLiteral("Tfnav_ptgszlah_tablak")));
+            QCOMPARE(shell::createWindow(QStringLiteral("Tfnav_ptgszlah_tablak")), nullptr);
+            dir.exec(QStringLiteral("INSERT INTO system_ptgszla (irszam, r_lepcsoha) VALUES ('1011', 'A')"));
+            dir.exec(QStringLiteral("INSERT INTO bizfej_work (kod, egyedivevo) VALUES ('x', 1)"));
+        }
+        QCOMPARE(ui::Dialogs::shown(), shown);
+        // the rows added after the last run are the only ones
+        QCOMPARE(dir.count(QStringLiteral("system_ptgszla")), 1);
+        QCOMPARE(dir.count(QStringLiteral("system_penzatv")), 0);
+        QCOMPARE(dir.count(QStringLiteral("bizfej_work")), 1);
+        QVERIFY(dir.scalar(QStringLiteral("SELECT id FROM bizfej_work")).toInt() > 0);
+        const auto& work = db::Connection::tableInfo(QStringLiteral("bizfej_work"));
+        QCOMPARE(work.columns.size(), 45);
+        QCOMPARE(db::Connection::tableInfo(QStringLiteral("system_penzatv")).columns.size(), 91);
+    }
+
+    // The loader over one month of forint and foreign invoices, per payment filter.
+    void loader_data()
+    {
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<QStringList>("rows");   // datumkod|devizakod|szamlft|afa_ertek|avnev
+        const QString cash1 = QStringLiteral("2019.03.052019-00001|HUF|-972.2|-262.5|Kis Bolt");
+        const QString cash2 = QStringLiteral("2019.03.052019-00002|HUF|1000|270|Kovács & Fia & Társa Kereskede");
+        const QString transfer = QStringLiteral("2019.03.202019-00003|HUF|5000|1350|Kis Bolt");
+        const QString foreign = QStringLiteral("2019.03.202019-00001|EUR|40000|10800|Kis Bolt");
+        QTest::newRow("any") << QStringLiteral("Nem érdekes") << QStringList{cash1, cash2, foreign, transfer};
+        QTest::newRow("cash") << QStringLiteral("Készpénz") << QStringList{cash1, cash2, foreign};
+        QTest::newRow("transfer") << QStringLiteral("Átutalás") << QStringList{transfer};
+    }
+    void loader()
+    {
+        QFETCH(QString, choice);
+        QFETCH(QStringList, rows);
+        WorkDir dir;
+        ptgszlah::createTables();
+        insertMarch(dir);
+        dir.exec(QStringLiteral("INSERT INTO bizfej_work (kod) VALUES ('régi')"));
+        QStringList progress;
+        const int n = ptgszlah::beolvasas(QStringLiteral("2019.03.01"), QStringLiteral("2019.03.31"),
+                                          ptgszlah::paymentFilterFromChoice(choice),
+                                          [&progress](const QString& p) { progress << p; });
+        QCOMPARE(n, rows.size());
+        QCOMPARE(progress.size(), rows.size());
+        QStringList got;
+        QSqlQuery q = db::Connection::query(
+            QStringLiteral("SELECT datumkod, devizakod, szamlft, afa_ertek, avnev, egyedivevo + potl_nkell + f_kod + szuro "
+                           "FROM bizfej_work ORDER BY datumkod"));
+        while (q.next()) {
+            QCOMPARE(q.value(5).toInt(), 0);
+            got << QStringList{q.value(0).toString(), q.value(1).toString(), QString::number(q.value(2).toDouble()),
+                               QString::number(q.value(3).toDouble()), q.value(4).toString()}
+                       .join(QLatin1Char('|'));
+        }
+        QCOMPARE(got, rows);
+    }
+
+    void gross_data()
+    {
+        QTest::addColumn<double>("net");
+        QTest::addColumn<double>("vat");
+        QTest::addColumn<QString>("gross");
+        QTest::newRow("negative cut towards zero") << -1000.0 << -234.7 << QStringLiteral("-1234");
+        QTest::newRow("positive fraction") << 1000.0 << 270.99 << QStringLiteral("1270");
+        QTest::newRow("foreign at rate 400") << 100.0 * 400 << 27.0 * 400 << QStringLiteral("50800");
+        QTest::newRow("binary sum just below") << 0.1 * 3 << 0.7 << QStringLiteral("1");
+        QTest::newRow("zero") << 0.0 << 0.0 << QStringLiteral("0");
+    }
+    void gross()
+    {
+        QFETCH(double, net);
+        QFETCH(double, vat);
+        QFETCH(QString, gross);
+        QCOMPARE(ptgszlah::grossText(net, vat), gross);
+    }
+
+    // Pages: one date per page, at most 30 invoices; the cover counts one more.
+    void pages_data()
+    {
+        QTest::addColumn<QVector<ptgszlah::WorkRow>>("rows");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QStringList>("pageDates");     // B001A of every page, in order
+        QTest::addColumn<QString>("lastLine");          // identifier of the last invoice's AA field
+
+        QVector<ptgszlah::WorkRow> one(31, row(QStringLiteral("2019.03.05")));
+        QTest::newRow("31 on one date") << one << 3 << QStringList{QStringLiteral("20190305"), QStringLiteral("20190305")}
+                                        << QStringLiteral("0B0002C0001AA");
+        QVector<ptgszlah::WorkRow> thirty(30, row(QStringLiteral("2019.03.05")));
+        QTest::newRow("30 on one date") << thirty << 2 << QStringList{QStringLiteral("20190305")}
+                                        << QStringLiteral("0B0001C0030AA");
+        QVector<ptgszlah::WorkRow> three{row(QStringLiteral("2019.03.01")), row(QStringLiteral("2019.03.02")),
+                                         row(QStringLiteral("2019.03.03"))};
+        QTest::newRow("three dates") << three << 4
+                                     << QStringList{QStringLiteral("20190301"), QStringLiteral("20190302"),
+                                                    QStringLiteral("20190303")}
+                                     << QStringLiteral("0B0003C0001AA");
+        QTest::newRow("none") << QVector<ptgszlah::WorkRow>() << 1 << QStringList{QStringLiteral("20190301")} << QString();
+    }
+    void pages()
+    {
+        QFETCH(QVector<ptgszlah::WorkRow>, rows);
+        QFETCH(int, count);
+        QFETCH(QStringList, pageDates);
+        QFETCH(QString, lastLine);
+        QCOMPARE(ptgszlah::szamoldmeg(rows), count);
+        const QByteArray file = ptgszlah::formFile({}, {}, {}, QStringLiteral("2019.03.01"), QStringLiteral("2019.03.31"), rows);
+        QCOMPARE(fieldsLike(file, QStringLiteral("eazon=\"0A0001D005A\"")),
+                 QStringList{QStringLiteral("<mezo eazon=\"0A0001D005A\">%1</mezo>").arg(count)});
+        QStringList dates;
+        for (const QString& line : fieldsLike(file, QStringLiteral("B001A")))
+            dates << line.section(QLatin1Char('>'), 1).section(QLatin1Char('<'), 0, 0);
+        QCOMPARE(dates, pageDates);
+        const QStringList aa = fieldsLike(file, QStringLiteral("C\\d{4}AA\""));
+        QCOMPARE(aa.size(), rows.size());
+        if (!aa.isEmpty())
+            QVERIFY2(aa.last().contains(lastLine), qPrintable(aa.last()));
+    }
+
+    // The month box sets the period and the file name.
+    void month_data()
+    {
+        QTest::addColumn<int>("item");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("february") << 1 << QStringLiteral("2019.02.01") << QStringLiteral("2019.02.28")
+                                  << QStringLiteral("ptgszlah201902.xml");
+        QTest::newRow("december") << 11 << QStringLiteral("2019.12.01") << QStringLiteral("2019.12.31")
+                                  << QStringLiteral("ptgszlah201912.xml");
+        QTest::newRow("empty item keeps the year") << 12 << QStringLiteral("2019.01.01") << QStringLiteral("2019.12.31")
+                                                   << QStringLiteral("ptgszlah.xml");
+    }
+    void month()
+    {
+        QFETCH(int, item);
+        QFETCH(QString, start);
+        QFETCH(QString, end);
+        QFETCH(QString, file);
+        WorkDir dir;
+        ptgszlah::createTables();
+        Tfnav_ptgszlah_export w;
+        child<QComboBox>(&w, "honapok")->setCurrentIndex(item);
+        QCOMPARE(child<QLineEdit>(&w, "edk_datum")->text(), start);
+        QCOMPARE(child<QLineEdit>(&w, "edv_datum")->text(), end);
+        QCOMPARE(child<QLineEdit>(&w, "Ed_xls_helye")->text(), file);
+        QCOMPARE(child<QLineEdit>(&w, "ed_export_helye")->text(), QStringLiteral("nav_export/"));
+    }
+
+    // The whole file for March, written by the window, against the golden copy.
+    void golden()
+    {
+        WorkDir dir;
+        ptgszlah::createTables();
+        insertMarch(dir);
+        dir.exec(QStringLiteral("DELETE FROM system"));
+        dir.exec(QStringLiteral("INSERT INTO system (TULAJDONOS, TULAJDON1, ADOSZAM, IRSZAM, VAROS, r_kerulet, r_cimnev, "
+                                "r_jelleg, r_hazszam, r_epulet, r_lepcsohaz, r_szint, r_ajto) "
+                                "VALUES (' Minta <Bolt> ', ' Kft. ', '12345678-2-41', '1011', 'Budapest', 'I.', 'Fő', "
+                                "'utca', '12.', 'B', 'C', '2', '4')"));
+        dir.exec(QStringLiteral("INSERT INTO system_ptgszla (irszam, varos, r_cimnev, r_jelleg, r_hazszam, r_lepcsoha, "
+                                "ugyintezo, telefon) VALUES ('1012', 'Budapest', 'Posta', 'köz', '3.', 'A', "
+                                "'Nagy Éva', '+36 1 234 5678')"));
+        dir.exec(QStringLiteral("INSERT INTO system_penzatv (tulajdonos, irszam, varos, r_cimnev, r_jelleg, r_hazszam) "
+                                "VALUES ('Pénztár', '1011', 'Budapest', 'Fő', 'utca', '12.')"));
+        Tfnav_ptgszlah_export w;
+        child<QComboBox>(&w, "honapok")->setCurrentIndex(2);
+        child<QComboBox>(&w, "fizmod")->setCurrentIndex(0);
+        child<QPushButton>(&w, "Btn_datum")->click();
+        QCOMPARE(ui::Dialogs::shown(), QStringList{QStringLiteral("Az PTGSZAH export file elkészült.")});
+
+        const QByteArray written = readAll(dir.file(QStringLiteral("nav_export/ptgszlah201903.xml")));
+        const QString goldenPath = WorkDir::sourceDir() + QStringLiteral("/tests/taxreport/ptgszlah_golden/ptgszlah201903.xml");
+        if (written != readAll(goldenPath)) {
+            const QString actual = QDir::tempPath() + QStringLiteral("/actual_ptgszlah201903.xml");
+            QFile f(actual);
+            if (f.open(QIODevice::WriteOnly))
+                f.write(written);
+            QFAIL(qPrintable(QStringLiteral("differs from the golden file; written to ") + actual));
+        }
+    }
+
+    // A folder that cannot be made: an error, no file, no success message.
+    void unwritableFolder()
+    {
+        WorkDir dir;
+        ptgszlah::createTables();
+        insertMarch(dir);
+        Tfnav_ptgszlah_export w;
+        child<QLineEdit>(&w, "ed_export_helye")->setText(QStringLiteral("nincs/ilyen/"));
+        child<QPushButton>(&w, "Btn_datum")->click();
+        QCOMPARE(ui::Dialogs::shown().size(), 1);
+        QVERIFY(ui::Dialogs::shown().first().startsWith(QStringLiteral("Az export fájl nem hozható létre")));
+        QVERIFY(!QFile::exists(dir.file(QStringLiteral("nincs/ilyen/ptgszlah.xml"))));
+    }
+
+    // Without the tables the window cannot be made.
+    void missingTables()
+    {
+        WorkDir dir;
+        dir.exec(QStringLiteral("DROP TABLE IF EXISTS system_ptgszla"));
+        db::Connection::clearSchemaCache();
+        QVERIFY_THROWS_EXCEPTION(db::Error, Tfnav_ptgszlah_export w);
+    }
+};
+
+QTEST_MAIN(TestPtgszlah)
+#include "test_ptgszlah.moc"
