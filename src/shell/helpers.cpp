@@ -66,6 +66,16 @@ bool internetnet_check()
     return true;
 }
 
+std::optional<std::pair<QDate, QDate>> monthPeriod(const QString& year, int month)
+{
+    bool ok = false;
+    const int y = year.trimmed().toInt(&ok);
+    const QDate first(y, month, 1);
+    if (!ok || year.trimmed().size() != 4 || !first.isValid())
+        return std::nullopt;
+    return std::make_pair(first, first.addMonths(1).addDays(-1));
+}
+
 QString pad_with_zeros(qint32 value, int width)
 {
     QString s = QString::number(value);

@@ -3,6 +3,9 @@
 #include <QDateTime>
 #include <QString>
 
+#include <optional>
+#include <utility>
+
 namespace shell {
 
 // Cash rounding: to a last digit of 0 or 5 (1232 -> 1230, 1233 -> 1235, 1238 -> 1240).
@@ -15,6 +18,9 @@ QString NowStringbe();
 QString datetostr_hosszu(const QDateTime& local);
 // Marks the internet as available; no network access is made.
 bool internetnet_check();
+
+// The first and last day of a month (1 to 12) of a business year; nothing when the year is not one.
+std::optional<std::pair<QDate, QDate>> monthPeriod(const QString& year, int month);
 
 // Zero-padded decimal: pad_with_zeros(7, 5) = "00007", pad_with_zeros(-5, 3) = "0-5".
 QString pad_with_zeros(qint32 value, int width);

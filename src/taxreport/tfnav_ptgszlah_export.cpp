@@ -7,6 +7,7 @@
 #include "db/dataset.h"
 #include "db/datasetmodel.h"
 #include "shell/globals.h"
+#include "shell/helpers.h"
 #include "shell/tdolgozom.h"
 #include "ui/dialogs.h"
 #include "ui/texts.h"
@@ -97,15 +98,13 @@ void Tfnav_ptgszlah_export::honapokChange(int index)
     if (month < 1 || month > 12)
         return;                         // the empty item leaves the period as it is
     const QString year = shell::globals().current_year;
-    bool ok = false;
-    const int y = year.toInt(&ok);
-    if (!ok || !QDate(y, 1, 1).isValid()) {
+    const auto period = shell::monthPeriod(year, month);
+    if (!period) {
         ui::Dialogs::error(QStringLiteral("Hibás üzleti év: %1").arg(year));
         return;
     }
-    ui->edk_datum->setText(year + QLatin1Char('.') + QStringLiteral("%1").arg(month, 2, 10, QLatin1Char('0'))
-                           + QStringLiteral(".01"));
-    const QString end = month == 12 ? year + QStringLiteral(".12.31") : ui::dateText(QDate(y, month + 1, 1).addDays(-1));
+    ui->edk_datum->setText(ui::dateText(period->first));
+    const QString end = ui::dateText(period->second);
     ui->edv_datum->setText(end);
     ui->Ed_xls_helye->setText(QStringLiteral("ptgszlah") + end.left(4) + end.mid(5, 3) + QStringLiteral("xml"));
 }

@@ -5,6 +5,7 @@
 
 #include "db/dataset.h"
 #include "shell/globals.h"
+#include "shell/helpers.h"
 #include "ui/dialogs.h"
 #include "ui/texts.h"
 
@@ -203,17 +204,13 @@ void Tnav_export::honapokChange(int index)
     if (month < 1 || month > 12)
         return;                         // the empty item leaves the range as it is
     const QString year = shell::globals().current_year;
-    bool ok = false;
-    const int y = year.toInt(&ok);
-    if (!ok || !QDate(y, 1, 1).isValid()) {
+    const auto period = shell::monthPeriod(year, month);
+    if (!period) {
         ui::Dialogs::error(QStringLiteral("Hibás üzleti év: %1").arg(year));
         return;
     }
-    ui->edk_datum->setText(year + QLatin1Char('.') + QStringLiteral("%1").arg(month, 2, 10, QLatin1Char('0')) + QStringLiteral(".01"));
-    if (month == 12)
-        ui->edv_datum->setText(year + QStringLiteral(".12.31"));
-    else
-        ui->edv_datum->setText(ui::dateText(QDate(y, month + 1, 1).addDays(-1)));
+    ui->edk_datum->setText(ui::dateText(period->first));
+    ui->edv_datum->setText(ui::dateText(period->second));
 }
 
 void Tnav_export::Btn_datumClick()

@@ -122,6 +122,28 @@ private slots:
         QCOMPARE(shell::datetostr_hosszu(QDateTime(QDate(2019, 1, 15), QTime(14, 5, 9))), QStringLiteral("2019-01-15 13:05:09"));
     }
 
+    void monthPeriod_data()
+    {
+        QTest::addColumn<QString>("year");
+        QTest::addColumn<int>("month");
+        QTest::addColumn<QString>("period");     // empty: no period
+        QTest::newRow("leap February") << "2024" << 2 << "2024.02.01-2024.02.29";
+        QTest::newRow("December") << "2019" << 12 << "2019.12.01-2019.12.31";
+        QTest::newRow("April") << "2019" << 4 << "2019.04.01-2019.04.30";
+        QTest::newRow("not a year") << "20x9" << 3 << "";
+        QTest::newRow("five digits") << "20190" << 3 << "";
+        QTest::newRow("no such month") << "2019" << 13 << "";
+    }
+
+    void monthPeriod()
+    {
+        QFETCH(QString, year);
+        QFETCH(int, month);
+        QFETCH(QString, period);
+        const auto p = shell::monthPeriod(year, month);
+        QCOMPARE(p ? ui::dateText(p->first) + QLatin1Char('-') + ui::dateText(p->second) : QString(), period);
+    }
+
     void copyFile_data()
     {
         QTest::addColumn<int>("size");
