@@ -6,6 +6,7 @@
 #include "workfilemodel.h"
 
 #include "db/bindings.h"
+#include "shell/helpers.h"
 #include "shell/globals.h"
 #include "shell/tadat.h"
 #include "shell/tfomenu.h"
@@ -40,9 +41,7 @@ void InvoiceEditor::setUp(const Form& form)
     m_paymentMode = formPart<QComboBox>(this, "DBcfizmod");
     m_bank = formPart<QComboBox>(this, "ed_bank");
     const auto& g = globals();
-    QFont f = font();
-    f.setPointSize(g.font_size > 0 ? g.font_size : 9);
-    setFont(f);
+    shell::applyFontSize(this);
     formPart<QLabel>(this, "lab_tulajdonos")->setText(g.issuer_name);
     formPart<QLabel>(this, "lab_cim")->setText(g.issuer_street);
     formPart<QLabel>(this, "lab_irszam")->setText(g.issuer_postcode);

@@ -10,6 +10,7 @@
 #include "db/bindings.h"
 #include "db/datasetmodel.h"
 #include "report/format.h"
+#include "shell/helpers.h"
 #include "shell/globals.h"
 #include "ui/dialogs.h"
 #include "ui/nullabledateedit.h"
@@ -82,9 +83,7 @@ InvoiceRegister::~InvoiceRegister() = default;
 void InvoiceRegister::setUp(ui::NullableDateEdit* paymentDate, QPushButton* clearPayment)
 {
     m_invoices = formPart<QTableView>(this, "DBGrid2");
-    QFont f = font();
-    f.setPointSize(globals().font_size > 1 ? globals().font_size - 1 : 8);
-    setFont(f);
+    shell::applyFontSize(this, 1);
     buildGrids(paymentDate);
 
     connect(formPart<QPushButton>(this, "BitBtn2"), &QPushButton::clicked, this, &InvoiceRegister::BitBtn2Click);

@@ -5,6 +5,7 @@
 #include "tvarosok.h"
 
 #include "db/bindings.h"
+#include "shell/helpers.h"
 #include "shell/globals.h"
 #include "ui/dialogs.h"
 
@@ -24,12 +25,7 @@ Tbevelaimp::Tbevelaimp(Tfugyfelek* owner)
     : QDialog(owner), ui(std::make_unique<Ui::Tbevelaimp>()), m_owner(owner), m_table(owner->Table1)
 {
     ui->setupUi(this);
-    const int size = shell::globals().font_size;
-    if (size > 0) {
-        QFont f = font();
-        f.setPointSize(size);
-        setFont(f);
-    }
+    shell::applyFontSize(this);
     const QList<std::pair<QWidget*, const char*>> fields = {
         {ui->DBEkod, "KOD"}, {ui->DBEnev, "NEV1"}, {ui->DBEnev1, "NEV2"}, {ui->DBEirszam, "IRSZAM"},
         {ui->DBEvaros, "VAROS"}, {ui->DBE_kerulet, "r_kerulet"}, {ui->DBE_cimnev, "r_cimnev"},

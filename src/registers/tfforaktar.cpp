@@ -5,6 +5,7 @@
 #include "tfcikkimp.h"
 
 #include "db/bindings.h"
+#include "shell/helpers.h"
 #include "shell/globals.h"
 #include "ui/dialogs.h"
 
@@ -82,12 +83,7 @@ Tfforaktar::~Tfforaktar()
 
 void Tfforaktar::FormCreate()
 {
-    const int size = shell::globals().font_size;
-    if (size > 0) {
-        QFont f = font();
-        f.setPointSize(size);
-        setFont(f);
-    }
+    shell::applyFontSize(this);
     Table1->open();
     clearSearch();
     sort_mode = 1;      // always: the product register has no sort buttons

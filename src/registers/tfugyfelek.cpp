@@ -5,6 +5,7 @@
 #include "tbevelaimp.h"
 
 #include "db/bindings.h"
+#include "shell/helpers.h"
 #include "shell/globals.h"
 #include "ui/dialogs.h"
 
@@ -71,12 +72,7 @@ Tfugyfelek::~Tfugyfelek()
 
 void Tfugyfelek::FormCreate()
 {
-    const int size = shell::globals().font_size;
-    if (size > 0) {
-        QFont f = font();
-        f.setPointSize(size);
-        setFont(f);
-    }
+    shell::applyFontSize(this);
     Table1->open();
     clearSearch();
     // mode 2, then the "Sorszám" button is selected: its click orders by code and sets mode 1

@@ -1,16 +1,28 @@
 #include "helpers.h"
 
 #include "globals.h"
+#include "ui/dialogs.h"
 #include "ui/texts.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QWidget>
 #include <QHash>
 
 #include <cmath>
 #include <stdexcept>
 
 namespace shell {
+
+void applyFontSize(QWidget* window, int smaller)
+{
+    const int size = globals().font_size - smaller;
+    if (globals().font_size <= 0 || size <= 0)
+        return;
+    QFont f = window->font();
+    f.setPointSize(size);
+    window->setFont(f);
+}
 
 double otrekerekites(double amount)
 {
@@ -74,6 +86,18 @@ std::optional<std::pair<QDate, QDate>> monthPeriod(const QString& year, int mont
     if (!ok || year.trimmed().size() != 4 || !first.isValid())
         return std::nullopt;
     return std::make_pair(first, first.addMonths(1).addDays(-1));
+}
+
+std::optional<std::pair<QDate, QDate>> chosenMonth(int index)
+{
+    const int month = index + 1;
+    if (month < 1 || month > 12)
+        return std::nullopt;
+    const QString year = globals().current_year;
+    const auto period = monthPeriod(year, month);
+    if (!period)
+        ui::Dialogs::error(QStringLiteral("Hibás üzleti év: %1").arg(year));
+    return period;
 }
 
 QString pad_with_zeros(qint32 value, int width)

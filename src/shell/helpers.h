@@ -6,7 +6,13 @@
 #include <optional>
 #include <utility>
 
+class QWidget;
+
 namespace shell {
+
+// Sets a window's font to the program's `font_size`, less `smaller` points (the settings dialog,
+// the invoice registers and the online client use one point less); nothing before start-up set it.
+void applyFontSize(QWidget* window, int smaller = 0);
 
 // Cash rounding: to a last digit of 0 or 5 (1232 -> 1230, 1233 -> 1235, 1238 -> 1240).
 double otrekerekites(double amount);
@@ -21,6 +27,10 @@ bool internetnet_check();
 
 // The first and last day of a month (1 to 12) of a business year; nothing when the year is not one.
 std::optional<std::pair<QDate, QDate>> monthPeriod(const QString& year, int month);
+
+// The period of the month chosen in a month box (items 0 to 11) of the business year `current_year`;
+// nothing for any other item, and nothing after a message when the business year is not a year.
+std::optional<std::pair<QDate, QDate>> chosenMonth(int index);
 
 // Zero-padded decimal: pad_with_zeros(7, 5) = "00007", pad_with_zeros(-5, 3) = "0-5".
 QString pad_with_zeros(qint32 value, int width);

@@ -1,6 +1,7 @@
 #include "tdatumtolig.h"
 #include "ui_tdatumtolig.h"
 
+#include "helpers.h"
 #include "globals.h"
 #include "registry.h"
 
@@ -67,11 +68,7 @@ Tdatumtolig::~Tdatumtolig() = default;
 void Tdatumtolig::FormCreate()
 {
     const auto& g = globals();
-    if (g.font_size > 0) {
-        QFont f = font();
-        f.setPointSize(g.font_size);
-        setFont(f);
-    }
+    shell::applyFontSize(this);
     ui->ev->setEditText(ui::dateText(ui::Clock::today()).left(4));
     setWholeYear();
     ui->ed_bank->clear();

@@ -1,6 +1,7 @@
 #include "tregisztracio1.h"
 #include "ui_tregisztracio1.h"
 
+#include "helpers.h"
 #include "globals.h"
 #include "tfomenu.h"
 #include "db/bindings.h"
@@ -78,11 +79,7 @@ Tregisztracio1::~Tregisztracio1() = default;
 
 void Tregisztracio1::FormCreate()
 {
-    if (globals().font_size > 1) {
-        QFont f = font();
-        f.setPointSize(globals().font_size - 1);
-        setFont(f);
-    }
+    shell::applyFontSize(this, 1);
     Table1->open();
     if (Table1->isEmpty()) {
         Table1->append();

@@ -45,11 +45,7 @@ void Tfnav_ptgszlah_export::FormCreate()
     setWindowTitle(windowTitle() + QStringLiteral(" (") + QStringLiteral(__DATE__) + QLatin1Char(')'));
     ui->edk_datum->setText(g.current_year + QStringLiteral(".01.01"));
     ui->edv_datum->setText(g.current_year + QStringLiteral(".12.31"));
-    if (g.font_size > 0) {
-        QFont f = font();
-        f.setPointSize(g.font_size);
-        setFont(f);
-    }
+    shell::applyFontSize(this);
     ui->ed_export_helye->setText(QStringLiteral("nav_export/"));
 
     // a missing table (the creation command not yet run) fails here with the database error
@@ -94,15 +90,10 @@ void Tfnav_ptgszlah_export::FormCreate()
 
 void Tfnav_ptgszlah_export::honapokChange(int index)
 {
-    const int month = index + 1;
-    if (month < 1 || month > 12)
-        return;                         // the empty item leaves the period as it is
-    const QString year = shell::globals().current_year;
-    const auto period = shell::monthPeriod(year, month);
-    if (!period) {
-        ui::Dialogs::error(QStringLiteral("Hibás üzleti év: %1").arg(year));
+    // the empty item leaves the period as it is
+    const auto period = shell::chosenMonth(index);
+    if (!period)
         return;
-    }
     ui->edk_datum->setText(ui::dateText(period->first));
     const QString end = ui::dateText(period->second);
     ui->edv_datum->setText(end);

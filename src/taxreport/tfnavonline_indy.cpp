@@ -3,6 +3,7 @@
 
 #include "db/bindings.h"
 #include "db/datasetmodel.h"
+#include "shell/helpers.h"
 #include "shell/globals.h"
 
 #include <QDir>
@@ -56,12 +57,7 @@ TFnavonline_indy::TFnavonline_indy(QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::TFnavonline_indy>())
 {
     ui->setupUi(this);
-    const int size = shell::globals().font_size - 1;
-    if (size > 0) {
-        QFont f = font();
-        f.setPointSize(size);
-        setFont(f);
-    }
+    shell::applyFontSize(this, 1);
     // the working fields are not offered to the user
     ui->PageControl1->setTabVisible(ui->PageControl1->indexOf(ui->TabRegAdatok), false);
     connect(ui->btn_vege, &QPushButton::clicked, this, [this] { btn_vegeClick(this); });

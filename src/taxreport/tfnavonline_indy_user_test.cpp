@@ -3,6 +3,7 @@
 
 #include "db/connection.h"
 #include "db/dataset.h"
+#include "shell/helpers.h"
 #include "shell/globals.h"
 #include "ui/application.h"
 #include "ui/dialogs.h"
@@ -79,11 +80,7 @@ Tfnavonline_indy_user_test::~Tfnavonline_indy_user_test() = default;
 void Tfnavonline_indy_user_test::FormCreate()
 {
     const auto& g = shell::globals();
-    if (g.font_size > 0) {
-        QFont f = font();
-        f.setPointSize(g.font_size);
-        setFont(f);
-    }
+    shell::applyFontSize(this);
     showResult(1);
     // no built-in technical user: an empty table leaves the edits empty
     ui->ed_softwareid->setText(g.software_id);

@@ -81,11 +81,7 @@ void Tnav_export::FormCreate()
     const auto& g = shell::globals();
     ui->edk_datum->setText(g.current_year + QStringLiteral(".01.01"));
     ui->edv_datum->setText(g.current_year + QStringLiteral(".12.31"));
-    if (g.font_size > 0) {
-        QFont f = font();
-        f.setPointSize(g.font_size);
-        setFont(f);
-    }
+    shell::applyFontSize(this);
     m_smallTaxpayer = g.small_taxpayer;
     m_soleTrader = g.sole_trader;
     m_openedOn = ui::Clock::today();
@@ -200,15 +196,10 @@ void Tnav_export::DirectoryEdit1BrowseClick()
 
 void Tnav_export::honapokChange(int index)
 {
-    const int month = index + 1;
-    if (month < 1 || month > 12)
-        return;                         // the empty item leaves the range as it is
-    const QString year = shell::globals().current_year;
-    const auto period = shell::monthPeriod(year, month);
-    if (!period) {
-        ui::Dialogs::error(QStringLiteral("Hibás üzleti év: %1").arg(year));
+    // the empty item leaves the range as it is
+    const auto period = shell::chosenMonth(index);
+    if (!period)
         return;
-    }
     ui->edk_datum->setText(ui::dateText(period->first));
     ui->edv_datum->setText(ui::dateText(period->second));
 }
