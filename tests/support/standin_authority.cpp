@@ -268,7 +268,7 @@ struct StandinAuthority::Impl {
 
 QString StandinAuthority::schemaDir()
 {
-    return WorkDir::sourceDir() + QStringLiteral("/../shared/schemas/online-invoice-1.1");
+    return WorkDir::sourceDir() + QStringLiteral("/tests/schemas/online-invoice-1.1");
 }
 
 StandinAuthority::StandinAuthority()

@@ -31,7 +31,7 @@ QByteArray readAll(const QString& path)
 
 QString auditSchema()
 {
-    return WorkDir::sourceDir() + QStringLiteral("/../shared/schemas/audit-export-2013/szamlasema.xsd");
+    return WorkDir::sourceDir() + QStringLiteral("/tests/schemas/audit-export-2013/szamlasema.xsd");
 }
 
 // xmllint's report on the file against the audit schema; empty when it validates.
