@@ -53,6 +53,32 @@ private slots:
         QCOMPARE(ui::roundHalfEven(value, decimals), expected);
     }
 
+    void numberTexts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("comma") << "1234,5" << true << 1234.5;
+        QTest::newRow("point") << "1234.5" << true << 1234.5;
+        QTest::newRow("grouped") << " 12 345,25 " << true << 12345.25;
+        QTest::newRow("negative") << "-3,5" << true << -3.5;
+        QTest::newRow("leading separator") << ",5" << true << 0.5;
+        QTest::newRow("two separators") << "1.234,5" << false << 0.0;
+        QTest::newRow("letters") << "12a" << false << 0.0;
+        QTest::newRow("empty") << "" << false << 0.0;
+    }
+
+    void numberTexts()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        QFETCH(double, expected);
+        const std::optional<double> value = ui::parseNumberText(text);
+        QCOMPARE(value.has_value(), valid);
+        if (valid)
+            QCOMPARE(*value, expected);
+    }
+
     void dialogsAreScripted()
     {
         ui::Dialogs::script({true, false});

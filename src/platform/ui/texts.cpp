@@ -1,5 +1,9 @@
 #include "texts.h"
 
+#include <QLineEdit>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QTimeZone>
 
 #include <cmath>
@@ -90,6 +94,27 @@ double roundHalfEven(double value, int decimals)
     else
         result = std::round(scaled);
     return result / scale;
+}
+
+std::optional<double> parseNumberText(const QString& text)
+{
+    QString s = text.trimmed();
+    s.remove(QLatin1Char(' '));
+    s.remove(QChar(0x00A0));
+    s.replace(QLatin1Char(','), QLatin1Char('.'));
+    static const QRegularExpression shape(QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)$"));
+    if (!shape.match(s).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const double value = QLocale::c().toDouble(s, &ok);
+    return ok ? std::optional<double>(value) : std::nullopt;
+}
+
+void acceptNumberInput(QLineEdit* edit, bool allowNegative)
+{
+    const QString sign = allowNegative ? QStringLiteral("[+-]?") : QString();
+    edit->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("^") + sign + QStringLiteral("[0-9 ]*[.,]?[0-9]*$")), edit));
 }
 
 } // namespace ui

@@ -4,6 +4,10 @@
 #include <QDateTime>
 #include <QString>
 
+#include <optional>
+
+class QLineEdit;
+
 namespace ui {
 
 // Now, today and UTC, fixable in tests.
@@ -21,5 +25,11 @@ QString dateTimeText(const QDateTime& moment);      // date text, blank, "hh:mm:
 QString localTimeText(const QDateTime& moment);     // date text, ".", blank, hour without leading zero, ":mm:ss"
 QDate parseDateText(const QString& text);           // "yyyy.MM.dd" (also "yyyy.M.d" and ISO); invalid otherwise
 double roundHalfEven(double value, int decimals = 0);
+
+// A number as the user types it: a decimal comma or point, blanks between digit groups, an optional
+// leading sign. Empty or anything else gives no value.
+std::optional<double> parseNumberText(const QString& text);
+// Lets a line edit take only what parseNumberText reads (and what leads to it while typing).
+void acceptNumberInput(QLineEdit* edit, bool allowNegative = false);
 
 } // namespace ui
