@@ -212,7 +212,7 @@ void previewReport(const report::Report& report, QWidget* parent)
     if (previewOutput())
         previewOutput()(report, parent);
     else
-        report.preview(parent);
+        report.preview(globals().printer_index);
 }
 
 bool printInvoice(shell::Series series, db::Dataset& header, db::Dataset& items, PrintMode mode, QWidget* parent)

@@ -93,7 +93,7 @@ int Tnyomtatasok::exec()
         if (reports::listPreview())
             reports::listPreview()(frreport, parentWidget());
         else
-            frreport.preview(parentWidget());
+            frreport.preview(shell::globals().printer_index);
         result = QDialog::Accepted;
     } catch (const std::exception& e) {
         ui::reportError(e);

@@ -27,7 +27,7 @@ void setListPreview(ListPreview preview);
 
 // The print data module of the template invoice lists: the forint invoice headers and the report
 // whose layout is loaded from the list's template file at each run. It is never shown itself:
-// exec() runs the list (the preview is the modal window) and returns when the preview closes.
+// exec() runs the list: it opens the preview window, which does not block, and returns.
 class Tnyomtatasok : public QDialog {
     Q_OBJECT
 public:

@@ -5,6 +5,7 @@
 #include "invoicing/invoiceprint.h"
 #include "invoicing/registerlists.h"
 #include "invoicing/teladasok.h"
+#include "report/preview.h"
 #include "report/report.h"
 #include "shell/globals.h"
 #include "shell/tfomenu.h"
@@ -12,7 +13,6 @@
 #include "ui/texts.h"
 
 #include <QImage>
-#include <QPrintPreviewDialog>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QtTest>
@@ -699,24 +699,39 @@ private slots:
         QCOMPARE(ui::Dialogs::shown(), QStringList());
     }
 
-    // The preview through the real preview dialog, closed as soon as it is up.
-    void previewDialog()
+    // The real preview window: it does not block, stays open after the register is gone, and a
+    // print from it puts out the prepared pages without counting them; several can be open.
+    void previewWindow()
     {
         WorkDir dir;
         Tfomenu::ujmezokkesziteseClick();
         insertSettings();
         insertForint(QStringLiteral("2026-00001"));
         invoicing::setPreviewOutput({});
-        QString title;
-        onNextModal([&title](QWidget* w) {
-            QVERIFY(qobject_cast<QPrintPreviewDialog*>(w));
-            title = w->windowTitle();
-            w->close();
-        });
+        const auto before = QApplication::topLevelWidgets();
+        QVERIFY(printForint(QStringLiteral("2026-00001"), PrintMode::Preview));    // the register is freed here
         QVERIFY(printForint(QStringLiteral("2026-00001"), PrintMode::Preview));
-        QCOMPARE(title, QStringLiteral("Nyomtatási kép"));
-        QCOMPARE(dir.count(QStringLiteral("ptabla")), 1);
+        QList<report::PreviewWindow*> previews;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* p = qobject_cast<report::PreviewWindow*>(w); p && !before.contains(w))
+                previews << p;
+        QCOMPARE(previews.size(), 2);
+        QVERIFY(previews.first()->isVisible());
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+        QCOMPARE(previews.first()->windowTitle(), QStringLiteral("Nyomtatási kép"));
+        QCOMPARE(dir.count(QStringLiteral("ptabla")), 2);
+
+        const QString pdf = dir.file(QStringLiteral("elonezet.pdf"));
+        ui::Dialogs::script({pdf});
+        QTest::mouseClick(child<QPushButton>(previews.first(), "pdf"), Qt::LeftButton);
+        const QString text = pdfText(pdf);
+        QVERIFY2(text.contains(QStringLiteral("Nyomtatási kép")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("2026-00001")), qPrintable(text));
         QCOMPARE(headerState(dir, QStringLiteral("mszkifej"), QStringLiteral("2026-00001")), QStringLiteral("0|"));
+        QCOMPARE(dir.count(QStringLiteral("ptabla")), 2);
+        for (report::PreviewWindow* p : previews)
+            p->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     void registerLists_data()

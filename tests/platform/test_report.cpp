@@ -2,10 +2,13 @@
 
 #include "db/dataset.h"
 #include "report/format.h"
+#include "report/preview.h"
 #include "report/report.h"
 #include "report/template.h"
+#include "ui/dialogs.h"
 
-#include <QPrintPreviewDialog>
+#include <QPointer>
+#include <QPushButton>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -571,22 +574,50 @@ private slots:
         QCOMPARE(errorOf([&] { r.print(int(QPrinterInfo::availablePrinters().size())); }), noPrinter);
     }
 
+    // The preview is a window of its own: it does not block, outlives the report and its
+    // rows, saves and prints the prepared pages, and several can be open at once.
     void preview()
     {
-        Report r = listReport();
-        report::RowsSource rows = numbers(100);
-        r.setSource(QStringLiteral("sorok"), &rows);
-        int shownPages = -1;
-        onNextModal([&](QWidget* modal) {
-            auto* dialog = qobject_cast<QPrintPreviewDialog*>(modal);
-            if (dialog) {
-                QPrintPreviewWidget* widget = dialog->findChild<QPrintPreviewWidget*>();
-                shownPages = widget ? widget->pageCount() : -2;
-            }
-            modal->close();
-        });
-        r.preview();
-        QCOMPARE(shownPages, 3);
+        WorkDir dir(false);
+        QPointer<report::PreviewWindow> first;
+        QPointer<report::PreviewWindow> second;
+        {
+            Report r = listReport();
+            report::RowsSource rows = numbers(100);
+            r.setSource(QStringLiteral("sorok"), &rows);
+            first = r.preview();
+            report::RowsSource few = numbers(2);
+            r.setSource(QStringLiteral("sorok"), &few);
+            second = r.preview(3);
+        }
+        QVERIFY(first && second && first != second);
+        QVERIFY(first->isVisible() && second->isVisible());
+        QVERIFY(!first->isModal());
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+        QCOMPARE(first->windowTitle(), QStringLiteral("Nyomtatási kép"));
+        QCOMPARE(first->pages().size(), 3);
+        QCOMPARE(second->pages().size(), 1);
+        QCOMPARE(first->findChild<QPrintPreviewWidget*>()->pageCount(), 3);
+        QCOMPARE(second->printerIndex(), 3);
+        for (const char* name : {"nagyitas", "kicsinyites", "oldalszelesseg"})
+            QTest::mouseClick(child<QPushButton>(first, name), Qt::LeftButton);
+
+        const QString pdf = dir.file(QStringLiteral("elonezet.pdf"));
+        ui::Dialogs::script({pdf, QVariant(), QVariant(999)});
+        QTest::mouseClick(child<QPushButton>(first, "pdf"), Qt::LeftButton);
+        const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        QCOMPARE(text.count(QLatin1Char('\f')), 3);
+        QVERIFY2(text.contains(QStringLiteral("Lista, 3. oldal")) && text.contains(QStringLiteral("100 050.00 Ft")), qPrintable(text));
+        QTest::mouseClick(child<QPushButton>(first, "nyomtatas"), Qt::LeftButton);     // cancelled
+        QTest::mouseClick(child<QPushButton>(first, "nyomtatas"), Qt::LeftButton);     // no such printer
+        QCOMPARE(ui::Dialogs::shown().last(), QStringLiteral("A kiválasztott nyomtató nem érhető el."));
+        ui::Dialogs::unscript();
+
+        QTest::mouseClick(child<QPushButton>(first, "bezaras"), Qt::LeftButton);
+        QTRY_VERIFY(first.isNull());
+        QVERIFY(second && second->isVisible());
+        second->close();
+        QTRY_VERIFY(second.isNull());
     }
 };
 

@@ -1,13 +1,28 @@
 // Drawing prepared pages on printers, the print preview and PDF files.
 
+#include "preview.h"
 #include "report.h"
 
+#include "ui/application.h"
+#include "ui/dialogs.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QDir>
+#include <QKeySequence>
+#include <QLabel>
+#include <QMainWindow>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QPushButton>
+#include <QShortcut>
+
+#include <exception>
+#include <functional>
 
 namespace report {
 
@@ -124,7 +139,22 @@ void preparePrinter(QPrinter& printer, const PageSetup& setup)
     printer.setPageLayout(pageLayout(setup));
 }
 
+
+QPrinter* openPrinter(int printerIndex)
+{
+    const QList<QPrinterInfo> printers = QPrinterInfo::availablePrinters();
+    if (printerIndex < 0 || printerIndex >= printers.size())
+        throw Error(QStringLiteral("A kiválasztott nyomtató nem érhető el."));
+    return new QPrinter(printers.at(printerIndex), QPrinter::HighResolution);
+}
+
 } // namespace
+
+void Report::print(int printerIndex) const
+{
+    const std::unique_ptr<QPrinter> printer(openPrinter(printerIndex));
+    print(*printer);
+}
 
 void Report::print(QPrinter& printer) const
 {
@@ -134,26 +164,106 @@ void Report::print(QPrinter& printer) const
         throw Error(QStringLiteral("A nyomtatás nem indítható: %1").arg(printer.printerName()));
 }
 
-void Report::print(int printerIndex) const
+PreviewWindow* Report::preview(int printerIndex) const
 {
-    const QList<QPrinterInfo> printers = QPrinterInfo::availablePrinters();
-    if (printerIndex < 0 || printerIndex >= printers.size())
-        throw Error(QStringLiteral("A kiválasztott nyomtató nem érhető el."));
-    QPrinter printer(printers.at(printerIndex), QPrinter::HighResolution);
-    print(printer);
+    QWidget* owner = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<QMainWindow*>(w))
+            owner = w;
+    // The window's own copy: the pages point at its views, and its sources are read only here.
+    auto copy = std::make_shared<const Report>(*this);
+    QList<Page> pages = copy->prepare();
+    auto* window = new PreviewWindow(std::move(copy), std::move(pages), owner);
+    window->setPrinterIndex(printerIndex);
+    window->show();
+    return window;
 }
 
-void Report::preview(QWidget* parent) const
+// ---- the preview window
+
+PreviewWindow::PreviewWindow(std::shared_ptr<const Report> report, QList<Page> pages, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_report(std::move(report)), m_pages(std::move(pages)),
+      m_screen(std::make_unique<QPrinter>(QPrinter::ScreenResolution))
 {
-    const QList<Page> pages = prepare();
-    QPrinter printer(QPrinter::HighResolution);
-    preparePrinter(printer, m_page);
-    QPrintPreviewDialog dialog(&printer, parent);
-    dialog.setWindowTitle(QStringLiteral("Nyomtatási kép"));
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&pages](QPrinter* target) {
-        render(pages, *target);
-    });
-    dialog.exec();
+    setObjectName(QStringLiteral("nyomtatasikep"));
+    setWindowTitle(QStringLiteral("Nyomtatási kép"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowModality(Qt::NonModal);
+    preparePrinter(*m_screen, m_report->page());
+
+    m_view = new QPrintPreviewWidget(m_screen.get(), this);
+    m_view->setObjectName(QStringLiteral("oldalak"));
+    connect(m_view, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter* target) { report::render(m_pages, *target); });
+
+    auto* buttons = new QHBoxLayout;
+    auto button = [this, buttons](const char* name, const QString& caption, std::function<void()> run) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, [run] {
+            try {
+                run();
+            } catch (const std::exception& e) {
+                ui::reportError(e);
+            }
+        });
+        buttons->addWidget(b);
+    };
+    button("nagyitas", QStringLiteral("Nagyítás"), [this] { zoomIn(); });
+    button("kicsinyites", QStringLiteral("Kicsinyítés"), [this] { zoomOut(); });
+    button("oldalszelesseg", QStringLiteral("Oldalszélesség"), [this] { fitToWidth(); });
+    auto* count = new QLabel(QStringLiteral("%1 oldal").arg(m_pages.size()), this);
+    count->setObjectName(QStringLiteral("oldalszam"));
+    buttons->addWidget(count);
+    buttons->addStretch();
+    button("nyomtatas", QStringLiteral("Nyomtatás..."), [this] { printPages(); });
+    button("pdf", QStringLiteral("Mentés PDF-be..."), [this] { savePdf(); });
+    button("bezaras", QStringLiteral("Bezárás"), [this] { close(); });
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(buttons);
+    layout->addWidget(m_view, 1);
+    resize(900, 680);       // fits a 1366x768 screen with its frame
+}
+
+PreviewWindow::~PreviewWindow() = default;
+
+void PreviewWindow::zoomIn()
+{
+    m_view->zoomIn();
+}
+
+void PreviewWindow::zoomOut()
+{
+    m_view->zoomOut();
+}
+
+void PreviewWindow::fitToWidth()
+{
+    m_view->fitToWidth();
+}
+
+void PreviewWindow::printPages()
+{
+    const std::optional<int> chosen = ui::Dialogs::choosePrinter(m_printerIndex);
+    if (!chosen)
+        return;
+    const std::unique_ptr<QPrinter> printer(openPrinter(*chosen));
+    m_printerIndex = *chosen;
+    preparePrinter(*printer, m_report->page());
+    printer->setDocName(windowTitle());
+    if (!report::render(m_pages, *printer))
+        throw Error(QStringLiteral("A nyomtatás nem indítható: %1").arg(printer->printerName()));
+}
+
+void PreviewWindow::savePdf()
+{
+    const QString path = ui::Dialogs::saveFile(QStringLiteral("Mentés PDF-be"), QDir::currentPath(), QStringLiteral("PDF (*.pdf)"));
+    if (path.isEmpty())
+        return;
+    writePdf(m_pages, path);
 }
 
 void Report::writePdf(const QString& path) const

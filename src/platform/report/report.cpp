@@ -412,6 +412,29 @@ View* Band::view(const QString& name) const
 
 // ---- Report
 
+Report::Report(const Report& other)
+{
+    *this = other;
+}
+
+Report& Report::operator=(const Report& other)
+{
+    if (this == &other)
+        return *this;
+    m_page = other.m_page;
+    m_variables = other.m_variables;
+    m_sources = other.m_sources;
+    m_bands.clear();
+    for (const auto& b : other.m_bands) {
+        auto band = std::make_unique<Band>(b->type(), b->name(), b->height());
+        band->setSource(b->source());
+        for (const auto& v : b->views())
+            band->m_views.push_back(std::make_unique<View>(*v));
+        m_bands.push_back(std::move(band));
+    }
+    return *this;
+}
+
 Band* Report::addBand(Band::Type type, const QString& name, double height)
 {
     auto band = std::make_unique<Band>(type, name, height);

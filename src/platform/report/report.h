@@ -23,6 +23,8 @@ class QWidget;
 
 namespace report {
 
+class PreviewWindow;
+
 // A report that cannot be loaded, prepared or put out; the message is for the user.
 class Error : public ui::MessageError {
 public:
@@ -115,6 +117,7 @@ public:
     const std::vector<std::unique_ptr<View>>& views() const { return m_views; }
 
 private:
+    friend class Report;
     Type m_type;
     QString m_name;
     double m_height;
@@ -149,6 +152,12 @@ struct Page {
 // the output calls.
 class Report {
 public:
+    Report() = default;
+    Report(const Report& other);                    // bands and views copied; sources shared
+    Report& operator=(const Report& other);
+    Report(Report&&) = default;
+    Report& operator=(Report&&) = default;
+
     const PageSetup& page() const { return m_page; }
     void setPage(const PageSetup& page) { m_page = page; }
 
@@ -186,7 +195,12 @@ public:
     // Output; each prepares the pages first and throws Error when it cannot be done.
     void print(QPrinter& printer) const;
     void print(int printerIndex) const;             // of QPrinterInfo::availablePrinters()
-    void preview(QWidget* parent = nullptr) const;  // QPrintPreviewDialog, modal
+    // Prepares the pages and shows them in a preview window of their own that does not
+    // block (see PreviewWindow); the window keeps a copy of the report, so the report, its
+    // sources and the caller's windows and tables may go away while it stays open. It belongs
+    // to the program's main window (closes with it), when there is one. A print started from
+    // it offers the printer at printerIndex first.
+    PreviewWindow* preview(int printerIndex = 0) const;
     void writePdf(const QString& path) const;
 
 private:
