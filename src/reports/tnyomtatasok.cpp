@@ -12,12 +12,6 @@ namespace reports {
 
 namespace {
 
-ListPreview& listPreview()
-{
-    static ListPreview preview;
-    return preview;
-}
-
 // The band source the templates name.
 const QString kSource = QStringLiteral("tmszkifej");
 
@@ -46,11 +40,6 @@ private:
 };
 
 } // namespace
-
-void setListPreview(ListPreview preview)
-{
-    listPreview() = std::move(preview);
-}
 
 } // namespace reports
 
@@ -90,10 +79,7 @@ int Tnyomtatasok::exec()
         reports::HeaderRows rows(*tmszkifej);
         frreport.setSource(reports::kSource, &rows);
         frreportEnterRect(frreport);
-        if (reports::listPreview())
-            reports::listPreview()(frreport, parentWidget());
-        else
-            frreport.preview(shell::globals().printer_index);
+        reports::showReport(frreport, parentWidget());
         result = QDialog::Accepted;
     } catch (const std::exception& e) {
         ui::reportError(e);

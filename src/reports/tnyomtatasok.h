@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bandedreport.h"
 #include "report/report.h"
 
 #include <QDialog>
@@ -17,11 +18,6 @@ enum class InvoiceList {
     Issued,     // every issued invoice, "szamlak.lrf"
     Unpaid,     // the invoices without a payment-date text, "szamlak_fizetetlen.lrf"
 };
-
-// Where the prepared list goes: the preview dialog by default. Tests put their own output in
-// place; an empty function restores the default.
-using ListPreview = std::function<void(const report::Report&, QWidget* parent)>;
-void setListPreview(ListPreview preview);
 
 } // namespace reports
 

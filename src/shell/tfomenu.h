@@ -68,6 +68,14 @@ public:
     void MenuItem55Click();         // year change
     void MenuItem53Click();         // issued forint invoices list
     void MenuItem54Click();         // unpaid forint invoices list
+    void MenuItem48Click();         // banded lists, hidden: forint invoices by invoice date
+    void MenuItem49Click();         // forint invoices by fulfilment date
+    void MenuItem50Click();         // unpaid forint invoices
+    void MenuItem12Click();         // foreign-currency invoices by invoice date
+    void MenuItem45Click();         // foreign-currency invoices by fulfilment date
+    void MenuItem51Click();         // unpaid foreign-currency invoices
+    void MenuItem52Click();         // customer turnover, hidden
+    void MenuItem44Click();         // product turnover, hidden
     void MenuItem39Click();         // audit export
     void MenuItem40Click();         // PTGSZLAH export
     void MenuItem41Click();         // PTGSZLAH work tables
@@ -102,6 +110,8 @@ private:
     // Shows a window of another library modally and frees it; false when none provides it.
     bool showModal(const QString& className);
     bool showLongLived(const QString& className);
+    // A banded list or turnover report: the query-period dialog, then the report's window.
+    void runReport(const QString& className);
     void updatePrinterPanel(int index, const QString& name);
     void copySettings();
     void loadPictures();

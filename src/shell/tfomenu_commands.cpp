@@ -48,6 +48,14 @@ const Needs kNeeds[] = {
     {"BitBtn6", "Teladasok_deviza"},
     {"MenuItem53", "Tnyomtatasok"},
     {"MenuItem54", "Tnyomtatasok_fizetetlen"},
+    {"MenuItem48", "Tfpszamlaknyom"},
+    {"MenuItem49", "Tfpszamlaknyom_teljdat"},
+    {"MenuItem50", "Tfpszamlaknyom_kifizetetlen"},
+    {"MenuItem12", "Tfpszamlaknyom_dev"},
+    {"MenuItem45", "Tfpszamlaknyom_teljdat_dev"},
+    {"MenuItem51", "Tfpszamlaknyom_kifizetetlen_dev"},
+    {"MenuItem52", "Tfvevok_forgalma"},
+    {"MenuItem44", "Tftermekek_forgalma"},
     {"MenuItem39", "Tnav_export"},
     {"MenuItem40", "Tfnav_ptgszlah_export"},
     {"MenuItem41", "Tfnav_ptgszlah_tablak"},
@@ -128,11 +136,20 @@ void Tfomenu::buildMenu()
     add(lists, {"MenuItem53", "Kiállított belföldi számlák", nullptr, &Tfomenu::MenuItem53Click});
     add(lists, {"MenuItem54", "Kifizetetlen belföldi számlák", nullptr, &Tfomenu::MenuItem54Click});
     // The banded lists and turnover reports stay hidden for the whole run.
-    for (const auto& hidden : {Item{"MenuItem46", "Belföldi számlák..", nullptr, nullptr},
-                               Item{"MenuItem47", "Devizás számlák..", nullptr, nullptr},
-                               Item{"MenuItem44", "Termékek forgalma", nullptr, nullptr},
-                               Item{"MenuItem45", "Ügyfelek vásárlásainak értéke", nullptr, nullptr}})
-        add(lists, hidden)->setVisible(false);
+    QMenu* domestic = lists->addMenu(QStringLiteral("Belföldi számlák.."));
+    domestic->setObjectName(QStringLiteral("MenuItem46"));
+    add(domestic, {"MenuItem48", "Kiállított számlák számla kelte szerint", nullptr, &Tfomenu::MenuItem48Click});
+    add(domestic, {"MenuItem49", "Kiállított számlák teljesítés dátuma szerint szürve és rendezve", nullptr, &Tfomenu::MenuItem49Click});
+    add(domestic, {"MenuItem50", "Kifizetetlen számlák kiállitás dátuma szerint", nullptr, &Tfomenu::MenuItem50Click});
+    QMenu* foreign = lists->addMenu(QStringLiteral("Devizás számlák.."));
+    foreign->setObjectName(QStringLiteral("MenuItem47"));
+    add(foreign, {"MenuItem12", "Kiállított számlák számla kelte szerint", nullptr, &Tfomenu::MenuItem12Click});
+    add(foreign, {"MenuItem45", "Kiállított számlák teljesítés dátuma szerint szürve és rendezve", nullptr, &Tfomenu::MenuItem45Click});
+    add(foreign, {"MenuItem51", "Kifizetetlen számlák kiállitás dátuma szerint", nullptr, &Tfomenu::MenuItem51Click});
+    domestic->menuAction()->setVisible(false);
+    foreign->menuAction()->setVisible(false);
+    add(lists, {"MenuItem44", "Termékek forgalma", nullptr, &Tfomenu::MenuItem44Click})->setVisible(false);
+    add(lists, {"MenuItem52", "Ügyfelek vásárlásainak értéke", nullptr, &Tfomenu::MenuItem52Click})->setVisible(false);
 
     QMenu* special = menu("MenuSpecial", "Special");
     add(special, {"MenuItem36", "Beállítások", nullptr, &Tfomenu::BitBtn2Click})->setEnabled(available("BitBtn2"));
@@ -249,6 +266,21 @@ void Tfomenu::MenuItem57Click() { showLongLived(QStringLiteral("Tdatumtolig")); 
 void Tfomenu::Button2Click() { showModal(QStringLiteral("Tforakkarton")); }
 void Tfomenu::MenuItem53Click() { showModal(QStringLiteral("Tnyomtatasok")); }
 void Tfomenu::MenuItem54Click() { showModal(QStringLiteral("Tnyomtatasok_fizetetlen")); }
+void Tfomenu::runReport(const QString& className)
+{
+    // how the period dialog was closed is not looked at: the report uses what it holds
+    showLongLived(QStringLiteral("Tdatumtolig"));
+    showModal(className);
+}
+
+void Tfomenu::MenuItem48Click() { runReport(QStringLiteral("Tfpszamlaknyom")); }
+void Tfomenu::MenuItem49Click() { runReport(QStringLiteral("Tfpszamlaknyom_teljdat")); }
+void Tfomenu::MenuItem50Click() { runReport(QStringLiteral("Tfpszamlaknyom_kifizetetlen")); }
+void Tfomenu::MenuItem12Click() { runReport(QStringLiteral("Tfpszamlaknyom_dev")); }
+void Tfomenu::MenuItem45Click() { runReport(QStringLiteral("Tfpszamlaknyom_teljdat_dev")); }
+void Tfomenu::MenuItem51Click() { runReport(QStringLiteral("Tfpszamlaknyom_kifizetetlen_dev")); }
+void Tfomenu::MenuItem52Click() { runReport(QStringLiteral("Tfvevok_forgalma")); }
+void Tfomenu::MenuItem44Click() { runReport(QStringLiteral("Tftermekek_forgalma")); }
 void Tfomenu::MenuItem39Click() { showModal(QStringLiteral("Tnav_export")); }
 void Tfomenu::MenuItem40Click() { showModal(QStringLiteral("Tfnav_ptgszlah_export")); }
 void Tfomenu::MenuItem41Click()
