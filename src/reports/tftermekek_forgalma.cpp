@@ -45,8 +45,8 @@ Tftermekek_forgalma::Tftermekek_forgalma(QWidget* parent)
 void Tftermekek_forgalma::writeFigures(const QHash<qint64, reports::Turnover>& byRow)
 {
     db::Connection::exec(QStringLiteral("update cikktorzs set ertek     = 0;"));
-    for (auto it = byRow.cbegin(); it != byRow.cend(); ++it)
-        db::Connection::exec(QStringLiteral("UPDATE cikktorzs SET ERTEK = ? WHERE rowid = ?"), {it->net, it.key()});
+    reports::writeByRow(QStringLiteral("UPDATE cikktorzs SET ERTEK = ? WHERE rowid = ?"), byRow,
+                        [](const reports::Turnover& t) { return QVariantList{t.net}; });
 }
 
 std::unique_ptr<reports::SummingRows> Tftermekek_forgalma::rows()

@@ -49,9 +49,8 @@ void Tfvevok_forgalma::writeFigures(const QHash<qint64, reports::Turnover>& byRo
 {
     db::Connection::exec(QStringLiteral("update ugyfelek set ertek          = 0;"));
     db::Connection::exec(QStringLiteral("update ugyfelek set brutto_ertek   = 0;"));
-    for (auto it = byRow.cbegin(); it != byRow.cend(); ++it)
-        db::Connection::exec(QStringLiteral("UPDATE ugyfelek SET ertek = ?, brutto_ertek = ? WHERE rowid = ?"),
-                             {it->net, it->gross, it.key()});
+    reports::writeByRow(QStringLiteral("UPDATE ugyfelek SET ertek = ?, brutto_ertek = ? WHERE rowid = ?"), byRow,
+                        [](const reports::Turnover& t) { return QVariantList{t.net, t.gross}; });
 }
 
 std::unique_ptr<reports::SummingRows> Tfvevok_forgalma::rows()

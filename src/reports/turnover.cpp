@@ -2,11 +2,13 @@
 
 #include "db/connection.h"
 #include "db/dataset.h"
+#include "db/error.h"
 #include "ui/application.h"
 #include "ui/messageerror.h"
 #include "ui/texts.h"
 
 #include <QSet>
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include <exception>
@@ -56,32 +58,57 @@ QHash<QString, Turnover> sumItems(TurnoverKey key, const QDate& from, const QDat
         t.gross += forint.value(3).toDouble();
     }
 
-    // Foreign items carry their date as a text: every one is checked before anything counts.
+    // Foreign items carry their date as a text: every distinct text is checked before anything
+    // counts, and only the items of the texts inside the period are summed.
+    QStringList inPeriod;
+    QSqlQuery texts = db::Connection::query(QStringLiteral("SELECT DATUM, min(KOD) FROM mktet_deviza GROUP BY DATUM"));
+    while (texts.next()) {
+        const QString text = texts.value(0).toString();
+        const QDate date = ui::parseDateText(text);
+        if (!date.isValid())
+            throw ui::MessageError(QStringLiteral("A(z) %1 devizás számla tételének dátuma (\"%2\") nem érvényes dátum.")
+                                       .arg(texts.value(1).toString(), text));
+        if (date >= from && date <= to)
+            inPeriod << text;
+    }
+    if (inPeriod.isEmpty())
+        return sums;
     const QHash<QString, double> rates = foreignRates();
-    QHash<QString, QDate> dates;
-    QSqlQuery foreign = db::Connection::query(
-        QStringLiteral("SELECT KOD, DATUM, %1, %2 FROM mktet_deviza GROUP BY KOD, DATUM, %1").arg(column, QString::fromLatin1(kSums)));
+    QVariantList values;
+    for (const QString& text : inPeriod)
+        values << text;
+    QStringList marks(inPeriod.size(), QStringLiteral("?"));
+    QSqlQuery foreign = db::Connection::query(QStringLiteral("SELECT KOD, %1, %2 FROM mktet_deviza WHERE DATUM IN (%3) GROUP BY KOD, %1")
+                                                  .arg(column, QString::fromLatin1(kSums), marks.join(QLatin1Char(','))),
+                                              values);
     while (foreign.next()) {
         const QString kod = foreign.value(0).toString();
-        const QString text = foreign.value(1).toString();
-        auto known = dates.constFind(text);
-        if (known == dates.constEnd())
-            known = dates.insert(text, ui::parseDateText(text));
-        const QDate date = *known;
-        if (!date.isValid())
-            throw ui::MessageError(QStringLiteral("A(z) %1 devizás számla tételének dátuma (\"%2\") nem érvényes dátum.").arg(kod, text));
-        if (date < from || date > to)
-            continue;
-        const QString code = foreign.value(2).toString();
+        const QString code = foreign.value(1).toString();
         const auto rate = rates.constFind(kod);
         if (code.isEmpty() || rate == rates.constEnd())
             continue;
         Turnover& t = sums[code];
-        t.quantity += foreign.value(3).toDouble();
-        t.net += *rate * foreign.value(4).toDouble();
-        t.gross += *rate * foreign.value(5).toDouble();
+        t.quantity += foreign.value(2).toDouble();
+        t.net += *rate * foreign.value(3).toDouble();
+        t.gross += *rate * foreign.value(4).toDouble();
     }
     return sums;
+}
+
+void writeByRow(const QString& update, const QHash<qint64, Turnover>& byRow,
+                const std::function<QVariantList(const Turnover&)>& values)
+{
+    QSqlQuery q(db::Connection::database());
+    if (!q.prepare(update))
+        throw db::Error(QStringLiteral("Hibás SQL utasítás: %1").arg(update));
+    for (auto it = byRow.cbegin(); it != byRow.cend(); ++it) {
+        const QVariantList row = values(*it);
+        for (int i = 0; i < row.size(); ++i)
+            q.bindValue(i, row.at(i));
+        q.bindValue(int(row.size()), it.key());
+        if (!q.exec())
+            throw db::Error(QStringLiteral("Adatbázis hiba: %1").arg(q.lastError().text()));
+    }
 }
 
 TurnoverReport::TurnoverReport(TurnoverKey key, const QString& table, const QString& order, QWidget* parent)

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace db {
@@ -31,6 +32,10 @@ enum class TurnoverKey { Customer, Product };      // the item's AVKOD or CIKKSZ
 // whose invoice header is missing counts nowhere, as does an item without a code. A foreign item
 // whose date text is no date stops the sums with a ui::MessageError naming the invoice and the text.
 QHash<QString, Turnover> sumItems(TurnoverKey key, const QDate& from, const QDate& to);
+
+// Runs one prepared UPDATE per row: the statement's values, then the row id as its last value.
+void writeByRow(const QString& update, const QHash<qint64, Turnover>& byRow,
+                const std::function<QVariantList(const Turnover&)>& values);
 
 // The common part of the two turnover reports: the period, the sums written into the scratch
 // columns of the first row (in the report's order) of each code in one transaction, the table
