@@ -45,7 +45,9 @@ QHash<QString, Turnover> sumItems(TurnoverKey key, const QDate& from, const QDat
     const QString column = keyColumn(key);
     QHash<QString, Turnover> sums;
 
-    QSqlQuery forint = db::Connection::query(QStringLiteral("SELECT %1, %2 FROM mktet WHERE date(DATUM) BETWEEN ? AND ? GROUP BY %1")
+    // A scan in stored order: walking the whole item table in code order through the code index
+    // costs more than sorting the period's items.
+    QSqlQuery forint = db::Connection::query(QStringLiteral("SELECT %1, %2 FROM mktet NOT INDEXED WHERE date(DATUM) BETWEEN ? AND ? GROUP BY %1")
                                                  .arg(column, QString::fromLatin1(kSums)),
                                              {from.toString(Qt::ISODate), to.toString(Qt::ISODate)});
     while (forint.next()) {
@@ -78,7 +80,7 @@ QHash<QString, Turnover> sumItems(TurnoverKey key, const QDate& from, const QDat
     for (const QString& text : inPeriod)
         values << text;
     QStringList marks(inPeriod.size(), QStringLiteral("?"));
-    QSqlQuery foreign = db::Connection::query(QStringLiteral("SELECT KOD, %1, %2 FROM mktet_deviza WHERE DATUM IN (%3) GROUP BY KOD, %1")
+    QSqlQuery foreign = db::Connection::query(QStringLiteral("SELECT KOD, %1, %2 FROM mktet_deviza NOT INDEXED WHERE DATUM IN (%3) GROUP BY KOD, %1")
                                                   .arg(column, QString::fromLatin1(kSums), marks.join(QLatin1Char(','))),
                                               values);
     while (foreign.next()) {
