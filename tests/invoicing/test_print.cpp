@@ -732,6 +732,26 @@ private slots:
         for (report::PreviewWindow* p : previews)
             p->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        // opened from a modal window it is that window's child, and stays open after it closes
+        QDialog modal;
+        QPointer<report::PreviewWindow> opened;
+        QWidget* parentWhileOpen = nullptr;
+        onNextModal([&](QWidget* w) {
+            QVERIFY(printForint(QStringLiteral("2026-00001"), PrintMode::Preview));
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* p = qobject_cast<report::PreviewWindow*>(top); p && p->isVisible())
+                    opened = p;
+            parentWhileOpen = opened ? opened->parentWidget() : nullptr;
+            w->close();
+        });
+        modal.exec();
+        QCOMPARE(parentWhileOpen, &modal);
+        QVERIFY(opened && opened->isVisible());
+        QVERIFY(opened->parentWidget() != &modal);
+        opened->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(opened.isNull());
     }
 
     void registerLists_data()

@@ -140,6 +140,15 @@ void preparePrinter(QPrinter& printer, const PageSetup& setup)
 }
 
 
+// The program's main window, when there is one.
+QWidget* mainWindow()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<QMainWindow*>(w))
+            return w;
+    return nullptr;
+}
+
 QPrinter* openPrinter(int printerIndex)
 {
     const QList<QPrinterInfo> printers = QPrinterInfo::availablePrinters();
@@ -166,10 +175,10 @@ void Report::print(QPrinter& printer) const
 
 PreviewWindow* Report::preview(int printerIndex) const
 {
-    QWidget* owner = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (qobject_cast<QMainWindow*>(w))
-            owner = w;
+    // Opened from a modal window, it must be that window's child to take input while it is open.
+    QWidget* owner = QApplication::activeModalWidget();
+    if (!owner)
+        owner = mainWindow();
     // The window's own copy: the pages point at its views, and its sources are read only here.
     auto copy = std::make_shared<const Report>(*this);
     QList<Page> pages = copy->prepare();
@@ -226,6 +235,22 @@ PreviewWindow::PreviewWindow(std::shared_ptr<const Report> report, QList<Page> p
     layout->addLayout(buttons);
     layout->addWidget(m_view, 1);
     resize(900, 680);       // fits a 1366x768 screen with its frame
+    if (parent && parent != mainWindow())
+        parent->installEventFilter(this);
+}
+
+bool PreviewWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    // The window it was opened from goes away: the preview stays open under the main window.
+    if (watched == parentWidget() && event->type() == QEvent::Hide && !event->spontaneous()) {
+        watched->removeEventFilter(this);
+        QWidget* home = mainWindow();
+        const QRect frame = geometry();
+        setParent(home == watched ? nullptr : home, Qt::Window);
+        setGeometry(frame);
+        show();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 PreviewWindow::~PreviewWindow() = default;
