@@ -153,10 +153,11 @@ int runLists(const QStringList& args)
         const double pagesPerSecond = run.pages * 1000.0 / run.ms;
         const double ratio = sqlite > 0 ? double(run.ms) / std::max<qint64>(sqlite, 1) : 0;
         const bool met = item.list ? pagesPerSecond >= 50 : (sqlite > 0 && ratio <= 3);
-        std::printf("  %-24s %5d pages in %6lld ms (rows and figures %lld ms, PDF %lld ms), %.1f pages/s; sqlite3 %lld ms, %.1fx"
-                    "  (target %s: %s)\n",
-                    item.name, run.pages, run.ms, run.rowsMs, run.pdfMs, pagesPerSecond, sqlite, ratio,
-                    item.list ? "50 pages/s" : "within 3x of sqlite3", met ? "met" : "missed");
+        const double rowsRatio = sqlite > 0 ? double(run.rowsMs) / std::max<qint64>(sqlite, 1) : 0;
+        std::printf("  %-24s %5d pages in %6lld ms (rows and figures %lld ms, PDF %lld ms), %.1f pages/s;\n"
+                    "  %-24s sqlite3 %lld ms: the whole run %.1fx, rows and figures %.1fx  (target %s: %s)\n",
+                    item.name, run.pages, run.ms, run.rowsMs, run.pdfMs, pagesPerSecond, "", sqlite, ratio, rowsRatio,
+                    item.list ? "50 pages/s" : "the whole run within 3x of sqlite3", met ? "met" : "missed");
     }
     shell::setInstance(QStringLiteral("Tdatumtolig"), nullptr);
     return failed ? 1 : 0;
