@@ -4,7 +4,6 @@
 #include "shell/globals.h"
 #include "shell/helpers.h"
 #include "shell/registry.h"
-#include "ui/dialogs.h"
 #include "ui/messageerror.h"
 #include "ui/texts.h"
 
