@@ -147,12 +147,11 @@ void invoiceFields(FormWriter& w, int page, int line, const WorkRow& row)
 void createTables()
 {
     db::Transaction t;
+    // the work table holds only the last export's rows; the two address tables hold the user's
     db::Connection::exec(QStringLiteral("DROP TABLE IF EXISTS bizfej_work;"));
     db::Connection::exec(QString::fromLatin1(kBizfejWork));
-    db::Connection::exec(QStringLiteral("DROP TABLE IF EXISTS system_penzatv;"));
-    db::Connection::exec(QStringLiteral("CREATE TABLE system_penzatv") + QString::fromLatin1(kSystemColumns));
-    db::Connection::exec(QStringLiteral("DROP TABLE IF EXISTS system_ptgszla;"));
-    db::Connection::exec(QStringLiteral("CREATE TABLE system_ptgszla") + QString::fromLatin1(kSystemColumns));
+    db::Connection::exec(QStringLiteral("CREATE TABLE IF NOT EXISTS system_penzatv") + QString::fromLatin1(kSystemColumns));
+    db::Connection::exec(QStringLiteral("CREATE TABLE IF NOT EXISTS system_ptgszla") + QString::fromLatin1(kSystemColumns));
     t.commit();
     db::Connection::clearSchemaCache();
 }

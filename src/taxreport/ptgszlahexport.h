@@ -10,8 +10,9 @@
 // table from both invoice header tables, and the writer of the form file.
 namespace taxreport::ptgszlah {
 
-// Drops and recreates bizfej_work, system_penzatv and system_ptgszla in one transaction;
-// throws db::Error (nothing changed) when a statement fails.
+// Recreates the work table bizfej_work empty and creates system_penzatv and system_ptgszla
+// when they are missing (existing ones keep their rows), in one transaction; throws db::Error
+// (nothing changed) when a statement fails.
 void createTables();
 
 enum class PaymentFilter { Any, Cash, Transfer };

@@ -35,6 +35,6 @@ private:
     db::DatasetModel* m_cashGrid = nullptr;
 };
 
-// The table-creation command: drops and recreates the form's work and address tables.
+// The table-creation command: makes the form's work table afresh and its address tables when missing.
 // Returns false (after showing the error) when the database refused.
 bool createPtgszlahTables();

@@ -94,7 +94,8 @@ private slots:
         ui::Dialogs::clearShown();
     }
 
-    // The command drops and recreates the three tables empty; a second run does no harm.
+    // The command makes the work table afresh; the address tables are made only when missing, so a
+    // second run keeps the user's addresses.
     void createTables_data()
     {
         QTest::addColumn<int>("runs");
@@ -116,12 +117,13 @@ private slots:
             QVERIFY(shell::hasWindow(QStringLiteral("Tfnav_ptgszlah_tablak")));
             QCOMPARE(shell::createWindow(QStringLiteral("Tfnav_ptgszlah_tablak")), nullptr);
             dir.exec(QStringLiteral("INSERT INTO system_ptgszla (irszam, r_lepcsoha) VALUES ('1011', 'A')"));
+            dir.exec(QStringLiteral("INSERT INTO system_penzatv (tulajdonos) VALUES ('Pénztár')"));
             dir.exec(QStringLiteral("INSERT INTO bizfej_work (kod, egyedivevo) VALUES ('x', 1)"));
         }
         QCOMPARE(ui::Dialogs::shown(), shown);
-        // the rows added after the last run are the only ones
-        QCOMPARE(dir.count(QStringLiteral("system_ptgszla")), 1);
-        QCOMPARE(dir.count(QStringLiteral("system_penzatv")), 0);
+        // the addresses of every run are kept; the work table holds only what came after the last run
+        QCOMPARE(dir.count(QStringLiteral("system_ptgszla")), runs);
+        QCOMPARE(dir.count(QStringLiteral("system_penzatv")), runs);
         QCOMPARE(dir.count(QStringLiteral("bizfej_work")), 1);
         QVERIFY(dir.scalar(QStringLiteral("SELECT id FROM bizfej_work")).toInt() > 0);
         const auto& work = db::Connection::tableInfo(QStringLiteral("bizfej_work"));
