@@ -6,6 +6,8 @@
 #include <QIODevice>
 #include <QLocale>
 
+#include <cmath>
+
 namespace taxreport {
 
 namespace {
@@ -77,8 +79,33 @@ void AuditFile::leaf(const QString& tag, const QString& value)
     line(QLatin1Char('<') + tag + QLatin1Char('>') + xmlText(value) + QStringLiteral("</") + tag + QLatin1Char('>'));
 }
 
+void AuditFile::requiredLeaf(const QString& tag, const QString& value, const QString& what, int minLength,
+                             int maxLength)
+{
+    // a text of blanks fills nothing
+    const qsizetype length = xmlText(value).toUcs4().size();
+    if (value.trimmed().isEmpty())
+        throw BadData{QStringLiteral("Hiányzik: ") + what};
+    if (length < minLength || length > maxLength) {
+        const QString limit = minLength > 1 ? QStringLiteral("%1-%2 karakter").arg(minLength).arg(maxLength)
+                                            : QStringLiteral("legfeljebb %1 karakter").arg(maxLength);
+        throw BadData{QStringLiteral("Hibás hosszúságú (%1): %2").arg(limit, what)};
+    }
+    leaf(tag, value);
+}
+
+void AuditFile::optionalLeaf(const QString& tag, const QString& value, const QString& what, int minLength,
+                             int maxLength)
+{
+    if (!value.isEmpty())
+        requiredLeaf(tag, value, what, minLength, maxLength);
+}
+
 void AuditFile::numberLeaf(const QString& tag, double value)
 {
+    // the schema's amounts hold at most ten whole digits
+    if (!(std::fabs(value) < 1e10))
+        throw BadData{QStringLiteral("Túl nagy összeg (legfeljebb 10 egész jegy): ") + tag};
     line(QLatin1Char('<') + tag + QLatin1Char('>') + nck(value) + QStringLiteral("</") + tag + QLatin1Char('>'));
 }
 
@@ -94,27 +121,25 @@ void AuditFile::fej_export(int invoiceCount, const Bound& first, const Bound& la
     leaf(QStringLiteral("zaro_szla_szam"), last.number);
 }
 
-// The ten address lines of the issuer or of a customer; without a row, the lines that are always
-// written stay empty.
-void AuditFile::address(const db::Dataset* row)
+// The address lines of the issuer or of a customer ("a kibocsátó", "a vevő"); optional lines are
+// left out when empty.
+void AuditFile::address(const db::Dataset* row, const QString& whose)
 {
     const auto value = [row](const char* column) { return row ? row->text(QLatin1String(column)) : QString(); };
-    const auto optional = [&](const char* tag, const char* column) {
-        const QString v = value(column);
-        if (!v.isEmpty())
-            leaf(QLatin1String(tag), v);
+    const auto optional = [&](const char* tag, const char* column, const char* what) {
+        optionalLeaf(QLatin1String(tag), value(column), whose + QLatin1Char(' ') + QString::fromUtf8(what));
     };
     line(QStringLiteral("<cim>"));
-    leaf(QStringLiteral("iranyitoszam"), value("IRSZAM"));
-    leaf(QStringLiteral("telepules"), value("VAROS"));
-    optional("kerulet", "r_kerulet");
-    leaf(QStringLiteral("kozterulet_neve"), value("r_cimnev"));
-    leaf(QStringLiteral("kozterulet_jellege"), value("r_jelleg"));
-    optional("hazszam", "r_hazszam");
-    optional("epulet", "r_epulet");
-    optional("lepcsohaz", "r_lepcsohaz");
-    optional("szint", "r_szint");
-    optional("ajto", "r_ajto");
+    requiredLeaf(QStringLiteral("iranyitoszam"), value("IRSZAM"), whose + QStringLiteral(" irányítószáma"), 4, 10);
+    requiredLeaf(QStringLiteral("telepules"), value("VAROS"), whose + QStringLiteral(" települése"));
+    optional("kerulet", "r_kerulet", "kerülete");
+    requiredLeaf(QStringLiteral("kozterulet_neve"), value("r_cimnev"), whose + QStringLiteral(" címének közterület neve"));
+    optional("kozterulet_jellege", "r_jelleg", "címének közterület jellege");
+    optional("hazszam", "r_hazszam", "házszáma");
+    optional("epulet", "r_epulet", "épülete");
+    optional("lepcsohaz", "r_lepcsohaz", "lépcsőháza");
+    optional("szint", "r_szint", "emelete");
+    optional("ajto", "r_ajto", "ajtaja");
     line(QStringLiteral("</cim>"));
 }
 
@@ -126,40 +151,44 @@ void AuditFile::szamlafej(const db::Dataset& header, const db::Dataset& system, 
     m_vat.fill(0);
     m_gross.fill(0);
     m_netTotal = m_vatTotal = m_grossTotal = 0;
+    m_items = 0;
 
     line(QStringLiteral("<szamla>"));
     line(QStringLiteral(" <fejlec>"));
-    leaf(QStringLiteral("szlasorszam"), header.text(QStringLiteral("kod_hosszu")));
+    requiredLeaf(QStringLiteral("szlasorszam"), header.text(QStringLiteral("kod_hosszu")), QStringLiteral("a számla sorszáma"));
     leaf(QStringLiteral("szlatipus"), header.text(QStringLiteral("STORNO")).isEmpty() ? QStringLiteral("1") : QStringLiteral("3"));
     leaf(QStringLiteral("szladatum"), dtc(header.date(QStringLiteral("DATUM"))));
     leaf(QStringLiteral("teljdatum"), dtc(header.date(QStringLiteral("TELJ_DAT"))));
     line(QStringLiteral("</fejlec>"));
 
+    const QString issuer = QStringLiteral("a kibocsátó");
     const QString issuerName = system.text(QStringLiteral("TULAJDONOS")).trimmed() + QLatin1Char(' ')
         + system.text(QStringLiteral("TULAJDON1")).trimmed();
     line(QStringLiteral("<szamlakibocsato>"));
-    leaf(QStringLiteral("adoszam"), system.text(QStringLiteral("ADOSZAM")));
-    const QString euTaxNumber = system.text(QStringLiteral("euadoszam"));
-    if (!euTaxNumber.isEmpty())
-        leaf(QStringLiteral("kozadoszam"), euTaxNumber);
+    requiredLeaf(QStringLiteral("adoszam"), system.text(QStringLiteral("ADOSZAM")), issuer + QStringLiteral(" adószáma"), 8, 20);
+    optionalLeaf(QStringLiteral("kozadoszam"), system.text(QStringLiteral("euadoszam")),
+                 issuer + QStringLiteral(" közösségi adószáma"), 8, 20);
     leaf(QStringLiteral("kisadozo"), m_settings.smallTaxpayer ? QStringLiteral("true") : QStringLiteral("false"));
-    leaf(QStringLiteral("nev"), issuerName);
-    address(&system);
+    requiredLeaf(QStringLiteral("nev"), issuerName, issuer + QStringLiteral(" neve"));
+    address(&system, issuer);
     if (m_settings.soleTrader) {
         leaf(QStringLiteral("egyeni_vallalkozo"), QStringLiteral("true"));
-        leaf(QStringLiteral("ev_nyilv_tart_szam"), m_settings.soleTraderRegNumber);
+        requiredLeaf(QStringLiteral("ev_nyilv_tart_szam"), m_settings.soleTraderRegNumber,
+                     QStringLiteral("az egyéni vállalkozó nyilvántartási száma"));
         leaf(QStringLiteral("ev_neve"), issuerName);
     }
     line(QStringLiteral("</szamlakibocsato>"));
 
+    const QString buyer = QStringLiteral("a vevő");
+    if (!customer)
+        throw BadData{QStringLiteral("Hiányzik: a vevő adatai (a(z) %1 kódú vevő nincs a nyilvántartásban)")
+                          .arg(header.text(QStringLiteral("AVKOD")))};
+    const QString customerName = customer->text(QStringLiteral("NEV1")).trimmed() + QLatin1Char(' ')
+        + customer->text(QStringLiteral("NEV2")).trimmed();
     line(QStringLiteral("<vevo>"));
-    const QString customerTaxNumber = customer ? customer->text(QStringLiteral("ADOSZAM")) : QString();
-    if (!customerTaxNumber.isEmpty())
-        leaf(QStringLiteral("adoszam"), customerTaxNumber);
-    leaf(QStringLiteral("nev"), customer ? customer->text(QStringLiteral("NEV1")).trimmed() + QLatin1Char(' ')
-                                               + customer->text(QStringLiteral("NEV2")).trimmed()
-                                         : QString());
-    address(customer);
+    optionalLeaf(QStringLiteral("adoszam"), customer->text(QStringLiteral("ADOSZAM")), buyer + QStringLiteral(" adószáma"), 8, 20);
+    requiredLeaf(QStringLiteral("nev"), customerName, buyer + QStringLiteral(" neve"));
+    address(customer, buyer);
     line(QStringLiteral("</vevo>"));
 }
 
@@ -171,10 +200,12 @@ void AuditFile::szamlatetelek(const db::Dataset& item)
     const double r = item.number(QStringLiteral("AFA"));
     const double f = m_factor;
 
+    ++m_items;
+    const QString which = QStringLiteral("a(z) %1. tétel ").arg(m_items);
     line(QStringLiteral("<termek_szolgaltatas_tetelek>"));
-    leaf(QStringLiteral("termeknev"), item.text(QStringLiteral("NEV")));
+    requiredLeaf(QStringLiteral("termeknev"), item.text(QStringLiteral("NEV")), which + QStringLiteral("megnevezése"));
     numberLeaf(QStringLiteral("menny"), q);
-    leaf(QStringLiteral("mertekegys"), item.text(QStringLiteral("MEGYSEG")));
+    requiredLeaf(QStringLiteral("mertekegys"), item.text(QStringLiteral("MEGYSEG")), which + QStringLiteral("mennyiségi egysége"));
     numberLeaf(QStringLiteral("nettoar"), q * u * f);
     numberLeaf(QStringLiteral("nettoegysar"), u * f);
     leaf(QStringLiteral("adokulcs"), rateText(r));
@@ -209,6 +240,8 @@ void AuditFile::computeTotals()
 
 void AuditFile::szamlafejpenzugy(const db::Dataset& header)
 {
+    if (m_items == 0)
+        throw BadData{QStringLiteral("Hiányzik: a számla tételei (a számlának nincs tétele)")};
     computeTotals();
     const QString storno = header.text(QStringLiteral("STORNO"));
     if (!storno.isEmpty()) {
@@ -225,7 +258,7 @@ void AuditFile::szamlafejpenzugy(const db::Dataset& header)
     line(QString());
     line(QStringLiteral("<nem_kotelezo>"));
     leaf(QStringLiteral("fiz_hatarido"), dtc(header.date(QStringLiteral("FIZ_HAT"))));
-    leaf(QStringLiteral("fiz_mod"), header.text(QStringLiteral("FIZMOD")));
+    optionalLeaf(QStringLiteral("fiz_mod"), header.text(QStringLiteral("FIZMOD")), QStringLiteral("a fizetés módja"));
     leaf(QStringLiteral("penznem"), QStringLiteral("HUF"));
     leaf(QStringLiteral("szla_forma"), QStringLiteral("papír alapon továbbított számla"));
     line(QStringLiteral("</nem_kotelezo>"));

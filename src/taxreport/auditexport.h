@@ -31,6 +31,11 @@ public:
         QString number;
     };
 
+    // A value the authority's schema requires is missing or does not fit it; names the data.
+    struct BadData {
+        QString problem;
+    };
+
     AuditFile(QIODevice* out, Settings settings);
 
     // "yyyy-mm-dd"; a date without a value counts as day zero, 1899-12-30.
@@ -45,6 +50,8 @@ public:
     void fej_export(int invoiceCount, const Bound& first, const Bound& last);
     // Invoice head, issuer and customer; also sets the invoice's forint factor and clears its sums.
     // customer is null when the register holds no row for the invoice's customer code.
+    // Every writer step throws BadData for a value the schema cannot take; the caller then
+    // discards the file.
     void szamlafej(const db::Dataset& header, const db::Dataset& system, const db::Dataset* customer);
     // One item's lines; the item enters the rate sums.
     void szamlatetelek(const db::Dataset& item);
@@ -61,13 +68,20 @@ public:
 private:
     void line(const QString& text);
     void leaf(const QString& tag, const QString& value);          // value escaped
+    // A text leaf the schema requires, of minLength to maxLength characters; what names the data.
+    void requiredLeaf(const QString& tag, const QString& value, const QString& what, int minLength = 1,
+                      int maxLength = 100);
+    // An optional text leaf: written only when not empty, then checked like a required one.
+    void optionalLeaf(const QString& tag, const QString& value, const QString& what, int minLength = 1,
+                      int maxLength = 100);
     void numberLeaf(const QString& tag, double value);
-    void address(const db::Dataset* row);
+    void address(const db::Dataset* row, const QString& whose);
     void computeTotals();
 
     QIODevice* m_out;
     Settings m_settings;
     double m_factor = 1.0;
+    int m_items = 0;                    // items of the current invoice
     std::array<double, 5> m_net{};
     std::array<double, 5> m_vat{};
     std::array<double, 5> m_gross{};

@@ -2,6 +2,7 @@
 #include "ui_tnav_export.h"
 
 #include "auditexport.h"
+#include "exportrun.h"
 
 #include "db/dataset.h"
 #include "shell/globals.h"
@@ -30,13 +31,6 @@ constexpr SeriesTables kSeriesTables[] = {
     {"FAD", "mszkifej_fafa", "mktet_fafa"},
     {"ESZ", "elolegfej", "elolegtet"},
 };
-
-// One level only; a folder that cannot be made shows up when the file is created.
-void makeFolder(const QString& path)
-{
-    if (!path.isEmpty())
-        QDir().mkdir(path);
-}
 
 // The date text compared against the range: a date without a value is day zero.
 QString rangeDateText(const QDate& date)
@@ -151,14 +145,14 @@ bool Tnav_export::eventFilter(QObject* watched, QEvent* event)
 
 void Tnav_export::c_szamlatipusExit()
 {
-    if (m_running)
+    if (taxreport::ExportRun::running(this))
         return;                         // the tables of a running export stay
     const QString previousSeries = m_series;
     const QString previousFile = ui->Ed_xml_helye->text();
     m_series = ui->c_szamlatipus->currentText().mid(1, 3);
     ui->Ed_xml_helye->setText(QStringLiteral("nav_export_") + m_series + QStringLiteral(".xml"));
     formExportPath();
-    makeFolder(ui->ed_export_helye->text());
+    taxreport::makeExportFolder(ui->ed_export_helye->text());
     for (const SeriesTables& s : kSeriesTables) {
         if (m_series != QLatin1String(s.code))
             continue;
@@ -178,7 +172,7 @@ void Tnav_export::c_szamlatipusExit()
 void Tnav_export::DirectoryEdit1Click()
 {
     ui->ed_export_helye->setText(ui->DirectoryEdit1->text() + QLatin1Char('/'));
-    makeFolder(ui->ed_export_helye->text());
+    taxreport::makeExportFolder(ui->ed_export_helye->text());
 }
 
 void Tnav_export::DirectoryEdit1KeyPress(int key)
@@ -227,26 +221,19 @@ int Tnav_export::szamoldmeg()
 
 void Tnav_export::runExport(const QString& mode)
 {
-    if (m_running)
+    if (taxreport::ExportRun::running(this))
         return;
-    makeFolder(ui->ed_export_helye->text());
+    taxreport::makeExportFolder(ui->ed_export_helye->text());
     formExportPath();
     // the new file replaces the old one only when it has been written whole
     QSaveFile file(m_exportPath);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!taxreport::openExportFile(file)) {
         ui::Dialogs::error(QStringLiteral("Az export fájl nem hozható létre: %1\n%2").arg(m_exportPath, file.errorString()));
         return;
     }
     m_mode = mode;
-    m_running = true;
-    ui->Btn_datum->setEnabled(false);
-    ui->Btn_sorszam->setEnabled(false);
-    const auto finish = qScopeGuard([this] {
-        m_running = false;
-        ui->Btn_datum->setEnabled(true);
-        ui->Btn_sorszam->setEnabled(true);
-        ui->ProgressBar1->setValue(0);
-    });
+    const taxreport::ExportRun run(this, {ui->Btn_datum, ui->Btn_sorszam, ui->btn_vege});
+    const auto finish = qScopeGuard([this] { ui->ProgressBar1->setValue(0); });
 
     try {
         openTables();
@@ -259,30 +246,52 @@ void Tnav_export::runExport(const QString& mode)
         });
         szamoldmeg();
 
+        if (m_invoiceCount == 0) {
+            // nothing to report: no file, the old one stays
+            closeTables();
+            file.cancelWriting();
+            ui::Dialogs::message(QStringLiteral("Nincs egyetlen számla sem ami megfelene a paramétereknek"));
+            return;
+        }
+
         const shell::Globals& g = shell::globals();
         taxreport::AuditFile audit(&file, {m_series.isEmpty() ? QStringLiteral("BSZ") : m_series, m_openedOn,
                                            m_smallTaxpayer, m_soleTrader, g.sole_trader_reg_number});
-        if (!byDate && m_invoiceCount == 0) {
-            ui::Dialogs::message(QStringLiteral("Nincs egyetlen számla sem ami megfelene a paramétereknek"));
-        } else {
-            taxreport::AuditFile::Bound first, last;
-            if (tbizfej->first())
-                first = {tbizfej->date(QStringLiteral("DATUM")), tbizfej->text(QStringLiteral("kod_hosszu"))};
-            if (tbizfej->last())
-                last = {tbizfej->date(QStringLiteral("DATUM")), tbizfej->text(QStringLiteral("kod_hosszu"))};
-            audit.fej_export(m_invoiceCount, first, last);
-        }
+        taxreport::AuditFile::Bound first, last;
+        if (tbizfej->first())
+            first = {tbizfej->date(QStringLiteral("DATUM")), tbizfej->text(QStringLiteral("kod_hosszu"))};
+        if (tbizfej->last())
+            last = {tbizfej->date(QStringLiteral("DATUM")), tbizfej->text(QStringLiteral("kod_hosszu"))};
+        audit.fej_export(m_invoiceCount, first, last);
 
         tsystem->first();
         m_progress = 0;
         for (bool more = tbizfej->first(); more; more = tbizfej->next()) {
             const bool found = tugyfelek->locateExact(QStringLiteral("KOD"), tbizfej->text(QStringLiteral("AVKOD")));
-            audit.szamlafej(*tbizfej, *tsystem, found ? tugyfelek : nullptr);
-            ui->ProgressBar1->setValue(m_progress * 100 / m_invoiceCount);
-            QApplication::processEvents();
-            for (bool item = tbiztet->first(); item; item = tbiztet->next())
-                audit.szamlatetelek(*tbiztet);
-            audit.szamlafejpenzugy(*tbizfej);
+            try {
+                audit.szamlafej(*tbizfej, *tsystem, found ? tugyfelek : nullptr);
+                ui->ProgressBar1->setValue(m_progress * 100 / m_invoiceCount);
+                QApplication::processEvents();
+                for (bool item = tbiztet->first(); item; item = tbiztet->next())
+                    audit.szamlatetelek(*tbiztet);
+                audit.szamlafejpenzugy(*tbizfej);
+            } catch (const taxreport::AuditFile::BadData& bad) {
+                // a file the authority would refuse is not written at all
+                const QString invoice = tbizfej->text(QStringLiteral("kod_hosszu")).isEmpty()
+                    ? tbizfej->text(QStringLiteral("KOD"))
+                    : tbizfej->text(QStringLiteral("kod_hosszu"));
+                const QString code = tbizfej->text(QStringLiteral("AVKOD"));
+                const QString name = found ? tugyfelek->text(QStringLiteral("NEV1")).trimmed() + QLatin1Char(' ')
+                        + tugyfelek->text(QStringLiteral("NEV2")).trimmed()
+                                           : tbizfej->text(QStringLiteral("AVNEV1")).trimmed() + QLatin1Char(' ')
+                        + tbizfej->text(QStringLiteral("AVNEV2")).trimmed();
+                closeTables();
+                file.cancelWriting();
+                ui::Dialogs::message(QStringLiteral("Az export file nem készült el: a(z) %1 számla adatai nem felelnek meg "
+                                                    "az adóhatóság előírásainak.\nVevő: %2\n%3")
+                                         .arg(invoice, (code + QLatin1Char(' ') + name.trimmed()).trimmed(), bad.problem));
+                return;
+            }
             ++m_progress;
         }
         audit.finish();

@@ -60,6 +60,5 @@ private:
     QDate m_openedOn;
     bool m_smallTaxpayer = false;
     bool m_soleTrader = false;
-    bool m_running = false;
     bool m_leavingBox = false;
 };

@@ -3,6 +3,7 @@
 #include "db/connection.h"
 #include "shell/globals.h"
 #include "shell/registry.h"
+#include "taxreport/exportrun.h"
 #include "taxreport/ptgszlahexport.h"
 #include "taxreport/registerwindows.h"
 #include "taxreport/tfnav_ptgszlah_export.h"
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 
 using namespace taxreport;
@@ -293,6 +295,55 @@ private slots:
                 f.write(written);
             QFAIL(qPrintable(QStringLiteral("differs from the golden file; written to ") + actual));
         }
+    }
+
+    // While an export runs, a second press, the exit button, Esc and the close box do nothing:
+    // the work table and the file hold each invoice once, and the window stays.
+    void actionsDuringExport_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("second press") << "press";
+        QTest::newRow("exit button") << "exit";
+        QTest::newRow("close box") << "close";
+        QTest::newRow("Esc") << "escape";
+    }
+    void actionsDuringExport()
+    {
+        QFETCH(QString, action);
+        WorkDir dir;
+        ptgszlah::createTables();
+        insertMarch(dir);
+        Tfnav_ptgszlah_export w;
+        w.show();
+        child<QComboBox>(&w, "honapok")->setCurrentIndex(2);
+        child<QComboBox>(&w, "fizmod")->setCurrentIndex(0);
+        bool acted = false;
+        QTimer::singleShot(0, &w, [&] {
+            acted = ui::Dialogs::shown().isEmpty();   // the run has not ended yet
+            if (action == "press") {
+                QTest::mouseClick(child<QPushButton>(&w, "Btn_datum"), Qt::LeftButton);
+                w.Btn_datumClick();
+            } else if (action == "exit") {
+                QTest::mouseClick(child<QPushButton>(&w, "button1"), Qt::LeftButton);
+                w.button1Click();
+            } else if (action == "close") {
+                QVERIFY(!w.close());
+            } else {
+                QTest::keyClick(&w, Qt::Key_Escape);
+            }
+        });
+        QTest::mouseClick(child<QPushButton>(&w, "Btn_datum"), Qt::LeftButton);
+        QVERIFY(acted);
+        QCOMPARE(ui::Dialogs::shown(), QStringList{QStringLiteral("Az PTGSZAH export file elkészült.")});
+        QVERIFY(w.isVisible());
+        QCOMPARE(dir.count(QStringLiteral("bizfej_work")), 4);
+        const QByteArray file = readAll(dir.file(QStringLiteral("nav_export/ptgszlah201903.xml")));
+        QCOMPARE(fieldsLike(file, QStringLiteral("C\\d{4}AA\"")).size(), 4);
+        QCOMPARE(QFileInfo(dir.file(QStringLiteral("nav_export/ptgszlah201903.xml"))).permissions(),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+        QVERIFY(child<QPushButton>(&w, "button1")->isEnabled());
+        QTest::mouseClick(child<QPushButton>(&w, "button1"), Qt::LeftButton);
+        QVERIFY(!w.isVisible());
     }
 
     // A folder that cannot be made: an error, no file, no success message.
