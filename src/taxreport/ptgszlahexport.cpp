@@ -156,6 +156,19 @@ void createTables()
     db::Connection::clearSchemaCache();
 }
 
+QStringList missingTables()
+{
+    QStringList missing;
+    for (const char* table : {"system_ptgszla", "system_penzatv", "bizfej_work"}) {
+        try {
+            db::Connection::tableInfo(QLatin1String(table));
+        } catch (const db::Error&) {
+            missing << QLatin1String(table);
+        }
+    }
+    return missing;
+}
+
 PaymentFilter paymentFilterFromChoice(const QString& choice)
 {
     if (choice.left(3) == QLatin1String("Nem"))

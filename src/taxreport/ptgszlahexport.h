@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <functional>
@@ -14,6 +15,9 @@ namespace taxreport::ptgszlah {
 // when they are missing (existing ones keep their rows), in one transaction; throws db::Error
 // (nothing changed) when a statement fails.
 void createTables();
+
+// The tables of the form that the table-creation command has not made yet.
+QStringList missingTables();
 
 enum class PaymentFilter { Any, Cash, Transfer };
 // "Nem érdekes", "Készpénz", "Átutalás" (as the payment-mode box offers them).

@@ -179,6 +179,16 @@ void Tfnav_ptgszlah_export::button1Click()
     close();
 }
 
+Tfnav_ptgszlah_export* openPtgszlahExport(QWidget* parent)
+{
+    if (!ptgszlah::missingTables().isEmpty()) {
+        ui::Dialogs::message(QStringLiteral("A PTGSZLAH adatszolgáltatás táblái még nem készültek el.\n"
+                                            "Először futtassa a Special menü \"PTGSZLA adatbázis előállitása\" pontját."));
+        return nullptr;
+    }
+    return new Tfnav_ptgszlah_export(parent);
+}
+
 bool createPtgszlahTables()
 {
     try {

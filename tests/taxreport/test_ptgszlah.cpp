@@ -360,13 +360,34 @@ private slots:
         QVERIFY(!QFile::exists(dir.file(QStringLiteral("nincs/ilyen/ptgszlah.xml"))));
     }
 
-    // Without the tables the window cannot be made.
+    // On a fresh installation, or with a table gone, the menu command says which command makes the
+    // tables and opens no window; after that command the window opens.
+    void missingTables_data()
+    {
+        QTest::addColumn<QString>("drop");      // empty: the tables were never made
+        QTest::newRow("fresh installation") << "";
+        QTest::newRow("mailing address table gone") << "system_ptgszla";
+        QTest::newRow("work table gone") << "bizfej_work";
+    }
     void missingTables()
     {
+        QFETCH(QString, drop);
         WorkDir dir;
-        dir.exec(QStringLiteral("DROP TABLE IF EXISTS system_ptgszla"));
-        db::Connection::clearSchemaCache();
-        QVERIFY_THROWS_EXCEPTION(db::Error, Tfnav_ptgszlah_export w);
+        if (!drop.isEmpty()) {
+            ptgszlah::createTables();
+            dir.exec(QStringLiteral("DROP TABLE %1").arg(drop));
+            db::Connection::clearSchemaCache();
+        }
+        QVERIFY(shell::hasWindow(QStringLiteral("Tfnav_ptgszlah_export")));
+        QCOMPARE(shell::createWindow(QStringLiteral("Tfnav_ptgszlah_export")), nullptr);
+        QCOMPARE(ui::Dialogs::shown(),
+                 QStringList{QStringLiteral("A PTGSZLAH adatszolgáltatás táblái még nem készültek el.\n"
+                                            "Először futtassa a Special menü \"PTGSZLA adatbázis előállitása\" pontját.")});
+        ui::Dialogs::clearShown();
+        QCOMPARE(shell::createWindow(QStringLiteral("Tfnav_ptgszlah_tablak")), nullptr);
+        std::unique_ptr<QWidget> window(shell::createWindow(QStringLiteral("Tfnav_ptgszlah_export")));
+        QVERIFY(qobject_cast<Tfnav_ptgszlah_export*>(window.get()));
+        QCOMPARE(ui::Dialogs::shown(), QStringList{QStringLiteral("Az adatbázis kiegészítés megtörtént.")});
     }
 };
 
