@@ -1,6 +1,5 @@
 #include "auditexport.h"
 
-#include "db/dataset.h"
 #include "ui/texts.h"
 
 #include <QIODevice>
@@ -12,8 +11,9 @@ namespace taxreport {
 
 namespace {
 
-const QString kNamespace = QStringLiteral("http://schemas.nav.gov.hu/2013/szamla");
-const QString kInstanceNamespace = QStringLiteral("http://www.w3.org/2001/XMLSchema-instance");
+const char* const kNamespace = "http://schemas.nav.gov.hu/2013/szamla";
+const char* const kInstanceNamespace = "http://www.w3.org/2001/XMLSchema-instance";
+constexpr qsizetype kBlock = 1 << 16;
 
 bool allowedInXml(char32_t c)
 {
@@ -21,9 +21,56 @@ bool allowedInXml(char32_t c)
         || (c >= 0x10000 && c <= 0x10FFFF);
 }
 
+// The number text: two decimals, right-aligned in nine characters; adding zero turns a negative
+// zero into zero, so no "-0.00" is written.
+QByteArray numberText(double value)
+{
+    return QByteArray::number(value + 0.0, 'f', 2).rightJustified(9);
+}
+
 } // namespace
 
-AuditFile::AuditFile(QIODevice* out, Settings settings) : m_out(out), m_settings(std::move(settings)) {}
+int AuditColumns::index(const QSqlRecord& record, const char* column) const
+{
+    const auto it = m_known.constFind(column);
+    if (it != m_known.constEnd())
+        return *it;
+    const int i = record.indexOf(QLatin1String(column));
+    m_known.insert(column, i);
+    return i;
+}
+
+QVariant AuditRow::value(const char* column) const
+{
+    return m_columns ? m_record.value(m_columns->index(m_record, column)) : m_record.value(QLatin1String(column));
+}
+
+QString AuditRow::text(const char* column) const
+{
+    return value(column).toString();
+}
+
+double AuditRow::number(const char* column) const
+{
+    return value(column).toDouble();
+}
+
+QDate AuditRow::date(const char* column) const
+{
+    const QVariant v = value(column);
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate();
+    const QString s = v.toString().trimmed().left(10);
+    if (s.isEmpty())
+        return {};
+    const QDate d = QDate::fromString(s, Qt::ISODate);
+    return d.isValid() ? d : QDate::fromString(s, QStringLiteral("yyyy.MM.dd"));
+}
+
+AuditFile::AuditFile(QIODevice* out, Settings settings) : m_out(out), m_settings(std::move(settings))
+{
+    m_pending.reserve(kBlock + 4096);
+}
 
 QString AuditFile::dtc(const QDate& date)
 {
@@ -33,8 +80,7 @@ QString AuditFile::dtc(const QDate& date)
 
 QString AuditFile::nck(double value)
 {
-    // adding zero turns a negative zero into zero, so no "-0.00" is written
-    return QString::asprintf("%9.2f", value + 0.0);
+    return QString::fromLatin1(numberText(value));
 }
 
 QString AuditFile::rateText(double rate)
@@ -68,24 +114,45 @@ QString AuditFile::xmlText(const QString& text)
     return out;
 }
 
+void AuditFile::flush()
+{
+    m_out->write(m_pending);
+    m_pending.clear();
+}
+
+void AuditFile::line(const char* text)
+{
+    m_pending += text;
+    m_pending += '\n';
+    if (m_pending.size() >= kBlock)
+        flush();
+}
+
 void AuditFile::line(const QString& text)
 {
-    m_out->write(text.toUtf8());
-    m_out->write("\n", 1);
+    m_pending += text.toUtf8();
+    m_pending += '\n';
+    if (m_pending.size() >= kBlock)
+        flush();
 }
 
-void AuditFile::leaf(const QString& tag, const QString& value)
+void AuditFile::leaf(const char* tag, const QString& value)
 {
-    line(QLatin1Char('<') + tag + QLatin1Char('>') + xmlText(value) + QStringLiteral("</") + tag + QLatin1Char('>'));
+    m_pending += '<';
+    m_pending += tag;
+    m_pending += '>';
+    m_pending += xmlText(value).toUtf8();
+    m_pending += "</";
+    m_pending += tag;
+    line(">");
 }
 
-void AuditFile::requiredLeaf(const QString& tag, const QString& value, const QString& what, int minLength,
-                             int maxLength)
+void AuditFile::requiredLeaf(const char* tag, const QString& value, const QString& what, int minLength, int maxLength)
 {
     // a text of blanks fills nothing
-    const qsizetype length = xmlText(value).toUcs4().size();
     if (value.trimmed().isEmpty())
         throw BadData{QStringLiteral("Hiányzik: ") + what};
+    const qsizetype length = xmlText(value).toUcs4().size();
     if (length < minLength || length > maxLength) {
         const QString limit = minLength > 1 ? QStringLiteral("%1-%2 karakter").arg(minLength).arg(maxLength)
                                             : QStringLiteral("legfeljebb %1 karakter").arg(maxLength);
@@ -94,58 +161,67 @@ void AuditFile::requiredLeaf(const QString& tag, const QString& value, const QSt
     leaf(tag, value);
 }
 
-void AuditFile::optionalLeaf(const QString& tag, const QString& value, const QString& what, int minLength,
-                             int maxLength)
+void AuditFile::optionalLeaf(const char* tag, const QString& value, const QString& what, int minLength, int maxLength)
 {
     if (!value.isEmpty())
         requiredLeaf(tag, value, what, minLength, maxLength);
 }
 
-void AuditFile::numberLeaf(const QString& tag, double value)
+void AuditFile::numberLeaf(const char* tag, double value)
 {
     // the schema's amounts hold at most ten whole digits
     if (!(std::fabs(value) < 1e10))
-        throw BadData{QStringLiteral("Túl nagy összeg (legfeljebb 10 egész jegy): ") + tag};
-    line(QLatin1Char('<') + tag + QLatin1Char('>') + nck(value) + QStringLiteral("</") + tag + QLatin1Char('>'));
+        throw BadData{QStringLiteral("Túl nagy összeg (legfeljebb 10 egész jegy): ") + QLatin1String(tag)};
+    m_pending += '<';
+    m_pending += tag;
+    m_pending += '>';
+    m_pending += numberText(value);
+    m_pending += "</";
+    m_pending += tag;
+    line(">");
 }
 
 void AuditFile::fej_export(int invoiceCount, const Bound& first, const Bound& last)
 {
-    line(QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\" ?>"));
-    line(QStringLiteral("<szamlak xmlns=\"%1\" xmlns:xsi=\"%2\">").arg(kNamespace, kInstanceNamespace));
-    leaf(QStringLiteral("export_datuma"), dtc(m_settings.exportDate));
-    leaf(QStringLiteral("export_szla_db"), QString::number(invoiceCount));
-    leaf(QStringLiteral("kezdo_ido"), dtc(first.date));
-    leaf(QStringLiteral("zaro_ido"), dtc(last.date));
-    leaf(QStringLiteral("kezdo_szla_szam"), first.number);
-    leaf(QStringLiteral("zaro_szla_szam"), last.number);
+    line("<?xml version=\"1.0\" encoding=\"utf-8\" ?>");
+    m_pending += "<szamlak xmlns=\"";
+    m_pending += kNamespace;
+    m_pending += "\" xmlns:xsi=\"";
+    m_pending += kInstanceNamespace;
+    line("\">");
+    leaf("export_datuma", dtc(m_settings.exportDate));
+    leaf("export_szla_db", QString::number(invoiceCount));
+    leaf("kezdo_ido", dtc(first.date));
+    leaf("zaro_ido", dtc(last.date));
+    leaf("kezdo_szla_szam", first.number);
+    leaf("zaro_szla_szam", last.number);
 }
 
 // The address lines of the issuer or of a customer ("a kibocsátó", "a vevő"); optional lines are
 // left out when empty.
-void AuditFile::address(const db::Dataset* row, const QString& whose)
+void AuditFile::address(const AuditRow* row, const QString& whose)
 {
-    const auto value = [row](const char* column) { return row ? row->text(QLatin1String(column)) : QString(); };
+    const auto value = [row](const char* column) { return row ? row->text(column) : QString(); };
     const auto optional = [&](const char* tag, const char* column, const char* what) {
-        optionalLeaf(QLatin1String(tag), value(column), whose + QLatin1Char(' ') + QString::fromUtf8(what));
+        optionalLeaf(tag, value(column), whose + QLatin1Char(' ') + QString::fromUtf8(what));
     };
-    line(QStringLiteral("<cim>"));
-    requiredLeaf(QStringLiteral("iranyitoszam"), value("IRSZAM"), whose + QStringLiteral(" irányítószáma"), 4, 10);
-    requiredLeaf(QStringLiteral("telepules"), value("VAROS"), whose + QStringLiteral(" települése"));
+    line("<cim>");
+    requiredLeaf("iranyitoszam", value("IRSZAM"), whose + QStringLiteral(" irányítószáma"), 4, 10);
+    requiredLeaf("telepules", value("VAROS"), whose + QStringLiteral(" települése"));
     optional("kerulet", "r_kerulet", "kerülete");
-    requiredLeaf(QStringLiteral("kozterulet_neve"), value("r_cimnev"), whose + QStringLiteral(" címének közterület neve"));
+    requiredLeaf("kozterulet_neve", value("r_cimnev"), whose + QStringLiteral(" címének közterület neve"));
     optional("kozterulet_jellege", "r_jelleg", "címének közterület jellege");
     optional("hazszam", "r_hazszam", "házszáma");
     optional("epulet", "r_epulet", "épülete");
     optional("lepcsohaz", "r_lepcsohaz", "lépcsőháza");
     optional("szint", "r_szint", "emelete");
     optional("ajto", "r_ajto", "ajtaja");
-    line(QStringLiteral("</cim>"));
+    line("</cim>");
 }
 
-void AuditFile::szamlafej(const db::Dataset& header, const db::Dataset& system, const db::Dataset* customer)
+void AuditFile::szamlafej(const AuditRow& header, const AuditRow& system, const AuditRow* customer)
 {
-    const double rate = header.number(QStringLiteral("ARFOLYAM"));
+    const double rate = header.number("ARFOLYAM");
     m_factor = (rate == 0 || rate == 1) ? 1.0 : rate;
     m_net.fill(0);
     m_vat.fill(0);
@@ -153,65 +229,62 @@ void AuditFile::szamlafej(const db::Dataset& header, const db::Dataset& system, 
     m_netTotal = m_vatTotal = m_grossTotal = 0;
     m_items = 0;
 
-    line(QStringLiteral("<szamla>"));
-    line(QStringLiteral(" <fejlec>"));
-    requiredLeaf(QStringLiteral("szlasorszam"), header.text(QStringLiteral("kod_hosszu")), QStringLiteral("a számla sorszáma"));
-    leaf(QStringLiteral("szlatipus"), header.text(QStringLiteral("STORNO")).isEmpty() ? QStringLiteral("1") : QStringLiteral("3"));
-    leaf(QStringLiteral("szladatum"), dtc(header.date(QStringLiteral("DATUM"))));
-    leaf(QStringLiteral("teljdatum"), dtc(header.date(QStringLiteral("TELJ_DAT"))));
-    line(QStringLiteral("</fejlec>"));
+    line("<szamla>");
+    line(" <fejlec>");
+    requiredLeaf("szlasorszam", header.text("kod_hosszu"), QStringLiteral("a számla sorszáma"));
+    leaf("szlatipus", header.text("STORNO").isEmpty() ? QStringLiteral("1") : QStringLiteral("3"));
+    leaf("szladatum", dtc(header.date("DATUM")));
+    leaf("teljdatum", dtc(header.date("TELJ_DAT")));
+    line("</fejlec>");
 
     const QString issuer = QStringLiteral("a kibocsátó");
-    const QString issuerName = system.text(QStringLiteral("TULAJDONOS")).trimmed() + QLatin1Char(' ')
-        + system.text(QStringLiteral("TULAJDON1")).trimmed();
-    line(QStringLiteral("<szamlakibocsato>"));
-    requiredLeaf(QStringLiteral("adoszam"), system.text(QStringLiteral("ADOSZAM")), issuer + QStringLiteral(" adószáma"), 8, 20);
-    optionalLeaf(QStringLiteral("kozadoszam"), system.text(QStringLiteral("euadoszam")),
-                 issuer + QStringLiteral(" közösségi adószáma"), 8, 20);
-    leaf(QStringLiteral("kisadozo"), m_settings.smallTaxpayer ? QStringLiteral("true") : QStringLiteral("false"));
-    requiredLeaf(QStringLiteral("nev"), issuerName, issuer + QStringLiteral(" neve"));
+    const QString issuerName = system.text("TULAJDONOS").trimmed() + QLatin1Char(' ') + system.text("TULAJDON1").trimmed();
+    line("<szamlakibocsato>");
+    requiredLeaf("adoszam", system.text("ADOSZAM"), issuer + QStringLiteral(" adószáma"), 8, 20);
+    optionalLeaf("kozadoszam", system.text("euadoszam"), issuer + QStringLiteral(" közösségi adószáma"), 8, 20);
+    leaf("kisadozo", m_settings.smallTaxpayer ? QStringLiteral("true") : QStringLiteral("false"));
+    requiredLeaf("nev", issuerName, issuer + QStringLiteral(" neve"));
     address(&system, issuer);
     if (m_settings.soleTrader) {
-        leaf(QStringLiteral("egyeni_vallalkozo"), QStringLiteral("true"));
-        requiredLeaf(QStringLiteral("ev_nyilv_tart_szam"), m_settings.soleTraderRegNumber,
+        leaf("egyeni_vallalkozo", QStringLiteral("true"));
+        requiredLeaf("ev_nyilv_tart_szam", m_settings.soleTraderRegNumber,
                      QStringLiteral("az egyéni vállalkozó nyilvántartási száma"));
-        leaf(QStringLiteral("ev_neve"), issuerName);
+        leaf("ev_neve", issuerName);
     }
-    line(QStringLiteral("</szamlakibocsato>"));
+    line("</szamlakibocsato>");
 
     const QString buyer = QStringLiteral("a vevő");
     if (!customer)
         throw BadData{QStringLiteral("Hiányzik: a vevő adatai (a(z) %1 kódú vevő nincs a nyilvántartásban)")
-                          .arg(header.text(QStringLiteral("AVKOD")))};
-    const QString customerName = customer->text(QStringLiteral("NEV1")).trimmed() + QLatin1Char(' ')
-        + customer->text(QStringLiteral("NEV2")).trimmed();
-    line(QStringLiteral("<vevo>"));
-    optionalLeaf(QStringLiteral("adoszam"), customer->text(QStringLiteral("ADOSZAM")), buyer + QStringLiteral(" adószáma"), 8, 20);
-    requiredLeaf(QStringLiteral("nev"), customerName, buyer + QStringLiteral(" neve"));
+                          .arg(header.text("AVKOD"))};
+    const QString customerName = customer->text("NEV1").trimmed() + QLatin1Char(' ') + customer->text("NEV2").trimmed();
+    line("<vevo>");
+    optionalLeaf("adoszam", customer->text("ADOSZAM"), buyer + QStringLiteral(" adószáma"), 8, 20);
+    requiredLeaf("nev", customerName, buyer + QStringLiteral(" neve"));
     address(customer, buyer);
-    line(QStringLiteral("</vevo>"));
+    line("</vevo>");
 }
 
-void AuditFile::szamlatetelek(const db::Dataset& item)
+void AuditFile::szamlatetelek(const AuditRow& item)
 {
-    const double q = item.number(QStringLiteral("KESZLET"));
-    const double price = item.number(QStringLiteral("EGYSEGAR"));
+    const double q = item.number("KESZLET");
+    const double price = item.number("EGYSEGAR");
     const double u = ui::roundHalfEven(price, 2);
-    const double r = item.number(QStringLiteral("AFA"));
+    const double r = item.number("AFA");
     const double f = m_factor;
 
     ++m_items;
     const QString which = QStringLiteral("a(z) %1. tétel ").arg(m_items);
-    line(QStringLiteral("<termek_szolgaltatas_tetelek>"));
-    requiredLeaf(QStringLiteral("termeknev"), item.text(QStringLiteral("NEV")), which + QStringLiteral("megnevezése"));
-    numberLeaf(QStringLiteral("menny"), q);
-    requiredLeaf(QStringLiteral("mertekegys"), item.text(QStringLiteral("MEGYSEG")), which + QStringLiteral("mennyiségi egysége"));
-    numberLeaf(QStringLiteral("nettoar"), q * u * f);
-    numberLeaf(QStringLiteral("nettoegysar"), u * f);
-    leaf(QStringLiteral("adokulcs"), rateText(r));
-    numberLeaf(QStringLiteral("adoertek"), r * (q * u / 100) * f);
-    numberLeaf(QStringLiteral("bruttoar"), (r + 100) * (q * u / 100) * f);
-    line(QStringLiteral("</termek_szolgaltatas_tetelek>"));
+    line("<termek_szolgaltatas_tetelek>");
+    requiredLeaf("termeknev", item.text("NEV"), which + QStringLiteral("megnevezése"));
+    numberLeaf("menny", q);
+    requiredLeaf("mertekegys", item.text("MEGYSEG"), which + QStringLiteral("mennyiségi egysége"));
+    numberLeaf("nettoar", q * u * f);
+    numberLeaf("nettoegysar", u * f);
+    leaf("adokulcs", rateText(r));
+    numberLeaf("adoertek", r * (q * u / 100) * f);
+    numberLeaf("bruttoar", (r + 100) * (q * u / 100) * f);
+    line("</termek_szolgaltatas_tetelek>");
 
     // the sums take the stored unit price; an item at any other rate enters no sum
     const double lineNet = q * price * f;
@@ -238,60 +311,61 @@ void AuditFile::computeTotals()
     m_grossTotal = ui::roundHalfEven(gross, 2);
 }
 
-void AuditFile::szamlafejpenzugy(const db::Dataset& header)
+void AuditFile::szamlafejpenzugy(const AuditRow& header)
 {
     if (m_items == 0)
         throw BadData{QStringLiteral("Hiányzik: a számla tételei (a számlának nincs tétele)")};
     computeTotals();
-    const QString storno = header.text(QStringLiteral("STORNO"));
+    const QString storno = header.text("STORNO");
     if (!storno.isEmpty()) {
-        line(QString());
-        line(QStringLiteral("<modosito_szla>"));
-        leaf(QStringLiteral("eredeti_sorszam"), storno);
-        line(QStringLiteral("</modosito_szla>"));
+        line("");
+        line("<modosito_szla>");
+        leaf("eredeti_sorszam", storno);
+        line("</modosito_szla>");
     }
-    line(QString());
-    line(QStringLiteral("<zaradekok>"));
+    line("");
+    line("<zaradekok>");
     if (m_settings.series == QLatin1String("FAD"))
-        leaf(QStringLiteral("ford_ado"), QStringLiteral("true"));
-    line(QStringLiteral("</zaradekok>"));
-    line(QString());
-    line(QStringLiteral("<nem_kotelezo>"));
-    leaf(QStringLiteral("fiz_hatarido"), dtc(header.date(QStringLiteral("FIZ_HAT"))));
-    optionalLeaf(QStringLiteral("fiz_mod"), header.text(QStringLiteral("FIZMOD")), QStringLiteral("a fizetés módja"));
-    leaf(QStringLiteral("penznem"), QStringLiteral("HUF"));
-    leaf(QStringLiteral("szla_forma"), QStringLiteral("papír alapon továbbított számla"));
-    line(QStringLiteral("</nem_kotelezo>"));
-    line(QString());
-    line(QStringLiteral("<osszesites>"));
-    line(QString());
+        leaf("ford_ado", QStringLiteral("true"));
+    line("</zaradekok>");
+    line("");
+    line("<nem_kotelezo>");
+    leaf("fiz_hatarido", dtc(header.date("FIZ_HAT")));
+    optionalLeaf("fiz_mod", header.text("FIZMOD"), QStringLiteral("a fizetés módja"));
+    leaf("penznem", QStringLiteral("HUF"));
+    leaf("szla_forma", QStringLiteral("papír alapon továbbított számla"));
+    line("</nem_kotelezo>");
+    line("");
+    line("<osszesites>");
+    line("");
     for (std::size_t i = 0; i < kRates.size(); ++i) {
         if (m_net[i] == 0)
             continue;
         if (i > 0)
-            line(QString());
-        line(QStringLiteral("<afarovat>"));
-        numberLeaf(QStringLiteral("nettoar"), m_net[i]);
-        leaf(QStringLiteral("adokulcs"), QString::number(kRates[i]));
-        numberLeaf(QStringLiteral("adoertek"), m_vat[i]);
-        numberLeaf(QStringLiteral("bruttoar"), m_gross[i]);
-        line(QStringLiteral("</afarovat>"));
+            line("");
+        line("<afarovat>");
+        numberLeaf("nettoar", m_net[i]);
+        leaf("adokulcs", QString::number(kRates[i]));
+        numberLeaf("adoertek", m_vat[i]);
+        numberLeaf("bruttoar", m_gross[i]);
+        line("</afarovat>");
     }
-    line(QString());
-    line(QStringLiteral("<vegosszeg>"));
-    numberLeaf(QStringLiteral("nettoarossz"), m_netTotal);
-    numberLeaf(QStringLiteral("afaertekossz"), m_vatTotal);
-    numberLeaf(QStringLiteral("bruttoarossz"), m_grossTotal);
-    leaf(QStringLiteral("afa_tartalom"), QStringLiteral("0"));
-    line(QStringLiteral("</vegosszeg>"));
-    line(QString());
-    line(QStringLiteral("</osszesites>"));
-    line(QStringLiteral("</szamla>"));
+    line("");
+    line("<vegosszeg>");
+    numberLeaf("nettoarossz", m_netTotal);
+    numberLeaf("afaertekossz", m_vatTotal);
+    numberLeaf("bruttoarossz", m_grossTotal);
+    leaf("afa_tartalom", QStringLiteral("0"));
+    line("</vegosszeg>");
+    line("");
+    line("</osszesites>");
+    line("</szamla>");
 }
 
 void AuditFile::finish()
 {
-    line(QStringLiteral("</szamlak>"));
+    line("</szamlak>");
+    flush();
 }
 
 } // namespace taxreport

@@ -1,17 +1,42 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDate>
+#include <QHash>
+#include <QSqlRecord>
 #include <QString>
 
 #include <array>
 
 class QIODevice;
 
-namespace db {
-class Dataset;
-}
-
 namespace taxreport {
+
+// Where the columns stand in the rows of one query: found by name once, then kept.
+class AuditColumns {
+public:
+    int index(const QSqlRecord& record, const char* column) const;
+
+private:
+    mutable QHash<const char*, int> m_known;
+};
+
+// One row that the audit file is written from: columns by name in any case; NULL reads as "",
+// 0 or no date.
+class AuditRow {
+public:
+    AuditRow() = default;
+    AuditRow(QSqlRecord record, const AuditColumns* columns) : m_record(std::move(record)), m_columns(columns) {}
+    QString text(const char* column) const;
+    double number(const char* column) const;
+    QDate date(const char* column) const;     // "yyyy-mm-dd" or "yyyy.mm.dd" as stored
+
+private:
+    QVariant value(const char* column) const;
+
+    QSqlRecord m_record;
+    const AuditColumns* m_columns = nullptr;
+};
 
 // The audit invoice data file of the tax authority's 2013 schema, written one line at a time.
 // The caller selects the invoices and calls, in order: fej_export once, then for each invoice
@@ -52,12 +77,12 @@ public:
     // customer is null when the register holds no row for the invoice's customer code.
     // Every writer step throws BadData for a value the schema cannot take; the caller then
     // discards the file.
-    void szamlafej(const db::Dataset& header, const db::Dataset& system, const db::Dataset* customer);
+    void szamlafej(const AuditRow& header, const AuditRow& system, const AuditRow* customer);
     // One item's lines; the item enters the rate sums.
-    void szamlatetelek(const db::Dataset& item);
+    void szamlatetelek(const AuditRow& item);
     // Modification, clauses, optional data and the summary of the sums.
-    void szamlafejpenzugy(const db::Dataset& header);
-    void finish();                  // the closing line of the root
+    void szamlafejpenzugy(const AuditRow& header);
+    void finish();                  // the closing line of the root; writes out what is pending
 
     double netTotal() const { return m_netTotal; }
     double vatTotal() const { return m_vatTotal; }
@@ -66,22 +91,25 @@ public:
     static constexpr std::array<int, 5> kRates{0, 5, 12, 18, 27};
 
 private:
+    void line(const char* text);
     void line(const QString& text);
-    void leaf(const QString& tag, const QString& value);          // value escaped
+    void leaf(const char* tag, const QString& value);          // value escaped
     // A text leaf the schema requires, of minLength to maxLength characters; what names the data.
-    void requiredLeaf(const QString& tag, const QString& value, const QString& what, int minLength = 1,
+    void requiredLeaf(const char* tag, const QString& value, const QString& what, int minLength = 1,
                       int maxLength = 100);
     // An optional text leaf: written only when not empty, then checked like a required one.
-    void optionalLeaf(const QString& tag, const QString& value, const QString& what, int minLength = 1,
+    void optionalLeaf(const char* tag, const QString& value, const QString& what, int minLength = 1,
                       int maxLength = 100);
-    void numberLeaf(const QString& tag, double value);
-    void address(const db::Dataset* row, const QString& whose);
+    void numberLeaf(const char* tag, double value);
+    void address(const AuditRow* row, const QString& whose);
     void computeTotals();
+    void flush();
 
     QIODevice* m_out;
+    QByteArray m_pending;           // written out in large blocks
     Settings m_settings;
     double m_factor = 1.0;
-    int m_items = 0;                    // items of the current invoice
+    int m_items = 0;                // items of the current invoice
     std::array<double, 5> m_net{};
     std::array<double, 5> m_vat{};
     std::array<double, 5> m_gross{};

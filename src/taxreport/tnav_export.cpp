@@ -4,7 +4,7 @@
 #include "auditexport.h"
 #include "exportrun.h"
 
-#include "db/dataset.h"
+#include "db/connection.h"
 #include "shell/globals.h"
 #include "shell/helpers.h"
 #include "ui/dialogs.h"
@@ -16,6 +16,8 @@
 #include <QLineEdit>
 #include <QSaveFile>
 #include <QScopeGuard>
+#include <QSqlError>
+#include <QSqlQuery>
 
 namespace {
 
@@ -80,8 +82,6 @@ void Tnav_export::FormCreate()
     m_soleTrader = g.sole_trader;
     m_openedOn = ui::Clock::today();
 
-    tsystem = new db::Dataset(QStringLiteral("system"), this);
-    tugyfelek = new db::Dataset(QStringLiteral("ugyfelek"), this);
     openInvoiceTables(QStringLiteral("mszkifej"), QStringLiteral("mktet"));
 
     ui->DirectoryEdit1->setText(QStringLiteral("nav_export"));
@@ -89,34 +89,13 @@ void Tnav_export::FormCreate()
     formExportPath();
 }
 
-// Builds and opens the header and item tables of a series; the tables in use stay when they fail.
+// Switches to the header and item tables of a series; the tables in use stay when one is missing.
 void Tnav_export::openInvoiceTables(const QString& headerTable, const QString& itemTable)
 {
-    auto header = std::make_unique<db::Dataset>(headerTable, this);
-    header->open();
-    auto items = std::make_unique<db::Dataset>(itemTable, this);
-    items->setMaster(header.get(), QStringLiteral("KOD"), QStringLiteral("KOD"));
-    items->open();
-    delete tbiztet;
-    delete tbizfej;
-    tbizfej = header.release();
-    tbiztet = items.release();
-}
-
-void Tnav_export::openTables()
-{
-    tsystem->open();
-    tugyfelek->open();
-    tbizfej->open();
-    tbiztet->open();
-}
-
-void Tnav_export::closeTables()
-{
-    tbiztet->close();
-    tbizfej->setFilter({});
-    tbizfej->close();
-    tsystem->close();
+    db::Connection::tableInfo(headerTable);     // throws when the table does not exist
+    db::Connection::tableInfo(itemTable);
+    m_headerTable = headerTable;
+    m_itemTable = itemTable;
 }
 
 void Tnav_export::formExportPath()
@@ -215,9 +194,37 @@ void Tnav_export::btn_vegeClick()
 
 int Tnav_export::szamoldmeg()
 {
-    m_invoiceCount = tbizfej->recordCount();
+    m_invoiceCount = int(m_selected.size());
     return m_invoiceCount;
 }
+
+namespace {
+
+// A statement prepared once and run for many keys.
+class Lookup {
+public:
+    explicit Lookup(const QString& sql) : m_query(db::Connection::database())
+    {
+        m_query.setForwardOnly(true);
+        if (!m_query.prepare(sql))
+            throw db::Error(QStringLiteral("Hibás SQL utasítás: %1\n%2").arg(sql, m_query.lastError().text()));
+    }
+    QSqlQuery& run(const QVariant& key)
+    {
+        m_query.bindValue(0, key);
+        if (!m_query.exec())
+            throw db::Error(QStringLiteral("Adatbázis hiba: %1").arg(m_query.lastError().text()));
+        return m_query;
+    }
+    // The current row of the last run.
+    taxreport::AuditRow row() const { return taxreport::AuditRow(m_query.record(), &m_columns); }
+
+private:
+    QSqlQuery m_query;
+    taxreport::AuditColumns m_columns;
+};
+
+} // namespace
 
 void Tnav_export::runExport(const QString& mode)
 {
@@ -233,22 +240,38 @@ void Tnav_export::runExport(const QString& mode)
     }
     m_mode = mode;
     const taxreport::ExportRun run(this, {ui->Btn_datum, ui->Btn_sorszam, ui->btn_vege});
-    const auto finish = qScopeGuard([this] { ui->ProgressBar1->setValue(0); });
+    const auto finish = qScopeGuard([this] {
+        ui->ProgressBar1->setValue(0);
+        m_selected.clear();
+    });
 
     try {
-        openTables();
+        const QString header = db::Connection::quoted(m_headerTable);
+        const QString items = db::Connection::quoted(m_itemTable);
+        // the selection, in the order the table returns its rows; compared as texts
         const bool byDate = mode == QLatin1String("datum");
         const QString from = byDate ? ui->edk_datum->text() : ui->edk_sorszam->text();
         const QString to = byDate ? ui->edv_datum->text() : ui->edv_sorszam->text();
-        tbizfej->setFilter([byDate, from, to](const db::Dataset& d) {
-            const QString key = byDate ? rangeDateText(d.date(QStringLiteral("DATUM"))) : d.text(QStringLiteral("KOD"));
-            return key.compare(from, Qt::CaseSensitive) >= 0 && key.compare(to, Qt::CaseSensitive) <= 0;
-        });
+        taxreport::AuditFile::Bound first, last;
+        {
+            QSqlQuery q = db::Connection::query(
+                QStringLiteral("SELECT rowid, KOD, DATUM, kod_hosszu FROM %1 ORDER BY rowid").arg(header));
+            const taxreport::AuditColumns columns;
+            while (q.next()) {
+                const taxreport::AuditRow row(q.record(), &columns);
+                const QDate date = row.date("DATUM");
+                const QString key = byDate ? rangeDateText(date) : row.text("KOD");
+                if (key.compare(from, Qt::CaseSensitive) < 0 || key.compare(to, Qt::CaseSensitive) > 0)
+                    continue;
+                last = {date, row.text("kod_hosszu")};
+                if (m_selected.isEmpty())
+                    first = last;
+                m_selected.append(q.value(0).toLongLong());
+            }
+        }
         szamoldmeg();
-
         if (m_invoiceCount == 0) {
             // nothing to report: no file, the old one stays
-            closeTables();
             file.cancelWriting();
             ui::Dialogs::message(QStringLiteral("Nincs egyetlen számla sem ami megfelene a paramétereknek"));
             return;
@@ -257,47 +280,55 @@ void Tnav_export::runExport(const QString& mode)
         const shell::Globals& g = shell::globals();
         taxreport::AuditFile audit(&file, {m_series.isEmpty() ? QStringLiteral("BSZ") : m_series, m_openedOn,
                                            m_smallTaxpayer, m_soleTrader, g.sole_trader_reg_number});
-        taxreport::AuditFile::Bound first, last;
-        if (tbizfej->first())
-            first = {tbizfej->date(QStringLiteral("DATUM")), tbizfej->text(QStringLiteral("kod_hosszu"))};
-        if (tbizfej->last())
-            last = {tbizfej->date(QStringLiteral("DATUM")), tbizfej->text(QStringLiteral("kod_hosszu"))};
         audit.fej_export(m_invoiceCount, first, last);
 
-        tsystem->first();
+        taxreport::AuditRow system;
+        {
+            QSqlQuery q = db::Connection::query(QStringLiteral("SELECT * FROM system ORDER BY rowid LIMIT 1"));
+            if (q.next())
+                system = taxreport::AuditRow(q.record(), nullptr);
+        }
+        // only the columns the file is written from
+        Lookup headers(QStringLiteral("SELECT KOD, AVKOD, AVNEV1, AVNEV2, kod_hosszu, STORNO, DATUM, TELJ_DAT, FIZ_HAT, "
+                                      "FIZMOD, ARFOLYAM FROM %1 WHERE rowid = ?")
+                           .arg(header));
+        Lookup itemsOf(QStringLiteral("SELECT NEV, KESZLET, MEGYSEG, EGYSEGAR, AFA FROM %1 WHERE KOD = ? ORDER BY rowid").arg(items));
+        Lookup customers(QStringLiteral("SELECT KOD, ADOSZAM, NEV1, NEV2, IRSZAM, VAROS, r_kerulet, r_cimnev, r_jelleg, "
+                                        "r_hazszam, r_epulet, r_lepcsohaz, r_szint, r_ajto FROM ugyfelek WHERE KOD = ? "
+                                        "ORDER BY rowid LIMIT 1"));
         m_progress = 0;
-        for (bool more = tbizfej->first(); more; more = tbizfej->next()) {
-            const bool found = tugyfelek->locateExact(QStringLiteral("KOD"), tbizfej->text(QStringLiteral("AVKOD")));
+        for (const qint64 rowId : std::as_const(m_selected)) {
+            QSqlQuery& h = headers.run(rowId);
+            if (!h.next())
+                continue;               // deleted meanwhile
+            const taxreport::AuditRow invoice = headers.row();
+            const bool found = customers.run(invoice.text("AVKOD")).next();
+            const taxreport::AuditRow customer = found ? customers.row() : taxreport::AuditRow();
             try {
-                audit.szamlafej(*tbizfej, *tsystem, found ? tugyfelek : nullptr);
+                audit.szamlafej(invoice, system, found ? &customer : nullptr);
                 ui->ProgressBar1->setValue(m_progress * 100 / m_invoiceCount);
                 QApplication::processEvents();
-                for (bool item = tbiztet->first(); item; item = tbiztet->next())
-                    audit.szamlatetelek(*tbiztet);
-                audit.szamlafejpenzugy(*tbizfej);
+                QSqlQuery& i = itemsOf.run(invoice.text("KOD"));
+                while (i.next())
+                    audit.szamlatetelek(itemsOf.row());
+                audit.szamlafejpenzugy(invoice);
             } catch (const taxreport::AuditFile::BadData& bad) {
                 // a file the authority would refuse is not written at all
-                const QString invoice = tbizfej->text(QStringLiteral("kod_hosszu")).isEmpty()
-                    ? tbizfej->text(QStringLiteral("KOD"))
-                    : tbizfej->text(QStringLiteral("kod_hosszu"));
-                const QString code = tbizfej->text(QStringLiteral("AVKOD"));
-                const QString name = found ? tugyfelek->text(QStringLiteral("NEV1")).trimmed() + QLatin1Char(' ')
-                        + tugyfelek->text(QStringLiteral("NEV2")).trimmed()
-                                           : tbizfej->text(QStringLiteral("AVNEV1")).trimmed() + QLatin1Char(' ')
-                        + tbizfej->text(QStringLiteral("AVNEV2")).trimmed();
-                closeTables();
                 file.cancelWriting();
+                const QString number = invoice.text("kod_hosszu").isEmpty() ? invoice.text("KOD") : invoice.text("kod_hosszu");
+                const QString name = found ? customer.text("NEV1").trimmed() + QLatin1Char(' ') + customer.text("NEV2").trimmed()
+                                           : invoice.text("AVNEV1").trimmed() + QLatin1Char(' ') + invoice.text("AVNEV2").trimmed();
                 ui::Dialogs::message(QStringLiteral("Az export file nem készült el: a(z) %1 számla adatai nem felelnek meg "
                                                     "az adóhatóság előírásainak.\nVevő: %2\n%3")
-                                         .arg(invoice, (code + QLatin1Char(' ') + name.trimmed()).trimmed(), bad.problem));
+                                         .arg(number, (invoice.text("AVKOD") + QLatin1Char(' ') + name.trimmed()).trimmed(),
+                                              bad.problem));
                 return;
             }
             ++m_progress;
         }
         audit.finish();
-        closeTables();
     } catch (const db::Error& e) {
-        closeTables();
+        file.cancelWriting();
         ui::Dialogs::error(e.message());
         return;
     }
