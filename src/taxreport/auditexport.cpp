@@ -30,43 +30,6 @@ QByteArray numberText(double value)
 
 } // namespace
 
-int AuditColumns::index(const QSqlRecord& record, const char* column) const
-{
-    const auto it = m_known.constFind(column);
-    if (it != m_known.constEnd())
-        return *it;
-    const int i = record.indexOf(QLatin1String(column));
-    m_known.insert(column, i);
-    return i;
-}
-
-QVariant AuditRow::value(const char* column) const
-{
-    return m_columns ? m_record.value(m_columns->index(m_record, column)) : m_record.value(QLatin1String(column));
-}
-
-QString AuditRow::text(const char* column) const
-{
-    return value(column).toString();
-}
-
-double AuditRow::number(const char* column) const
-{
-    return value(column).toDouble();
-}
-
-QDate AuditRow::date(const char* column) const
-{
-    const QVariant v = value(column);
-    if (v.typeId() == QMetaType::QDate)
-        return v.toDate();
-    const QString s = v.toString().trimmed().left(10);
-    if (s.isEmpty())
-        return {};
-    const QDate d = QDate::fromString(s, Qt::ISODate);
-    return d.isValid() ? d : QDate::fromString(s, QStringLiteral("yyyy.MM.dd"));
-}
-
 AuditFile::AuditFile(QIODevice* out, Settings settings) : m_out(out), m_settings(std::move(settings))
 {
     m_pending.reserve(kBlock + 4096);
@@ -199,7 +162,7 @@ void AuditFile::fej_export(int invoiceCount, const Bound& first, const Bound& la
 
 // The address lines of the issuer or of a customer ("a kibocsátó", "a vevő"); optional lines are
 // left out when empty.
-void AuditFile::address(const AuditRow* row, const QString& whose)
+void AuditFile::address(const QueryRow* row, const QString& whose)
 {
     const auto value = [row](const char* column) { return row ? row->text(column) : QString(); };
     const auto optional = [&](const char* tag, const char* column, const char* what) {
@@ -219,7 +182,7 @@ void AuditFile::address(const AuditRow* row, const QString& whose)
     line("</cim>");
 }
 
-void AuditFile::szamlafej(const AuditRow& header, const AuditRow& system, const AuditRow* customer)
+void AuditFile::szamlafej(const QueryRow& header, const QueryRow& system, const QueryRow* customer)
 {
     const double rate = header.number("ARFOLYAM");
     m_factor = (rate == 0 || rate == 1) ? 1.0 : rate;
@@ -265,7 +228,7 @@ void AuditFile::szamlafej(const AuditRow& header, const AuditRow& system, const 
     line("</vevo>");
 }
 
-void AuditFile::szamlatetelek(const AuditRow& item)
+void AuditFile::szamlatetelek(const QueryRow& item)
 {
     const double q = item.number("KESZLET");
     const double price = item.number("EGYSEGAR");
@@ -311,7 +274,7 @@ void AuditFile::computeTotals()
     m_grossTotal = ui::roundHalfEven(gross, 2);
 }
 
-void AuditFile::szamlafejpenzugy(const AuditRow& header)
+void AuditFile::szamlafejpenzugy(const QueryRow& header)
 {
     if (m_items == 0)
         throw BadData{QStringLiteral("Hiányzik: a számla tételei (a számlának nincs tétele)")};

@@ -2,41 +2,15 @@
 
 #include <QByteArray>
 #include <QDate>
-#include <QHash>
-#include <QSqlRecord>
 #include <QString>
+
+#include "queryrow.h"
 
 #include <array>
 
 class QIODevice;
 
 namespace taxreport {
-
-// Where the columns stand in the rows of one query: found by name once, then kept.
-class AuditColumns {
-public:
-    int index(const QSqlRecord& record, const char* column) const;
-
-private:
-    mutable QHash<const char*, int> m_known;
-};
-
-// One row that the audit file is written from: columns by name in any case; NULL reads as "",
-// 0 or no date.
-class AuditRow {
-public:
-    AuditRow() = default;
-    AuditRow(QSqlRecord record, const AuditColumns* columns) : m_record(std::move(record)), m_columns(columns) {}
-    QString text(const char* column) const;
-    double number(const char* column) const;
-    QDate date(const char* column) const;     // "yyyy-mm-dd" or "yyyy.mm.dd" as stored
-
-private:
-    QVariant value(const char* column) const;
-
-    QSqlRecord m_record;
-    const AuditColumns* m_columns = nullptr;
-};
 
 // The audit invoice data file of the tax authority's 2013 schema, written one line at a time.
 // The caller selects the invoices and calls, in order: fej_export once, then for each invoice
@@ -77,11 +51,11 @@ public:
     // customer is null when the register holds no row for the invoice's customer code.
     // Every writer step throws BadData for a value the schema cannot take; the caller then
     // discards the file.
-    void szamlafej(const AuditRow& header, const AuditRow& system, const AuditRow* customer);
+    void szamlafej(const QueryRow& header, const QueryRow& system, const QueryRow* customer);
     // One item's lines; the item enters the rate sums.
-    void szamlatetelek(const AuditRow& item);
+    void szamlatetelek(const QueryRow& item);
     // Modification, clauses, optional data and the summary of the sums.
-    void szamlafejpenzugy(const AuditRow& header);
+    void szamlafejpenzugy(const QueryRow& header);
     void finish();                  // the closing line of the root; writes out what is pending
 
     double netTotal() const { return m_netTotal; }
@@ -101,7 +75,7 @@ private:
     void optionalLeaf(const char* tag, const QString& value, const QString& what, int minLength = 1,
                       int maxLength = 100);
     void numberLeaf(const char* tag, double value);
-    void address(const AuditRow* row, const QString& whose);
+    void address(const QueryRow* row, const QString& whose);
     void computeTotals();
     void flush();
 

@@ -16,7 +16,6 @@
 #include <QLineEdit>
 #include <QSaveFile>
 #include <QScopeGuard>
-#include <QSqlError>
 #include <QSqlQuery>
 
 namespace {
@@ -198,34 +197,6 @@ int Tnav_export::szamoldmeg()
     return m_invoiceCount;
 }
 
-namespace {
-
-// A statement prepared once and run for many keys.
-class Lookup {
-public:
-    explicit Lookup(const QString& sql) : m_query(db::Connection::database())
-    {
-        m_query.setForwardOnly(true);
-        if (!m_query.prepare(sql))
-            throw db::Error(QStringLiteral("Hibás SQL utasítás: %1\n%2").arg(sql, m_query.lastError().text()));
-    }
-    QSqlQuery& run(const QVariant& key)
-    {
-        m_query.bindValue(0, key);
-        if (!m_query.exec())
-            throw db::Error(QStringLiteral("Adatbázis hiba: %1").arg(m_query.lastError().text()));
-        return m_query;
-    }
-    // The current row of the last run.
-    taxreport::AuditRow row() const { return taxreport::AuditRow(m_query.record(), &m_columns); }
-
-private:
-    QSqlQuery m_query;
-    taxreport::AuditColumns m_columns;
-};
-
-} // namespace
-
 void Tnav_export::runExport(const QString& mode)
 {
     if (taxreport::ExportRun::running(this))
@@ -256,9 +227,9 @@ void Tnav_export::runExport(const QString& mode)
         {
             QSqlQuery q = db::Connection::query(
                 QStringLiteral("SELECT rowid, KOD, DATUM, kod_hosszu FROM %1 ORDER BY rowid").arg(header));
-            const taxreport::AuditColumns columns;
+            const taxreport::QueryColumns columns;
             while (q.next()) {
-                const taxreport::AuditRow row(q.record(), &columns);
+                const taxreport::QueryRow row(q.record(), &columns);
                 const QDate date = row.date("DATUM");
                 const QString key = byDate ? rangeDateText(date) : row.text("KOD");
                 if (key.compare(from, Qt::CaseSensitive) < 0 || key.compare(to, Qt::CaseSensitive) > 0)
@@ -282,33 +253,33 @@ void Tnav_export::runExport(const QString& mode)
                                            m_smallTaxpayer, m_soleTrader, g.sole_trader_reg_number});
         audit.fej_export(m_invoiceCount, first, last);
 
-        taxreport::AuditRow system;
+        taxreport::QueryRow system;
         {
             QSqlQuery q = db::Connection::query(QStringLiteral("SELECT * FROM system ORDER BY rowid LIMIT 1"));
             if (q.next())
-                system = taxreport::AuditRow(q.record(), nullptr);
+                system = taxreport::QueryRow(q.record(), nullptr);
         }
         // only the columns the file is written from
-        Lookup headers(QStringLiteral("SELECT KOD, AVKOD, AVNEV1, AVNEV2, kod_hosszu, STORNO, DATUM, TELJ_DAT, FIZ_HAT, "
+        taxreport::PreparedQuery headers(QStringLiteral("SELECT KOD, AVKOD, AVNEV1, AVNEV2, kod_hosszu, STORNO, DATUM, TELJ_DAT, FIZ_HAT, "
                                       "FIZMOD, ARFOLYAM FROM %1 WHERE rowid = ?")
                            .arg(header));
-        Lookup itemsOf(QStringLiteral("SELECT NEV, KESZLET, MEGYSEG, EGYSEGAR, AFA FROM %1 WHERE KOD = ? ORDER BY rowid").arg(items));
-        Lookup customers(QStringLiteral("SELECT KOD, ADOSZAM, NEV1, NEV2, IRSZAM, VAROS, r_kerulet, r_cimnev, r_jelleg, "
+        taxreport::PreparedQuery itemsOf(QStringLiteral("SELECT NEV, KESZLET, MEGYSEG, EGYSEGAR, AFA FROM %1 WHERE KOD = ? ORDER BY rowid").arg(items));
+        taxreport::PreparedQuery customers(QStringLiteral("SELECT KOD, ADOSZAM, NEV1, NEV2, IRSZAM, VAROS, r_kerulet, r_cimnev, r_jelleg, "
                                         "r_hazszam, r_epulet, r_lepcsohaz, r_szint, r_ajto FROM ugyfelek WHERE KOD = ? "
                                         "ORDER BY rowid LIMIT 1"));
         m_progress = 0;
         for (const qint64 rowId : std::as_const(m_selected)) {
-            QSqlQuery& h = headers.run(rowId);
+            QSqlQuery& h = headers.run({rowId});
             if (!h.next())
                 continue;               // deleted meanwhile
-            const taxreport::AuditRow invoice = headers.row();
-            const bool found = customers.run(invoice.text("AVKOD")).next();
-            const taxreport::AuditRow customer = found ? customers.row() : taxreport::AuditRow();
+            const taxreport::QueryRow invoice = headers.row();
+            const bool found = customers.run({invoice.text("AVKOD")}).next();
+            const taxreport::QueryRow customer = found ? customers.row() : taxreport::QueryRow();
             try {
                 audit.szamlafej(invoice, system, found ? &customer : nullptr);
                 ui->ProgressBar1->setValue(m_progress * 100 / m_invoiceCount);
                 QApplication::processEvents();
-                QSqlQuery& i = itemsOf.run(invoice.text("KOD"));
+                QSqlQuery& i = itemsOf.run({invoice.text("KOD")});
                 while (i.next())
                     audit.szamlatetelek(itemsOf.row());
                 audit.szamlafejpenzugy(invoice);

@@ -173,6 +173,25 @@ private slots:
         QCOMPARE(got, rows);
     }
 
+    // The period takes a date stored either way the tables hold one, its last day included.
+    void loaderDateForms()
+    {
+        WorkDir dir;
+        ptgszlah::createTables();
+        const QString dev = QStringLiteral("mszkifej_deviza");
+        insertInvoice(dir, dev, QStringLiteral("2019-00001"), QStringLiteral("2019.03.25"), QStringLiteral("Készpénz"), 1, 0);
+        insertInvoice(dir, dev, QStringLiteral("2019-00002"), QStringLiteral("2019-03-31"), QStringLiteral("Készpénz"), 1, 0);
+        insertInvoice(dir, dev, QStringLiteral("2019-00003"), QStringLiteral("2019.03.31"), QStringLiteral("Készpénz"), 1, 0);
+        insertInvoice(dir, dev, QStringLiteral("2019-00004"), QStringLiteral("2019.04.01"), QStringLiteral("Készpénz"), 1, 0);
+        insertInvoice(dir, dev, QStringLiteral("2019-00005"), QStringLiteral("2019-02-28"), QStringLiteral("Készpénz"), 1, 0);
+        insertInvoice(dir, dev, QStringLiteral("2019-00006"), QStringLiteral("március"), QStringLiteral("Készpénz"), 1, 0);
+        QCOMPARE(ptgszlah::beolvasas(QStringLiteral("2019.03.01"), QStringLiteral("2019.03.31"), ptgszlah::PaymentFilter::Any), 3);
+        QStringList got;
+        for (const ptgszlah::WorkRow& r : ptgszlah::workRows())
+            got << r.date + QLatin1Char(' ') + r.kodHosszu;
+        QCOMPARE(got, (QStringList{"2019.03.25 2019-00001/DEV", "2019.03.31 2019-00002/DEV", "2019.03.31 2019-00003/DEV"}));
+    }
+
     void gross_data()
     {
         QTest::addColumn<double>("net");
