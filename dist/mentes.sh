@@ -79,12 +79,17 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 1' HUP INT TERM
 
-# Writes mentes/backup-NAME.tar.xz from the current data; the caller holds the lock.
+# Writes mentes/backup-NAME.tar.xz from the current data; the caller holds the lock. With "raw"
+# a database that sqlite3 cannot read (a damaged one about to be replaced) is kept as it is.
 make_archive() {
     name="$1"
     work=$(mktemp -d mentes/.mentes.XXXXXX) || fail "nincs ideiglenes könyvtár"
     mkdir "$work/data" || fail "nincs ideiglenes könyvtár"
-    sqlite3 -bail "$DB" ".backup '$work/data/$DB'" || fail "az adatbázis nem menthető"
+    if ! sqlite3 -bail "$DB" ".backup '$work/data/$DB'"; then
+        [ "$2" = raw ] || fail "az adatbázis nem menthető"
+        rm -f -- "$work/data/$DB"
+        cp -p -- "$DB" "$work/data/$DB" || fail "az adatbázis nem menthető"
+    fi
     for f in $EXTRAS; do
         if [ -f "$f" ] && [ ! -L "$f" ]; then
             cp -p -- "$f" "$work/data/$f" || fail "nem másolható: $f"
@@ -167,12 +172,13 @@ restore() {
     wait_for_program_end || fail "a program még fut, a betöltés elmaradt"
     # The data being replaced is kept first, as an archive that can be restored.
     if [ -f "$DB" ]; then
-        make_archive "visszatoltes_elott_$(date '+%y%m%d_%H%M%S')"
+        make_archive "visszatoltes_elott_$(date '+%y%m%d_%H%M%S')" raw
         say "a betöltés előtti adatok: $target"
     fi
     # The old database's journal files must not be applied to the restored one.
     rm -f -- "$DB-wal" "$DB-shm" "$DB-journal"
-    chmod 600 "$stage/$DB" && mv -f -- "$stage/$DB" "$DB" || fail "az adatbázis nem írható"
+    chmod 600 "$stage/$DB" || fail "az adatbázis jogai nem állíthatók"
+    mv -f -- "$stage/$DB" "$DB" || fail "az adatbázis nem írható"
     for f in $EXTRAS; do
         [ -f "$stage/$f" ] && { mv -f -- "$stage/$f" "$f" || fail "nem írható: $f"; }
     done

@@ -340,6 +340,7 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<bool>("restored");
         QTest::newRow("good") << "good" << true;
+        QTest::newRow("good, over a damaged database") << "damaged" << true;
         QTest::newRow("empty file") << "empty" << false;
         QTest::newRow("another program's database") << "foreign" << false;
         QTest::newRow("corrupt database") << "corrupt" << false;
@@ -354,7 +355,7 @@ private slots:
         QTemporaryDir build;
         dir.exec(QStringLiteral("INSERT INTO system (TULAJDONOS) VALUES ('Mentett')"));
         QString archive = build.filePath("mentes.tar.xz");
-        if (kind == "good") {
+        if (kind == "good" || kind == "damaged") {
             runScript(Tfmentes::backupArguments(QStringLiteral("jo")));
             archive = dir.file(QStringLiteral("mentes/backup-jo.tar.xz"));
         } else {
@@ -379,6 +380,15 @@ private slots:
         }
         dir.exec(QStringLiteral("UPDATE system SET TULAJDONOS = 'Jelenlegi'"));
         db::Connection::close();
+        QByteArray damaged;
+        if (kind == "damaged") {
+            QFile f(dir.file(kDb));
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            f.seek(0);
+            f.write(QByteArray(4096, '\x5A'));
+            f.close();
+            damaged = fileContent(dir.file(kDb));
+        }
 
         runScript(Tfvisszatoltes::restoreArguments(archive));
         const QString log = QString::fromUtf8(fileContent(dir.file("hiba.txt")));
@@ -394,7 +404,10 @@ private slots:
             // the archive taken before the restore holds the data that was replaced, and restores it
             QTemporaryDir out;
             tar({"-xJf", dir.file("mentes/" + before.first())}, out.path());
-            QCOMPARE(sqlite(out.filePath(kDb), QStringLiteral("SELECT TULAJDONOS FROM system;")), QStringLiteral("Jelenlegi"));
+            if (kind == "damaged")
+                QCOMPARE(fileContent(out.filePath(kDb)), damaged);     // kept as it was
+            else
+                QCOMPARE(sqlite(out.filePath(kDb), QStringLiteral("SELECT TULAJDONOS FROM system;")), QStringLiteral("Jelenlegi"));
             QCOMPARE(mode(dir.file(kDb)), kOwnerFile);
             QCOMPARE(mode(dir.file("mentes/" + before.first())), kOwnerFile);
         }
