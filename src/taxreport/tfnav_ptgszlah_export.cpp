@@ -14,7 +14,6 @@
 #include "ui/texts.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QSaveFile>
 
 using namespace taxreport;

@@ -11,7 +11,6 @@
 #include "ui/texts.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSaveFile>
