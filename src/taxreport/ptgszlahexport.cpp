@@ -211,10 +211,11 @@ int beolvasas(const QString& start, const QString& end, PaymentFilter filter,
     for (const char* table : {"mszkifej", "mszkifej_deviza"}) {
         const QString name = QLatin1String(table);
         // the period narrows the rows in the database already, for a date stored as "yyyy-mm-dd"
-        // or as "yyyy.mm.dd" (a time may follow); the filter below decides
+        // or as "yyyy.mm.dd" (a time may follow), compared as text ("+" drops the column's
+        // numeric affinity); the filter below decides
         PreparedQuery headers(QStringLiteral("SELECT KOD, DATUM, FIZMOD, AVKOD, devizakod, arfolyam, kod_hosszu, STORNO, "
                                              "SZAMLFT, AFA_ERTEK, AVNEV1, AVNEV2, AVIRSZAM, AVCIM, r_varos FROM %1 "
-                                             "WHERE DATUM BETWEEN ? AND ? OR DATUM BETWEEN ? AND ? ORDER BY rowid")
+                                             "WHERE +DATUM BETWEEN ? AND ? OR +DATUM BETWEEN ? AND ? ORDER BY rowid")
                                   .arg(db::Connection::quoted(name)));
         const auto iso = [](QString text) { return text.replace(QLatin1Char('.'), QLatin1Char('-')); };
         headers.run({iso(start), iso(end) + QLatin1Char('~'), start, end + QLatin1Char('~')});

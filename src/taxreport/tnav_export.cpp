@@ -252,12 +252,8 @@ void Tnav_export::runExport(const QString& mode)
                                            m_smallTaxpayer, m_soleTrader, g.sole_trader_reg_number});
         audit.fej_export(m_invoiceCount, first, last);
 
-        taxreport::QueryRow system;
-        {
-            QSqlQuery q = db::Connection::query(QStringLiteral("SELECT * FROM system ORDER BY rowid LIMIT 1"));
-            if (q.next())
-                system = taxreport::QueryRow(q.record(), nullptr);
-        }
+        taxreport::PreparedQuery settings(QStringLiteral("SELECT * FROM system ORDER BY rowid LIMIT 1"));
+        const taxreport::QueryRow system = settings.run({}).next() ? settings.row() : taxreport::QueryRow();
         // only the columns the file is written from
         taxreport::PreparedQuery headers(QStringLiteral("SELECT KOD, AVKOD, AVNEV1, AVNEV2, kod_hosszu, STORNO, DATUM, TELJ_DAT, FIZ_HAT, "
                                       "FIZMOD, ARFOLYAM FROM %1 WHERE rowid = ?")
