@@ -1,7 +1,8 @@
 #!/bin/sh
 # Backup, restore and restart of the working directory's data (run in the working directory):
 #   sh mentes.sh NAME backup [> LOGFILE]      writes mentes/backup-NAME.tar.xz
-#   sh mentes.sh ARCHIVE restore [> LOGFILE]  puts the archive's data back
+#   sh mentes.sh ARCHIVE restore [> LOGFILE]  puts the archive's data back; the data it replaces
+#                                             is kept as mentes/backup-visszatoltes_elott_*.tar.xz
 #   sh mentes.sh restart [> LOGFILE]          starts the program again once it has ended
 # The program does not wait for it and reads nothing back; messages go to LOGFILE.
 #
@@ -11,6 +12,8 @@
 # database open.
 
 DB=szamla_fp_5_0_0_2018_utf8.db
+# A restored database must hold these tables, and its settings table a row.
+REQUIRED_TABLES="system mszkifej mktet ugyfelek cikktorzs"
 EXTRAS="logo.jpg online.conf"    # keep allowed_member in step
 PROGRAM=../build/szamlazo
 WAIT_SECONDS=120
@@ -29,6 +32,8 @@ case "$2" in
         [ "$2" = ">" ] && [ -n "$3" ] && log="$3"
         ;;
 esac
+# The database, its archives and the restore's files hold the technical user's secrets.
+umask 077
 exec >>"$log" 2>&1
 
 say() {
@@ -41,6 +46,7 @@ fail() {
 }
 
 mkdir -p mentes || fail "a mentes könyvtár nem hozható létre"
+chmod 700 mentes || fail "a mentes könyvtár jogai nem állíthatók"
 exec 9>mentes/.lock || fail "a zár nem nyitható meg"
 
 lock() {
@@ -65,11 +71,36 @@ wait_for_program_end() {
 }
 
 stage=""
+work=""
 cleanup() {
     [ -n "$stage" ] && rm -rf -- "$stage"
+    [ -n "$work" ] && rm -rf -- "$work"
 }
 trap cleanup EXIT
 trap 'exit 1' HUP INT TERM
+
+# Writes mentes/backup-NAME.tar.xz from the current data; the caller holds the lock. With "raw"
+# a database that sqlite3 cannot read (a damaged one about to be replaced) is kept as it is.
+make_archive() {
+    name="$1"
+    work=$(mktemp -d mentes/.mentes.XXXXXX) || fail "nincs ideiglenes könyvtár"
+    mkdir "$work/data" || fail "nincs ideiglenes könyvtár"
+    if ! sqlite3 -bail "$DB" ".backup '$work/data/$DB'"; then
+        [ "$2" = raw ] || fail "az adatbázis nem menthető"
+        rm -f -- "$work/data/$DB"
+        cp -p -- "$DB" "$work/data/$DB" || fail "az adatbázis nem menthető"
+    fi
+    for f in $EXTRAS; do
+        if [ -f "$f" ] && [ ! -L "$f" ]; then
+            cp -p -- "$f" "$work/data/$f" || fail "nem másolható: $f"
+        fi
+    done
+    target="mentes/backup-$name.tar.xz"
+    (cd "$work/data" && tar -cJf ../archive -- *) || fail "az archívum nem írható"
+    mv -f -- "$work/archive" "$target" || fail "az archívum nem írható: $target"
+    rm -rf -- "$work"
+    work=""
+}
 
 backup() {
     name="$arg1"
@@ -78,18 +109,20 @@ backup() {
     esac
     [ -f "$DB" ] || fail "nincs adatbázis: $DB"
     lock
-    stage=$(mktemp -d mentes/.mentes.XXXXXX) || fail "nincs ideiglenes könyvtár"
-    mkdir "$stage/data" || fail "nincs ideiglenes könyvtár"
-    sqlite3 -bail "$DB" ".backup '$stage/data/$DB'" || fail "az adatbázis nem menthető"
-    for f in $EXTRAS; do
-        if [ -f "$f" ] && [ ! -L "$f" ]; then
-            cp -p -- "$f" "$stage/data/$f" || fail "nem másolható: $f"
-        fi
-    done
-    target="mentes/backup-$name.tar.xz"
-    (cd "$stage/data" && tar -cJf ../archive -- *) || fail "az archívum nem írható"
-    mv -f -- "$stage/archive" "$target" || fail "az archívum nem írható: $target"
+    make_archive "$name"
     say "kész: $target"
+}
+
+# True when the file is a database of this program: its tables are there and the settings
+# table holds a row. An empty file or another program's database is not.
+program_database() {
+    for t in $REQUIRED_TABLES; do
+        found=$(sqlite3 -bail "$1" "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND lower(name) = '$t';" 2>/dev/null) \
+            || return 1
+        [ "$found" = 1 ] || return 1
+    done
+    rows=$(sqlite3 -bail "$1" "SELECT count(*) FROM system;" 2>/dev/null) || return 1
+    [ -n "$rows" ] && [ "$rows" -gt 0 ]
 }
 
 # Only these plain files may come back, into the working directory itself.
@@ -134,10 +167,17 @@ restore() {
     done
     check=$(sqlite3 "$stage/$DB" "PRAGMA integrity_check;" 2>&1)
     [ "$check" = ok ] || fail "sérült adatbázis a mentésben: $check"
+    program_database "$stage/$DB" || fail "a mentésben nem a program adatbázisa van: $archive"
 
     wait_for_program_end || fail "a program még fut, a betöltés elmaradt"
+    # The data being replaced is kept first, as an archive that can be restored.
+    if [ -f "$DB" ]; then
+        make_archive "visszatoltes_elott_$(date '+%y%m%d_%H%M%S')" raw
+        say "a betöltés előtti adatok: $target"
+    fi
     # The old database's journal files must not be applied to the restored one.
     rm -f -- "$DB-wal" "$DB-shm" "$DB-journal"
+    chmod 600 "$stage/$DB" || fail "az adatbázis jogai nem állíthatók"
     mv -f -- "$stage/$DB" "$DB" || fail "az adatbázis nem írható"
     for f in $EXTRAS; do
         [ -f "$stage/$f" ] && { mv -f -- "$stage/$f" "$f" || fail "nem írható: $f"; }

@@ -10,7 +10,6 @@
 #include "ui/texts.h"
 
 #include <QLocale>
-#include <QRegularExpressionValidator>
 
 using shell::globals;
 using invoicing::WorkFileModel;
@@ -55,7 +54,7 @@ Tszamlaimp1_deviza::~Tszamlaimp1_deviza() = default;
 void Tszamlaimp1_deviza::bindRate()
 {
     QLineEdit* box = ui->ed_arfolyam;
-    box->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*[.,]?[0-9]*")), box));
+    ui::acceptNumberInput(box);
     const auto show = [this, box] {
         if (!m_typingRate)
             box->setText(db::DatasetModel::defaultText(m_header->value(QStringLiteral("ARFOLYAM"))));
@@ -66,10 +65,9 @@ void Tszamlaimp1_deviza::bindRate()
     connect(box, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (!m_header->isEditing())
             return;
-        QString number = text;
-        number.replace(QLatin1Char(','), QLatin1Char('.'));
+        const std::optional<double> rate = ui::parseNumberText(text);
         m_typingRate = true;
-        m_header->setValue(QStringLiteral("ARFOLYAM"), number.isEmpty() ? QVariant() : QVariant(number.toDouble()));
+        m_header->setValue(QStringLiteral("ARFOLYAM"), rate ? QVariant(*rate) : QVariant());
         m_typingRate = false;
     });
     show();

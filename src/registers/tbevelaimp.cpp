@@ -37,7 +37,9 @@ Tbevelaimp::Tbevelaimp(Tfugyfelek* owner)
     };
     for (const auto& [widget, column] : fields)
         db::bind(widget, m_table, QString::fromLatin1(column));
+    // whole days and a whole percentage of two digits: no decimal mark to tell apart
     ui->DBEatutnap->setValidator(new QIntValidator(0, 9999, ui->DBEatutnap));
+    ui->DBEkedvszazalek->setValidator(new QIntValidator(0, 99, ui->DBEkedvszazalek));
     ui->DBMemo1->setTabChangesFocus(true);
 
     for (QPushButton* b : findChildren<QPushButton*>()) {

@@ -6,10 +6,10 @@
 
 #include "db/bindings.h"
 #include "ui/dialogs.h"
+#include "ui/texts.h"
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QTimer>
 
@@ -51,9 +51,8 @@ Tfcikkimp::Tfcikkimp(Tfforaktar* owner)
     db::bind(ui->cvonalkod3, m_table, QStringLiteral("VONALKOD4"));
     db::bind(ui->cvonalkod4, m_table, QStringLiteral("VONALKOD5"));
 
-    const QRegularExpression number(QStringLiteral("-?[0-9]*\\.?[0-9]*"));
-    ui->Editeladar->setValidator(new QRegularExpressionValidator(number, ui->Editeladar));
-    ui->edkeszlet->setValidator(new QRegularExpressionValidator(number, ui->edkeszlet));
+    ui::acceptNumberInput(ui->Editeladar, true);
+    ui::acceptNumberInput(ui->edkeszlet, true);
     ui->DBMemo1->setTabChangesFocus(true);
 
     for (QPushButton* b : findChildren<QPushButton*>()) {

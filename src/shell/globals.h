@@ -46,6 +46,7 @@ struct Globals {
     bool locate_partial_nocase = false; // locate_options: case-insensitive, partial key
     QString print_footer_line;
     bool quick_backup_running = false;
+    bool restore_pending = false;       // a restore was started: no daily backup on exit
     int background_index = 0;
     QString issuer_country_code;
     QString issuer_country_name;

@@ -59,7 +59,7 @@ void Tfmentes::FormCreate()
     const QString today = ui::dateText(ui::Clock::today());
     m_date = today.mid(2, 2) + today.mid(5, 2) + today.mid(8, 2);
     ui->mentesnev->setText(QStringLiteral("m") + m_date + QLatin1Char('_') + two(now.hour()) + two(now.minute()) + kSuffix);
-    QDir().mkdir(QStringLiteral("mentes"));
+    QDir().mkdir(QStringLiteral("mentes"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 QStringList Tfmentes::backupArguments(const QString& name)
@@ -112,6 +112,9 @@ void Tfmentes::quickBackup()
 
 void Tfmentes::dailyBackup()
 {
+    // the data is about to be replaced: a backup now would archive what the restore overwrites
+    if (globals().restore_pending)
+        return;
     withDailyWindow([](Tfmentes& window) {
         if (!QFile::exists(archivePath(window.ui->mentesnev->text())))
             window.Button2Click();

@@ -1,6 +1,7 @@
 #include "tfvisszatoltes.h"
 #include "ui_tfvisszatoltes.h"
 
+#include "globals.h"
 #include "ui/dialogs.h"
 #include "ui/processrunner.h"
 
@@ -66,6 +67,7 @@ void Tfvisszatoltes::bt_mentesClick()
         ui::Dialogs::error(QStringLiteral("Az adatok betöltése nem indítható el (sh ./mentes.sh)."));
         return;
     }
+    shell::globals().restore_pending = true;
     ui::Dialogs::message(QStringLiteral("Az adatok betöltése befejeződött. A programot ujra kell inditani."));
     accept();
 }

@@ -6,6 +6,7 @@
 #include "tfomenu.h"
 #include "db/bindings.h"
 #include "ui/dialogs.h"
+#include "ui/texts.h"
 
 #include <QDir>
 #include <QEvent>
@@ -89,6 +90,8 @@ void Tregisztracio1::FormCreate()
     Table1->first();
     for (const auto& [name, column] : kFields)
         db::bind(findChild<QWidget*>(QString::fromLatin1(name)), Table1, QString::fromLatin1(column));
+    ui::acceptNumberInput(ui->DBBDENEV);
+    ui::acceptNumberInput(ui->DBBDEUTVONAL);
     Table1->edit();
 }
 
@@ -123,10 +126,23 @@ void Tregisztracio1::Button2Click()
         ui::Dialogs::message(QStringLiteral("A számla példányszáma egész szám legyen (például 2)."));
         return;
     }
+    // the logo sizes are kept with a decimal point, whichever mark was typed
+    QStringList logoSizes;
+    for (const QLineEdit* box : {ui->DBBDENEV, ui->DBBDEUTVONAL}) {
+        const QString text = box->text().trimmed();
+        const std::optional<double> mm = ui::parseNumberText(text);
+        if (!text.isEmpty() && (!mm || *mm <= 0)) {
+            ui::Dialogs::message(QStringLiteral("A logó mérete pozitív szám legyen (például 40)."));
+            return;
+        }
+        logoSizes << (mm ? QString::number(*mm, 'g', 15) : QString());
+    }
     auto& g = globals();
     const db::Dataset& t = *Table1;
     if (!Table1->isEditing())
         Table1->edit();
+    Table1->setValue(QStringLiteral("BDENEV"), logoSizes.at(0));
+    Table1->setValue(QStringLiteral("BDEUTVONAL"), logoSizes.at(1));
     // An unticked box stores false: the option can be switched off again.
     Table1->setValue(QStringLiteral("kelljelszo"), ui->kelljelszo->isChecked());
     g.password_required = t.flag(QStringLiteral("kelljelszo"));

@@ -1,17 +1,19 @@
 #include "auditexport.h"
 
-#include "db/dataset.h"
 #include "ui/texts.h"
 
 #include <QIODevice>
 #include <QLocale>
 
+#include <cmath>
+
 namespace taxreport {
 
 namespace {
 
-const QString kNamespace = QStringLiteral("http://schemas.nav.gov.hu/2013/szamla");
-const QString kInstanceNamespace = QStringLiteral("http://www.w3.org/2001/XMLSchema-instance");
+const char* const kNamespace = "http://schemas.nav.gov.hu/2013/szamla";
+const char* const kInstanceNamespace = "http://www.w3.org/2001/XMLSchema-instance";
+constexpr qsizetype kBlock = 1 << 16;
 
 bool allowedInXml(char32_t c)
 {
@@ -19,9 +21,19 @@ bool allowedInXml(char32_t c)
         || (c >= 0x10000 && c <= 0x10FFFF);
 }
 
+// The number text: two decimals, right-aligned in nine characters; adding zero turns a negative
+// zero into zero, so no "-0.00" is written.
+QByteArray numberText(double value)
+{
+    return QByteArray::number(value + 0.0, 'f', 2).rightJustified(9);
+}
+
 } // namespace
 
-AuditFile::AuditFile(QIODevice* out, Settings settings) : m_out(out), m_settings(std::move(settings)) {}
+AuditFile::AuditFile(QIODevice* out, Settings settings) : m_out(out), m_settings(std::move(settings))
+{
+    m_pending.reserve(kBlock + 4096);
+}
 
 QString AuditFile::dtc(const QDate& date)
 {
@@ -31,8 +43,7 @@ QString AuditFile::dtc(const QDate& date)
 
 QString AuditFile::nck(double value)
 {
-    // adding zero turns a negative zero into zero, so no "-0.00" is written
-    return QString::asprintf("%9.2f", value + 0.0);
+    return QString::fromLatin1(numberText(value));
 }
 
 QString AuditFile::rateText(double rate)
@@ -66,121 +77,177 @@ QString AuditFile::xmlText(const QString& text)
     return out;
 }
 
+void AuditFile::flush()
+{
+    m_out->write(m_pending);
+    m_pending.clear();
+}
+
+void AuditFile::line(const char* text)
+{
+    m_pending += text;
+    m_pending += '\n';
+    if (m_pending.size() >= kBlock)
+        flush();
+}
+
 void AuditFile::line(const QString& text)
 {
-    m_out->write(text.toUtf8());
-    m_out->write("\n", 1);
+    m_pending += text.toUtf8();
+    m_pending += '\n';
+    if (m_pending.size() >= kBlock)
+        flush();
 }
 
-void AuditFile::leaf(const QString& tag, const QString& value)
+void AuditFile::leaf(const char* tag, const QString& value)
 {
-    line(QLatin1Char('<') + tag + QLatin1Char('>') + xmlText(value) + QStringLiteral("</") + tag + QLatin1Char('>'));
+    m_pending += '<';
+    m_pending += tag;
+    m_pending += '>';
+    m_pending += xmlText(value).toUtf8();
+    m_pending += "</";
+    m_pending += tag;
+    line(">");
 }
 
-void AuditFile::numberLeaf(const QString& tag, double value)
+void AuditFile::requiredLeaf(const char* tag, const QString& value, const QString& what, int minLength, int maxLength)
 {
-    line(QLatin1Char('<') + tag + QLatin1Char('>') + nck(value) + QStringLiteral("</") + tag + QLatin1Char('>'));
+    // a text of blanks fills nothing
+    if (value.trimmed().isEmpty())
+        throw BadData{QStringLiteral("Hiányzik: ") + what};
+    const qsizetype length = xmlText(value).toUcs4().size();
+    if (length < minLength || length > maxLength) {
+        const QString limit = minLength > 1 ? QStringLiteral("%1-%2 karakter").arg(minLength).arg(maxLength)
+                                            : QStringLiteral("legfeljebb %1 karakter").arg(maxLength);
+        throw BadData{QStringLiteral("Hibás hosszúságú (%1): %2").arg(limit, what)};
+    }
+    leaf(tag, value);
+}
+
+void AuditFile::optionalLeaf(const char* tag, const QString& value, const QString& what, int minLength, int maxLength)
+{
+    if (!value.isEmpty())
+        requiredLeaf(tag, value, what, minLength, maxLength);
+}
+
+void AuditFile::numberLeaf(const char* tag, double value)
+{
+    // the schema's amounts hold at most ten whole digits
+    if (!(std::fabs(value) < 1e10))
+        throw BadData{QStringLiteral("Túl nagy összeg (legfeljebb 10 egész jegy): ") + QLatin1String(tag)};
+    m_pending += '<';
+    m_pending += tag;
+    m_pending += '>';
+    m_pending += numberText(value);
+    m_pending += "</";
+    m_pending += tag;
+    line(">");
 }
 
 void AuditFile::fej_export(int invoiceCount, const Bound& first, const Bound& last)
 {
-    line(QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\" ?>"));
-    line(QStringLiteral("<szamlak xmlns=\"%1\" xmlns:xsi=\"%2\">").arg(kNamespace, kInstanceNamespace));
-    leaf(QStringLiteral("export_datuma"), dtc(m_settings.exportDate));
-    leaf(QStringLiteral("export_szla_db"), QString::number(invoiceCount));
-    leaf(QStringLiteral("kezdo_ido"), dtc(first.date));
-    leaf(QStringLiteral("zaro_ido"), dtc(last.date));
-    leaf(QStringLiteral("kezdo_szla_szam"), first.number);
-    leaf(QStringLiteral("zaro_szla_szam"), last.number);
+    line("<?xml version=\"1.0\" encoding=\"utf-8\" ?>");
+    m_pending += "<szamlak xmlns=\"";
+    m_pending += kNamespace;
+    m_pending += "\" xmlns:xsi=\"";
+    m_pending += kInstanceNamespace;
+    line("\">");
+    leaf("export_datuma", dtc(m_settings.exportDate));
+    leaf("export_szla_db", QString::number(invoiceCount));
+    leaf("kezdo_ido", dtc(first.date));
+    leaf("zaro_ido", dtc(last.date));
+    leaf("kezdo_szla_szam", first.number);
+    leaf("zaro_szla_szam", last.number);
 }
 
-// The ten address lines of the issuer or of a customer; without a row, the lines that are always
-// written stay empty.
-void AuditFile::address(const db::Dataset* row)
+// The address lines of the issuer or of a customer ("a kibocsátó", "a vevő"); optional lines are
+// left out when empty.
+void AuditFile::address(const QueryRow* row, const QString& whose)
 {
-    const auto value = [row](const char* column) { return row ? row->text(QLatin1String(column)) : QString(); };
-    const auto optional = [&](const char* tag, const char* column) {
-        const QString v = value(column);
-        if (!v.isEmpty())
-            leaf(QLatin1String(tag), v);
+    const auto value = [row](const char* column) { return row ? row->text(column) : QString(); };
+    const auto optional = [&](const char* tag, const char* column, const char* what) {
+        optionalLeaf(tag, value(column), whose + QLatin1Char(' ') + QString::fromUtf8(what));
     };
-    line(QStringLiteral("<cim>"));
-    leaf(QStringLiteral("iranyitoszam"), value("IRSZAM"));
-    leaf(QStringLiteral("telepules"), value("VAROS"));
-    optional("kerulet", "r_kerulet");
-    leaf(QStringLiteral("kozterulet_neve"), value("r_cimnev"));
-    leaf(QStringLiteral("kozterulet_jellege"), value("r_jelleg"));
-    optional("hazszam", "r_hazszam");
-    optional("epulet", "r_epulet");
-    optional("lepcsohaz", "r_lepcsohaz");
-    optional("szint", "r_szint");
-    optional("ajto", "r_ajto");
-    line(QStringLiteral("</cim>"));
+    line("<cim>");
+    requiredLeaf("iranyitoszam", value("IRSZAM"), whose + QStringLiteral(" irányítószáma"), 4, 10);
+    requiredLeaf("telepules", value("VAROS"), whose + QStringLiteral(" települése"));
+    optional("kerulet", "r_kerulet", "kerülete");
+    requiredLeaf("kozterulet_neve", value("r_cimnev"), whose + QStringLiteral(" címének közterület neve"));
+    optional("kozterulet_jellege", "r_jelleg", "címének közterület jellege");
+    optional("hazszam", "r_hazszam", "házszáma");
+    optional("epulet", "r_epulet", "épülete");
+    optional("lepcsohaz", "r_lepcsohaz", "lépcsőháza");
+    optional("szint", "r_szint", "emelete");
+    optional("ajto", "r_ajto", "ajtaja");
+    line("</cim>");
 }
 
-void AuditFile::szamlafej(const db::Dataset& header, const db::Dataset& system, const db::Dataset* customer)
+void AuditFile::szamlafej(const QueryRow& header, const QueryRow& system, const QueryRow* customer)
 {
-    const double rate = header.number(QStringLiteral("ARFOLYAM"));
+    const double rate = header.number("ARFOLYAM");
     m_factor = (rate == 0 || rate == 1) ? 1.0 : rate;
     m_net.fill(0);
     m_vat.fill(0);
     m_gross.fill(0);
     m_netTotal = m_vatTotal = m_grossTotal = 0;
+    m_items = 0;
 
-    line(QStringLiteral("<szamla>"));
-    line(QStringLiteral(" <fejlec>"));
-    leaf(QStringLiteral("szlasorszam"), header.text(QStringLiteral("kod_hosszu")));
-    leaf(QStringLiteral("szlatipus"), header.text(QStringLiteral("STORNO")).isEmpty() ? QStringLiteral("1") : QStringLiteral("3"));
-    leaf(QStringLiteral("szladatum"), dtc(header.date(QStringLiteral("DATUM"))));
-    leaf(QStringLiteral("teljdatum"), dtc(header.date(QStringLiteral("TELJ_DAT"))));
-    line(QStringLiteral("</fejlec>"));
+    line("<szamla>");
+    line(" <fejlec>");
+    requiredLeaf("szlasorszam", header.text("kod_hosszu"), QStringLiteral("a számla sorszáma"));
+    leaf("szlatipus", header.text("STORNO").isEmpty() ? QStringLiteral("1") : QStringLiteral("3"));
+    leaf("szladatum", dtc(header.date("DATUM")));
+    leaf("teljdatum", dtc(header.date("TELJ_DAT")));
+    line("</fejlec>");
 
-    const QString issuerName = system.text(QStringLiteral("TULAJDONOS")).trimmed() + QLatin1Char(' ')
-        + system.text(QStringLiteral("TULAJDON1")).trimmed();
-    line(QStringLiteral("<szamlakibocsato>"));
-    leaf(QStringLiteral("adoszam"), system.text(QStringLiteral("ADOSZAM")));
-    const QString euTaxNumber = system.text(QStringLiteral("euadoszam"));
-    if (!euTaxNumber.isEmpty())
-        leaf(QStringLiteral("kozadoszam"), euTaxNumber);
-    leaf(QStringLiteral("kisadozo"), m_settings.smallTaxpayer ? QStringLiteral("true") : QStringLiteral("false"));
-    leaf(QStringLiteral("nev"), issuerName);
-    address(&system);
+    const QString issuer = QStringLiteral("a kibocsátó");
+    const QString issuerName = system.text("TULAJDONOS").trimmed() + QLatin1Char(' ') + system.text("TULAJDON1").trimmed();
+    line("<szamlakibocsato>");
+    requiredLeaf("adoszam", system.text("ADOSZAM"), issuer + QStringLiteral(" adószáma"), 8, 20);
+    optionalLeaf("kozadoszam", system.text("euadoszam"), issuer + QStringLiteral(" közösségi adószáma"), 8, 20);
+    leaf("kisadozo", m_settings.smallTaxpayer ? QStringLiteral("true") : QStringLiteral("false"));
+    requiredLeaf("nev", issuerName, issuer + QStringLiteral(" neve"));
+    address(&system, issuer);
     if (m_settings.soleTrader) {
-        leaf(QStringLiteral("egyeni_vallalkozo"), QStringLiteral("true"));
-        leaf(QStringLiteral("ev_nyilv_tart_szam"), m_settings.soleTraderRegNumber);
-        leaf(QStringLiteral("ev_neve"), issuerName);
+        leaf("egyeni_vallalkozo", QStringLiteral("true"));
+        requiredLeaf("ev_nyilv_tart_szam", m_settings.soleTraderRegNumber,
+                     QStringLiteral("az egyéni vállalkozó nyilvántartási száma"));
+        leaf("ev_neve", issuerName);
     }
-    line(QStringLiteral("</szamlakibocsato>"));
+    line("</szamlakibocsato>");
 
-    line(QStringLiteral("<vevo>"));
-    const QString customerTaxNumber = customer ? customer->text(QStringLiteral("ADOSZAM")) : QString();
-    if (!customerTaxNumber.isEmpty())
-        leaf(QStringLiteral("adoszam"), customerTaxNumber);
-    leaf(QStringLiteral("nev"), customer ? customer->text(QStringLiteral("NEV1")).trimmed() + QLatin1Char(' ')
-                                               + customer->text(QStringLiteral("NEV2")).trimmed()
-                                         : QString());
-    address(customer);
-    line(QStringLiteral("</vevo>"));
+    const QString buyer = QStringLiteral("a vevő");
+    if (!customer)
+        throw BadData{QStringLiteral("Hiányzik: a vevő adatai (a(z) %1 kódú vevő nincs a nyilvántartásban)")
+                          .arg(header.text("AVKOD"))};
+    const QString customerName = customer->text("NEV1").trimmed() + QLatin1Char(' ') + customer->text("NEV2").trimmed();
+    line("<vevo>");
+    optionalLeaf("adoszam", customer->text("ADOSZAM"), buyer + QStringLiteral(" adószáma"), 8, 20);
+    requiredLeaf("nev", customerName, buyer + QStringLiteral(" neve"));
+    address(customer, buyer);
+    line("</vevo>");
 }
 
-void AuditFile::szamlatetelek(const db::Dataset& item)
+void AuditFile::szamlatetelek(const QueryRow& item)
 {
-    const double q = item.number(QStringLiteral("KESZLET"));
-    const double price = item.number(QStringLiteral("EGYSEGAR"));
+    const double q = item.number("KESZLET");
+    const double price = item.number("EGYSEGAR");
     const double u = ui::roundHalfEven(price, 2);
-    const double r = item.number(QStringLiteral("AFA"));
+    const double r = item.number("AFA");
     const double f = m_factor;
 
-    line(QStringLiteral("<termek_szolgaltatas_tetelek>"));
-    leaf(QStringLiteral("termeknev"), item.text(QStringLiteral("NEV")));
-    numberLeaf(QStringLiteral("menny"), q);
-    leaf(QStringLiteral("mertekegys"), item.text(QStringLiteral("MEGYSEG")));
-    numberLeaf(QStringLiteral("nettoar"), q * u * f);
-    numberLeaf(QStringLiteral("nettoegysar"), u * f);
-    leaf(QStringLiteral("adokulcs"), rateText(r));
-    numberLeaf(QStringLiteral("adoertek"), r * (q * u / 100) * f);
-    numberLeaf(QStringLiteral("bruttoar"), (r + 100) * (q * u / 100) * f);
-    line(QStringLiteral("</termek_szolgaltatas_tetelek>"));
+    ++m_items;
+    const QString which = QStringLiteral("a(z) %1. tétel ").arg(m_items);
+    line("<termek_szolgaltatas_tetelek>");
+    requiredLeaf("termeknev", item.text("NEV"), which + QStringLiteral("megnevezése"));
+    numberLeaf("menny", q);
+    requiredLeaf("mertekegys", item.text("MEGYSEG"), which + QStringLiteral("mennyiségi egysége"));
+    numberLeaf("nettoar", q * u * f);
+    numberLeaf("nettoegysar", u * f);
+    leaf("adokulcs", rateText(r));
+    numberLeaf("adoertek", r * (q * u / 100) * f);
+    numberLeaf("bruttoar", (r + 100) * (q * u / 100) * f);
+    line("</termek_szolgaltatas_tetelek>");
 
     // the sums take the stored unit price; an item at any other rate enters no sum
     const double lineNet = q * price * f;
@@ -207,58 +274,61 @@ void AuditFile::computeTotals()
     m_grossTotal = ui::roundHalfEven(gross, 2);
 }
 
-void AuditFile::szamlafejpenzugy(const db::Dataset& header)
+void AuditFile::szamlafejpenzugy(const QueryRow& header)
 {
+    if (m_items == 0)
+        throw BadData{QStringLiteral("Hiányzik: a számla tételei (a számlának nincs tétele)")};
     computeTotals();
-    const QString storno = header.text(QStringLiteral("STORNO"));
+    const QString storno = header.text("STORNO");
     if (!storno.isEmpty()) {
-        line(QString());
-        line(QStringLiteral("<modosito_szla>"));
-        leaf(QStringLiteral("eredeti_sorszam"), storno);
-        line(QStringLiteral("</modosito_szla>"));
+        line("");
+        line("<modosito_szla>");
+        leaf("eredeti_sorszam", storno);
+        line("</modosito_szla>");
     }
-    line(QString());
-    line(QStringLiteral("<zaradekok>"));
+    line("");
+    line("<zaradekok>");
     if (m_settings.series == QLatin1String("FAD"))
-        leaf(QStringLiteral("ford_ado"), QStringLiteral("true"));
-    line(QStringLiteral("</zaradekok>"));
-    line(QString());
-    line(QStringLiteral("<nem_kotelezo>"));
-    leaf(QStringLiteral("fiz_hatarido"), dtc(header.date(QStringLiteral("FIZ_HAT"))));
-    leaf(QStringLiteral("fiz_mod"), header.text(QStringLiteral("FIZMOD")));
-    leaf(QStringLiteral("penznem"), QStringLiteral("HUF"));
-    leaf(QStringLiteral("szla_forma"), QStringLiteral("papír alapon továbbított számla"));
-    line(QStringLiteral("</nem_kotelezo>"));
-    line(QString());
-    line(QStringLiteral("<osszesites>"));
-    line(QString());
+        leaf("ford_ado", QStringLiteral("true"));
+    line("</zaradekok>");
+    line("");
+    line("<nem_kotelezo>");
+    leaf("fiz_hatarido", dtc(header.date("FIZ_HAT")));
+    optionalLeaf("fiz_mod", header.text("FIZMOD"), QStringLiteral("a fizetés módja"));
+    leaf("penznem", QStringLiteral("HUF"));
+    leaf("szla_forma", QStringLiteral("papír alapon továbbított számla"));
+    line("</nem_kotelezo>");
+    line("");
+    line("<osszesites>");
+    line("");
     for (std::size_t i = 0; i < kRates.size(); ++i) {
         if (m_net[i] == 0)
             continue;
         if (i > 0)
-            line(QString());
-        line(QStringLiteral("<afarovat>"));
-        numberLeaf(QStringLiteral("nettoar"), m_net[i]);
-        leaf(QStringLiteral("adokulcs"), QString::number(kRates[i]));
-        numberLeaf(QStringLiteral("adoertek"), m_vat[i]);
-        numberLeaf(QStringLiteral("bruttoar"), m_gross[i]);
-        line(QStringLiteral("</afarovat>"));
+            line("");
+        line("<afarovat>");
+        numberLeaf("nettoar", m_net[i]);
+        leaf("adokulcs", QString::number(kRates[i]));
+        numberLeaf("adoertek", m_vat[i]);
+        numberLeaf("bruttoar", m_gross[i]);
+        line("</afarovat>");
     }
-    line(QString());
-    line(QStringLiteral("<vegosszeg>"));
-    numberLeaf(QStringLiteral("nettoarossz"), m_netTotal);
-    numberLeaf(QStringLiteral("afaertekossz"), m_vatTotal);
-    numberLeaf(QStringLiteral("bruttoarossz"), m_grossTotal);
-    leaf(QStringLiteral("afa_tartalom"), QStringLiteral("0"));
-    line(QStringLiteral("</vegosszeg>"));
-    line(QString());
-    line(QStringLiteral("</osszesites>"));
-    line(QStringLiteral("</szamla>"));
+    line("");
+    line("<vegosszeg>");
+    numberLeaf("nettoarossz", m_netTotal);
+    numberLeaf("afaertekossz", m_vatTotal);
+    numberLeaf("bruttoarossz", m_grossTotal);
+    leaf("afa_tartalom", QStringLiteral("0"));
+    line("</vegosszeg>");
+    line("");
+    line("</osszesites>");
+    line("</szamla>");
 }
 
 void AuditFile::finish()
 {
-    line(QStringLiteral("</szamlak>"));
+    line("</szamlak>");
+    flush();
 }
 
 } // namespace taxreport

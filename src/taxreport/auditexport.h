@@ -1,15 +1,14 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDate>
 #include <QString>
+
+#include "queryrow.h"
 
 #include <array>
 
 class QIODevice;
-
-namespace db {
-class Dataset;
-}
 
 namespace taxreport {
 
@@ -31,6 +30,11 @@ public:
         QString number;
     };
 
+    // A value the authority's schema requires is missing or does not fit it; names the data.
+    struct BadData {
+        QString problem;
+    };
+
     AuditFile(QIODevice* out, Settings settings);
 
     // "yyyy-mm-dd"; a date without a value counts as day zero, 1899-12-30.
@@ -45,12 +49,14 @@ public:
     void fej_export(int invoiceCount, const Bound& first, const Bound& last);
     // Invoice head, issuer and customer; also sets the invoice's forint factor and clears its sums.
     // customer is null when the register holds no row for the invoice's customer code.
-    void szamlafej(const db::Dataset& header, const db::Dataset& system, const db::Dataset* customer);
+    // Every writer step throws BadData for a value the schema cannot take; the caller then
+    // discards the file.
+    void szamlafej(const QueryRow& header, const QueryRow& system, const QueryRow* customer);
     // One item's lines; the item enters the rate sums.
-    void szamlatetelek(const db::Dataset& item);
+    void szamlatetelek(const QueryRow& item);
     // Modification, clauses, optional data and the summary of the sums.
-    void szamlafejpenzugy(const db::Dataset& header);
-    void finish();                  // the closing line of the root
+    void szamlafejpenzugy(const QueryRow& header);
+    void finish();                  // the closing line of the root; writes out what is pending
 
     double netTotal() const { return m_netTotal; }
     double vatTotal() const { return m_vatTotal; }
@@ -59,15 +65,25 @@ public:
     static constexpr std::array<int, 5> kRates{0, 5, 12, 18, 27};
 
 private:
+    void line(const char* text);
     void line(const QString& text);
-    void leaf(const QString& tag, const QString& value);          // value escaped
-    void numberLeaf(const QString& tag, double value);
-    void address(const db::Dataset* row);
+    void leaf(const char* tag, const QString& value);          // value escaped
+    // A text leaf the schema requires, of minLength to maxLength characters; what names the data.
+    void requiredLeaf(const char* tag, const QString& value, const QString& what, int minLength = 1,
+                      int maxLength = 100);
+    // An optional text leaf: written only when not empty, then checked like a required one.
+    void optionalLeaf(const char* tag, const QString& value, const QString& what, int minLength = 1,
+                      int maxLength = 100);
+    void numberLeaf(const char* tag, double value);
+    void address(const QueryRow* row, const QString& whose);
     void computeTotals();
+    void flush();
 
     QIODevice* m_out;
+    QByteArray m_pending;           // written out in large blocks
     Settings m_settings;
     double m_factor = 1.0;
+    int m_items = 0;                // items of the current invoice
     std::array<double, 5> m_net{};
     std::array<double, 5> m_vat{};
     std::array<double, 5> m_gross{};

@@ -1,7 +1,7 @@
 #include "ptgszlahexport.h"
 
 #include "db/connection.h"
-#include "db/dataset.h"
+#include "queryrow.h"
 #include "shell/helpers.h"
 #include "ui/texts.h"
 
@@ -147,14 +147,26 @@ void invoiceFields(FormWriter& w, int page, int line, const WorkRow& row)
 void createTables()
 {
     db::Transaction t;
+    // the work table holds only the last export's rows; the two address tables hold the user's
     db::Connection::exec(QStringLiteral("DROP TABLE IF EXISTS bizfej_work;"));
     db::Connection::exec(QString::fromLatin1(kBizfejWork));
-    db::Connection::exec(QStringLiteral("DROP TABLE IF EXISTS system_penzatv;"));
-    db::Connection::exec(QStringLiteral("CREATE TABLE system_penzatv") + QString::fromLatin1(kSystemColumns));
-    db::Connection::exec(QStringLiteral("DROP TABLE IF EXISTS system_ptgszla;"));
-    db::Connection::exec(QStringLiteral("CREATE TABLE system_ptgszla") + QString::fromLatin1(kSystemColumns));
+    db::Connection::exec(QStringLiteral("CREATE TABLE IF NOT EXISTS system_penzatv") + QString::fromLatin1(kSystemColumns));
+    db::Connection::exec(QStringLiteral("CREATE TABLE IF NOT EXISTS system_ptgszla") + QString::fromLatin1(kSystemColumns));
     t.commit();
     db::Connection::clearSchemaCache();
+}
+
+QStringList missingTables()
+{
+    QStringList missing;
+    for (const char* table : {"system_ptgszla", "system_penzatv", "bizfej_work"}) {
+        try {
+            db::Connection::tableInfo(QLatin1String(table));
+        } catch (const db::Error&) {
+            missing << QLatin1String(table);
+        }
+    }
+    return missing;
 }
 
 PaymentFilter paymentFilterFromChoice(const QString& choice)
@@ -188,46 +200,52 @@ int beolvasas(const QString& start, const QString& end, PaymentFilter filter,
         const int width = c >= 0 ? work.columns.at(c).width : 0;
         return width > 0 ? cut(text, width) : text;
     };
-    auto dateOf = [](const db::Dataset& d) {
-        const QDate date = d.date(QStringLiteral("DATUM"));
-        return date.isValid() ? ui::dateText(date) : QString();
-    };
 
     int written = 0;
     db::Transaction t;
     db::Connection::exec(QStringLiteral("DELETE FROM bizfej_work;"));
-    for (const QString& table : {QStringLiteral("mszkifej"), QStringLiteral("mszkifej_deviza")}) {
-        db::Dataset header(table);
-        header.setFilter([&](const db::Dataset& d) {
-            return invoiceSelected(filter, start, end, dateOf(d), d.text(QStringLiteral("FIZMOD")));
-        });
-        header.open();
-        for (bool more = header.first(); more; more = header.next()) {
-            const QString kod = header.text(QStringLiteral("KOD"));
+    PreparedQuery insert(QStringLiteral(
+        "INSERT INTO bizfej_work (kod, datumkod, datum, avkod, devizakod, arfolyam, kod_hosszu, storno, szamlft, "
+        "afa_ertek, avnev, avirszam, avcim, r_varos, egyedivevo, potl_nkell, f_kod, szuro) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0, 0)"));
+    for (const char* table : {"mszkifej", "mszkifej_deviza"}) {
+        const QString name = QLatin1String(table);
+        // the period narrows the rows in the database already, for a date stored as "yyyy-mm-dd"
+        // or as "yyyy.mm.dd" (a time may follow), compared as text ("+" drops the column's
+        // numeric affinity); the filter below decides
+        PreparedQuery headers(QStringLiteral("SELECT KOD, DATUM, FIZMOD, AVKOD, devizakod, arfolyam, kod_hosszu, STORNO, "
+                                             "SZAMLFT, AFA_ERTEK, AVNEV1, AVNEV2, AVIRSZAM, AVCIM, r_varos FROM %1 "
+                                             "WHERE +DATUM BETWEEN ? AND ? OR +DATUM BETWEEN ? AND ? ORDER BY rowid")
+                                  .arg(db::Connection::quoted(name)));
+        const auto iso = [](QString text) { return text.replace(QLatin1Char('.'), QLatin1Char('-')); };
+        headers.run({iso(start), iso(end) + QLatin1Char('~'), start, end + QLatin1Char('~')});
+        while (headers.next()) {
+            const QueryRow header = headers.row();
+            const QDate date = header.date("DATUM");
+            const QString d = date.isValid() ? ui::dateText(date) : QString();
+            if (!invoiceSelected(filter, start, end, d, header.text("FIZMOD")))
+                continue;
+            const QString kod = header.text("KOD");
             if (progress)
-                progress(table + QLatin1Char(' ') + kod);
-            const QString d = dateOf(header);
-            QString currency = header.text(QStringLiteral("devizakod"));
+                progress(name + QLatin1Char(' ') + kod);
+            QString currency = header.text("devizakod");
             if (currency.isEmpty())
                 currency = QStringLiteral("HUF");
-            const double rate = header.number(QStringLiteral("arfolyam"));
-            double net = header.number(QStringLiteral("SZAMLFT"));
-            double vat = header.number(QStringLiteral("AFA_ERTEK"));
+            const QVariant rateValue = header.value("arfolyam");
+            const double rate = rateValue.toDouble();
+            double net = header.number("SZAMLFT");
+            double vat = header.number("AFA_ERTEK");
             if (rate != 0 && rate != 1) {
                 net *= rate;
                 vat *= rate;
             }
-            db::Connection::exec(
-                QStringLiteral("INSERT INTO bizfej_work (kod, datumkod, datum, avkod, devizakod, arfolyam, kod_hosszu, "
-                               "storno, szamlft, afa_ertek, avnev, avirszam, avcim, r_varos, egyedivevo, potl_nkell, "
-                               "f_kod, szuro) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0, 0)"),
-                {fit("kod", kod), fit("datumkod", d + kod), header.value(QStringLiteral("DATUM")),
-                 fit("avkod", header.text(QStringLiteral("AVKOD"))), fit("devizakod", currency),
-                 header.value(QStringLiteral("arfolyam")), fit("kod_hosszu", header.text(QStringLiteral("kod_hosszu"))),
-                 fit("storno", header.text(QStringLiteral("STORNO"))), net, vat,
-                 fit("avnev", header.text(QStringLiteral("AVNEV1")) + QLatin1Char(' ') + header.text(QStringLiteral("AVNEV2"))),
-                 fit("avirszam", header.text(QStringLiteral("AVIRSZAM"))), fit("avcim", header.text(QStringLiteral("AVCIM"))),
-                 fit("r_varos", header.text(QStringLiteral("r_varos")))});
+            insert.run({fit("kod", kod), fit("datumkod", d + kod), date.isValid() ? QVariant(date) : QVariant(),
+                        fit("avkod", header.text("AVKOD")), fit("devizakod", currency),
+                        rateValue.isNull() ? QVariant() : QVariant(rate), fit("kod_hosszu", header.text("kod_hosszu")),
+                        fit("storno", header.text("STORNO")), net, vat,
+                        fit("avnev", header.text("AVNEV1") + QLatin1Char(' ') + header.text("AVNEV2")),
+                        fit("avirszam", header.text("AVIRSZAM")), fit("avcim", header.text("AVCIM")),
+                        fit("r_varos", header.text("r_varos"))});
             ++written;
         }
     }
@@ -238,21 +256,22 @@ int beolvasas(const QString& start, const QString& end, PaymentFilter filter,
 QVector<WorkRow> workRows()
 {
     QVector<WorkRow> rows;
-    db::Dataset work(QStringLiteral("bizfej_work"));
-    work.setOrder(QStringLiteral("datumkod"));
-    work.open();
-    for (bool more = work.first(); more; more = work.next()) {
+    PreparedQuery work(QStringLiteral("SELECT datum, kod_hosszu, storno, avnev, avirszam, r_varos, avcim, szamlft, "
+                                      "afa_ertek FROM bizfej_work ORDER BY datumkod, rowid"));
+    work.run({});
+    while (work.next()) {
+        const QueryRow row = work.row();
         WorkRow r;
-        const QDate d = work.date(QStringLiteral("datum"));
+        const QDate d = row.date("datum");
         r.date = d.isValid() ? ui::dateText(d) : QString();
-        r.kodHosszu = work.text(QStringLiteral("kod_hosszu"));
-        r.storno = work.text(QStringLiteral("storno"));
-        r.avnev = work.text(QStringLiteral("avnev"));
-        r.avirszam = work.text(QStringLiteral("avirszam"));
-        r.rVaros = work.text(QStringLiteral("r_varos"));
-        r.avcim = work.text(QStringLiteral("avcim"));
-        r.szamlft = work.number(QStringLiteral("szamlft"));
-        r.afaErtek = work.number(QStringLiteral("afa_ertek"));
+        r.kodHosszu = row.text("kod_hosszu");
+        r.storno = row.text("storno");
+        r.avnev = row.text("avnev");
+        r.avirszam = row.text("avirszam");
+        r.rVaros = row.text("r_varos");
+        r.avcim = row.text("avcim");
+        r.szamlft = row.number("szamlft");
+        r.afaErtek = row.number("afa_ertek");
         rows.append(r);
     }
     return rows;

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <functional>
@@ -10,9 +11,13 @@
 // table from both invoice header tables, and the writer of the form file.
 namespace taxreport::ptgszlah {
 
-// Drops and recreates bizfej_work, system_penzatv and system_ptgszla in one transaction;
-// throws db::Error (nothing changed) when a statement fails.
+// Recreates the work table bizfej_work empty and creates system_penzatv and system_ptgszla
+// when they are missing (existing ones keep their rows), in one transaction; throws db::Error
+// (nothing changed) when a statement fails.
 void createTables();
+
+// The tables of the form that the table-creation command has not made yet.
+QStringList missingTables();
 
 enum class PaymentFilter { Any, Cash, Transfer };
 // "Nem érdekes", "Készpénz", "Átutalás" (as the payment-mode box offers them).

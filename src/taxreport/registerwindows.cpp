@@ -62,7 +62,7 @@ void registerWindows()
                           [](QWidget* parent) { return new Tfnavonline_indy_user_test(parent); });
     shell::registerWindow(QStringLiteral("Tnavonline_utemezo"), [](QWidget* parent) { return new Tnavonline_utemezo(parent); });
     shell::registerWindow(QStringLiteral("Tnav_export"), [](QWidget* parent) { return new Tnav_export(parent); });
-    shell::registerWindow(QStringLiteral("Tfnav_ptgszlah_export"), [](QWidget* parent) { return new Tfnav_ptgszlah_export(parent); });
+    shell::registerWindow(QStringLiteral("Tfnav_ptgszlah_export"), [](QWidget* parent) { return openPtgszlahExport(parent); });
     // a command, not a window: it creates the tables and opens nothing
     shell::registerWindow(QStringLiteral("Tfnav_ptgszlah_tablak"), [](QWidget*) -> QWidget* { createPtgszlahTables(); return nullptr; });
     shell::setOnlineClientFactory([] { return std::make_unique<NavOnlineClient>(); });

@@ -1,6 +1,7 @@
 #include "tfnav_ptgszlah_export.h"
 #include "ui_tfnav_ptgszlah_export.h"
 
+#include "exportrun.h"
 #include "ptgszlahexport.h"
 
 #include "db/bindings.h"
@@ -13,7 +14,6 @@
 #include "ui/texts.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QSaveFile>
 
 using namespace taxreport;
@@ -102,6 +102,8 @@ void Tfnav_ptgszlah_export::honapokChange(int index)
 
 void Tfnav_ptgszlah_export::Btn_datumClick()
 {
+    if (ExportRun::running(this))
+        return;
     const QDate from = ui::parseDateText(ui->edk_datum->text());
     const QDate to = ui::parseDateText(ui->edv_datum->text());
     if (!from.isValid() || !to.isValid() || to < from) {
@@ -116,33 +118,15 @@ void Tfnav_ptgszlah_export::Btn_datumClick()
     tpenzatv->checkBrowseMode();
 
     const QString folder = ui->ed_export_helye->text();
-    if (!folder.isEmpty())
-        QDir().mkdir(folder);           // one level; an existing folder stays
+    makeExportFolder(folder);           // one level; an existing folder stays
     const QString path = folder + ui->Ed_xls_helye->text();
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!openExportFile(file)) {
         ui::Dialogs::error(QStringLiteral("Az export fájl nem hozható létre: %1").arg(path));
         return;
     }
 
-    const auto filter = ptgszlah::paymentFilterFromChoice(ui->fizmod->currentText());
-    try {
-        if (dolgozom)
-            dolgozom->show();
-        ptgszlah::beolvasas(start, end, filter, [](const QString& caption) {
-            if (dolgozom)
-                dolgozom->step(caption);
-            QApplication::processEvents();
-        });
-        if (dolgozom)
-            dolgozom->hide();
-    } catch (const db::Error& e) {
-        if (dolgozom)
-            dolgozom->hide();
-        ui::Dialogs::error(e.message());
-        return;
-    }
-
+    // what the form shows now is written, whatever is typed while the invoices are read
     ptgszlah::Taxpayer taxpayer;
     taxpayer.tulajdonos = ui->TULAJDONOS->text();
     taxpayer.tulajdon1 = ui->TULAJDON1->text();
@@ -157,11 +141,31 @@ void Tfnav_ptgszlah_export::Btn_datumClick()
                                  t->text(QStringLiteral("r_lepcsoha")), t->text(QStringLiteral("r_szint")),
                                  t->text(QStringLiteral("r_ajto"))};
     };
-    ptgszlah::Mailing mailing{address(tptgszla), tptgszla->text(QStringLiteral("ugyintezo")),
-                              tptgszla->text(QStringLiteral("telefon"))};
-    ptgszlah::CashPlace cash{tpenzatv->text(QStringLiteral("tulajdonos")), address(tpenzatv)};
+    const ptgszlah::Mailing mailing{address(tptgszla), tptgszla->text(QStringLiteral("ugyintezo")),
+                                    tptgszla->text(QStringLiteral("telefon"))};
+    const ptgszlah::CashPlace cash{tpenzatv->text(QStringLiteral("tulajdonos")), address(tpenzatv)};
+    const auto filter = ptgszlah::paymentFilterFromChoice(ui->fizmod->currentText());
 
-    file.write(ptgszlah::formFile(taxpayer, mailing, cash, start, end, ptgszlah::workRows()));
+    {
+        const ExportRun run(this, {ui->Btn_datum, ui->button1, ui->DBNavigator1, ui->DBNavigator2});
+        try {
+            if (dolgozom)
+                dolgozom->show();
+            ptgszlah::beolvasas(start, end, filter, [](const QString& caption) {
+                if (dolgozom)
+                    dolgozom->step(caption);
+                QApplication::processEvents();
+            });
+            if (dolgozom)
+                dolgozom->hide();
+        } catch (const db::Error& e) {
+            if (dolgozom)
+                dolgozom->hide();
+            ui::Dialogs::error(e.message());
+            return;
+        }
+        file.write(ptgszlah::formFile(taxpayer, mailing, cash, start, end, ptgszlah::workRows()));
+    }
     if (!file.commit()) {
         ui::Dialogs::error(QStringLiteral("Az export fájl nem írható: %1").arg(path));
         return;
@@ -172,6 +176,16 @@ void Tfnav_ptgszlah_export::Btn_datumClick()
 void Tfnav_ptgszlah_export::button1Click()
 {
     close();
+}
+
+Tfnav_ptgszlah_export* openPtgszlahExport(QWidget* parent)
+{
+    if (!ptgszlah::missingTables().isEmpty()) {
+        ui::Dialogs::message(QStringLiteral("A PTGSZLAH adatszolgáltatás táblái még nem készültek el.\n"
+                                            "Először futtassa a Special menü \"PTGSZLA adatbázis előállitása\" pontját."));
+        return nullptr;
+    }
+    return new Tfnav_ptgszlah_export(parent);
 }
 
 bool createPtgszlahTables()

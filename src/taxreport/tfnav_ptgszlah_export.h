@@ -35,6 +35,9 @@ private:
     db::DatasetModel* m_cashGrid = nullptr;
 };
 
-// The table-creation command: drops and recreates the form's work and address tables.
+// The export window, or nothing after a message when the table-creation command has not been run.
+Tfnav_ptgszlah_export* openPtgszlahExport(QWidget* parent);
+
+// The table-creation command: makes the form's work table afresh and its address tables when missing.
 // Returns false (after showing the error) when the database refused.
 bool createPtgszlahTables();

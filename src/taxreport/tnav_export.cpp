@@ -2,19 +2,20 @@
 #include "ui_tnav_export.h"
 
 #include "auditexport.h"
+#include "exportrun.h"
 
-#include "db/dataset.h"
+#include "db/connection.h"
 #include "shell/globals.h"
 #include "shell/helpers.h"
 #include "ui/dialogs.h"
 #include "ui/texts.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSaveFile>
 #include <QScopeGuard>
+#include <QSqlQuery>
 
 namespace {
 
@@ -30,13 +31,6 @@ constexpr SeriesTables kSeriesTables[] = {
     {"FAD", "mszkifej_fafa", "mktet_fafa"},
     {"ESZ", "elolegfej", "elolegtet"},
 };
-
-// One level only; a folder that cannot be made shows up when the file is created.
-void makeFolder(const QString& path)
-{
-    if (!path.isEmpty())
-        QDir().mkdir(path);
-}
 
 // The date text compared against the range: a date without a value is day zero.
 QString rangeDateText(const QDate& date)
@@ -86,8 +80,6 @@ void Tnav_export::FormCreate()
     m_soleTrader = g.sole_trader;
     m_openedOn = ui::Clock::today();
 
-    tsystem = new db::Dataset(QStringLiteral("system"), this);
-    tugyfelek = new db::Dataset(QStringLiteral("ugyfelek"), this);
     openInvoiceTables(QStringLiteral("mszkifej"), QStringLiteral("mktet"));
 
     ui->DirectoryEdit1->setText(QStringLiteral("nav_export"));
@@ -95,34 +87,13 @@ void Tnav_export::FormCreate()
     formExportPath();
 }
 
-// Builds and opens the header and item tables of a series; the tables in use stay when they fail.
+// Switches to the header and item tables of a series; the tables in use stay when one is missing.
 void Tnav_export::openInvoiceTables(const QString& headerTable, const QString& itemTable)
 {
-    auto header = std::make_unique<db::Dataset>(headerTable, this);
-    header->open();
-    auto items = std::make_unique<db::Dataset>(itemTable, this);
-    items->setMaster(header.get(), QStringLiteral("KOD"), QStringLiteral("KOD"));
-    items->open();
-    delete tbiztet;
-    delete tbizfej;
-    tbizfej = header.release();
-    tbiztet = items.release();
-}
-
-void Tnav_export::openTables()
-{
-    tsystem->open();
-    tugyfelek->open();
-    tbizfej->open();
-    tbiztet->open();
-}
-
-void Tnav_export::closeTables()
-{
-    tbiztet->close();
-    tbizfej->setFilter({});
-    tbizfej->close();
-    tsystem->close();
+    db::Connection::tableInfo(headerTable);     // throws when the table does not exist
+    db::Connection::tableInfo(itemTable);
+    m_headerTable = headerTable;
+    m_itemTable = itemTable;
 }
 
 void Tnav_export::formExportPath()
@@ -151,14 +122,14 @@ bool Tnav_export::eventFilter(QObject* watched, QEvent* event)
 
 void Tnav_export::c_szamlatipusExit()
 {
-    if (m_running)
+    if (taxreport::ExportRun::running(this))
         return;                         // the tables of a running export stay
     const QString previousSeries = m_series;
     const QString previousFile = ui->Ed_xml_helye->text();
     m_series = ui->c_szamlatipus->currentText().mid(1, 3);
     ui->Ed_xml_helye->setText(QStringLiteral("nav_export_") + m_series + QStringLiteral(".xml"));
     formExportPath();
-    makeFolder(ui->ed_export_helye->text());
+    taxreport::makeExportFolder(ui->ed_export_helye->text());
     for (const SeriesTables& s : kSeriesTables) {
         if (m_series != QLatin1String(s.code))
             continue;
@@ -178,7 +149,7 @@ void Tnav_export::c_szamlatipusExit()
 void Tnav_export::DirectoryEdit1Click()
 {
     ui->ed_export_helye->setText(ui->DirectoryEdit1->text() + QLatin1Char('/'));
-    makeFolder(ui->ed_export_helye->text());
+    taxreport::makeExportFolder(ui->ed_export_helye->text());
 }
 
 void Tnav_export::DirectoryEdit1KeyPress(int key)
@@ -221,74 +192,109 @@ void Tnav_export::btn_vegeClick()
 
 int Tnav_export::szamoldmeg()
 {
-    m_invoiceCount = tbizfej->recordCount();
+    m_invoiceCount = int(m_selected.size());
     return m_invoiceCount;
 }
 
 void Tnav_export::runExport(const QString& mode)
 {
-    if (m_running)
+    if (taxreport::ExportRun::running(this))
         return;
-    makeFolder(ui->ed_export_helye->text());
+    taxreport::makeExportFolder(ui->ed_export_helye->text());
     formExportPath();
     // the new file replaces the old one only when it has been written whole
     QSaveFile file(m_exportPath);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!taxreport::openExportFile(file)) {
         ui::Dialogs::error(QStringLiteral("Az export fájl nem hozható létre: %1\n%2").arg(m_exportPath, file.errorString()));
         return;
     }
     m_mode = mode;
-    m_running = true;
-    ui->Btn_datum->setEnabled(false);
-    ui->Btn_sorszam->setEnabled(false);
+    const taxreport::ExportRun run(this, {ui->Btn_datum, ui->Btn_sorszam, ui->btn_vege});
     const auto finish = qScopeGuard([this] {
-        m_running = false;
-        ui->Btn_datum->setEnabled(true);
-        ui->Btn_sorszam->setEnabled(true);
         ui->ProgressBar1->setValue(0);
+        m_selected.clear();
     });
 
     try {
-        openTables();
+        const QString header = db::Connection::quoted(m_headerTable);
+        const QString items = db::Connection::quoted(m_itemTable);
+        // the selection, in the order the table returns its rows; compared as texts
         const bool byDate = mode == QLatin1String("datum");
         const QString from = byDate ? ui->edk_datum->text() : ui->edk_sorszam->text();
         const QString to = byDate ? ui->edv_datum->text() : ui->edv_sorszam->text();
-        tbizfej->setFilter([byDate, from, to](const db::Dataset& d) {
-            const QString key = byDate ? rangeDateText(d.date(QStringLiteral("DATUM"))) : d.text(QStringLiteral("KOD"));
-            return key.compare(from, Qt::CaseSensitive) >= 0 && key.compare(to, Qt::CaseSensitive) <= 0;
-        });
+        taxreport::AuditFile::Bound first, last;
+        {
+            QSqlQuery q = db::Connection::query(
+                QStringLiteral("SELECT rowid, KOD, DATUM, kod_hosszu FROM %1 ORDER BY rowid").arg(header));
+            const taxreport::QueryColumns columns;
+            while (q.next()) {
+                const taxreport::QueryRow row(q.record(), &columns);
+                const QDate date = row.date("DATUM");
+                const QString key = byDate ? rangeDateText(date) : row.text("KOD");
+                if (key.compare(from, Qt::CaseSensitive) < 0 || key.compare(to, Qt::CaseSensitive) > 0)
+                    continue;
+                last = {date, row.text("kod_hosszu")};
+                if (m_selected.isEmpty())
+                    first = last;
+                m_selected.append(q.value(0).toLongLong());
+            }
+        }
         szamoldmeg();
+        if (m_invoiceCount == 0) {
+            // nothing to report: no file, the old one stays
+            file.cancelWriting();
+            ui::Dialogs::message(QStringLiteral("Nincs egyetlen számla sem ami megfelene a paramétereknek"));
+            return;
+        }
 
         const shell::Globals& g = shell::globals();
         taxreport::AuditFile audit(&file, {m_series.isEmpty() ? QStringLiteral("BSZ") : m_series, m_openedOn,
                                            m_smallTaxpayer, m_soleTrader, g.sole_trader_reg_number});
-        if (!byDate && m_invoiceCount == 0) {
-            ui::Dialogs::message(QStringLiteral("Nincs egyetlen számla sem ami megfelene a paramétereknek"));
-        } else {
-            taxreport::AuditFile::Bound first, last;
-            if (tbizfej->first())
-                first = {tbizfej->date(QStringLiteral("DATUM")), tbizfej->text(QStringLiteral("kod_hosszu"))};
-            if (tbizfej->last())
-                last = {tbizfej->date(QStringLiteral("DATUM")), tbizfej->text(QStringLiteral("kod_hosszu"))};
-            audit.fej_export(m_invoiceCount, first, last);
-        }
+        audit.fej_export(m_invoiceCount, first, last);
 
-        tsystem->first();
+        taxreport::PreparedQuery settings(QStringLiteral("SELECT * FROM system ORDER BY rowid LIMIT 1"));
+        const taxreport::QueryRow system = settings.run({}).next() ? settings.row() : taxreport::QueryRow();
+        // only the columns the file is written from
+        taxreport::PreparedQuery headers(QStringLiteral("SELECT KOD, AVKOD, AVNEV1, AVNEV2, kod_hosszu, STORNO, DATUM, TELJ_DAT, FIZ_HAT, "
+                                      "FIZMOD, ARFOLYAM FROM %1 WHERE rowid = ?")
+                           .arg(header));
+        taxreport::PreparedQuery itemsOf(QStringLiteral("SELECT NEV, KESZLET, MEGYSEG, EGYSEGAR, AFA FROM %1 WHERE KOD = ? ORDER BY rowid").arg(items));
+        taxreport::PreparedQuery customers(QStringLiteral("SELECT KOD, ADOSZAM, NEV1, NEV2, IRSZAM, VAROS, r_kerulet, r_cimnev, r_jelleg, "
+                                        "r_hazszam, r_epulet, r_lepcsohaz, r_szint, r_ajto FROM ugyfelek WHERE KOD = ? "
+                                        "ORDER BY rowid LIMIT 1"));
         m_progress = 0;
-        for (bool more = tbizfej->first(); more; more = tbizfej->next()) {
-            const bool found = tugyfelek->locateExact(QStringLiteral("KOD"), tbizfej->text(QStringLiteral("AVKOD")));
-            audit.szamlafej(*tbizfej, *tsystem, found ? tugyfelek : nullptr);
-            ui->ProgressBar1->setValue(m_progress * 100 / m_invoiceCount);
-            QApplication::processEvents();
-            for (bool item = tbiztet->first(); item; item = tbiztet->next())
-                audit.szamlatetelek(*tbiztet);
-            audit.szamlafejpenzugy(*tbizfej);
+        for (const qint64 rowId : std::as_const(m_selected)) {
+            QSqlQuery& h = headers.run({rowId});
+            if (!h.next())
+                continue;               // deleted meanwhile
+            const taxreport::QueryRow invoice = headers.row();
+            const bool found = customers.run({invoice.text("AVKOD")}).next();
+            const taxreport::QueryRow customer = found ? customers.row() : taxreport::QueryRow();
+            try {
+                audit.szamlafej(invoice, system, found ? &customer : nullptr);
+                ui->ProgressBar1->setValue(m_progress * 100 / m_invoiceCount);
+                QApplication::processEvents();
+                QSqlQuery& i = itemsOf.run({invoice.text("KOD")});
+                while (i.next())
+                    audit.szamlatetelek(itemsOf.row());
+                audit.szamlafejpenzugy(invoice);
+            } catch (const taxreport::AuditFile::BadData& bad) {
+                // a file the authority would refuse is not written at all
+                file.cancelWriting();
+                const QString number = invoice.text("kod_hosszu").isEmpty() ? invoice.text("KOD") : invoice.text("kod_hosszu");
+                const QString name = found ? customer.text("NEV1").trimmed() + QLatin1Char(' ') + customer.text("NEV2").trimmed()
+                                           : invoice.text("AVNEV1").trimmed() + QLatin1Char(' ') + invoice.text("AVNEV2").trimmed();
+                ui::Dialogs::message(QStringLiteral("Az export file nem készült el: a(z) %1 számla adatai nem felelnek meg "
+                                                    "az adóhatóság előírásainak.\nVevő: %2\n%3")
+                                         .arg(number, (invoice.text("AVKOD") + QLatin1Char(' ') + name.trimmed()).trimmed(),
+                                              bad.problem));
+                return;
+            }
             ++m_progress;
         }
         audit.finish();
-        closeTables();
     } catch (const db::Error& e) {
-        closeTables();
+        file.cancelWriting();
         ui::Dialogs::error(e.message());
         return;
     }

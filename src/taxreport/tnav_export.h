@@ -2,15 +2,12 @@
 
 #include <QDate>
 #include <QDialog>
+#include <QList>
 
 #include <memory>
 
 namespace Ui {
 class Tnav_export;
-}
-
-namespace db {
-class Dataset;
 }
 
 // The audit invoice data export: writes the invoices of one series, chosen by a range of dates or
@@ -34,19 +31,12 @@ public:
     void Btn_sorszamClick();
     void btn_vegeClick();
 
-    db::Dataset* tsystem = nullptr;
-    db::Dataset* tugyfelek = nullptr;
-    db::Dataset* tbizfej = nullptr;
-    db::Dataset* tbiztet = nullptr;
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FormCreate();
     void openInvoiceTables(const QString& headerTable, const QString& itemTable);
-    void openTables();
-    void closeTables();
     void formExportPath();
     int szamoldmeg();
     void runExport(const QString& mode);
@@ -55,11 +45,13 @@ private:
     QString m_mode;                     // "datum" or "sorszam"
     QString m_series;                   // empty until the type box is first left
     QString m_exportPath;
+    QString m_headerTable;              // the header and item tables of the series
+    QString m_itemTable;
+    QList<qint64> m_selected;           // the selected invoices' rows, while an export runs
     int m_invoiceCount = 0;
     int m_progress = 0;
     QDate m_openedOn;
     bool m_smallTaxpayer = false;
     bool m_soleTrader = false;
-    bool m_running = false;
     bool m_leavingBox = false;
 };

@@ -269,6 +269,37 @@ private slots:
                  QStringList({"A1x3 2026.02.01 ", "A2x1 2026.02.01 ", "A3x2 2026.02.01 "}));
     }
 
+    // The exchange rate typed with a decimal comma or a decimal point is the same rate.
+    void typedRate_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("rate");
+        QTest::newRow("comma") << "1234,5" << 1234.5;
+        QTest::newRow("point") << "1234.5" << 1234.5;
+        QTest::newRow("digit groups") << "1 234,5" << 1234.5;
+        QTest::newRow("a minus sign is refused") << "-390,25" << 390.25;
+    }
+
+    void typedRate()
+    {
+        QFETCH(QString, typed);
+        QFETCH(double, rate);
+        WorkDir dir;
+        Tfomenu::ujmezokkesziteseClick();
+        Teladasok_deviza reg;
+        reg.showEditor = [&](Tszamlaimp1_deviza& editor) {
+            auto* box = child<QLineEdit>(&editor, "ed_arfolyam");
+            box->setFocus();
+            box->selectAll();
+            QTest::keyClicks(box, typed);
+            typeItems(editor, {{"N1", 27, 2, 10}});
+            editor.BitBtn1Click();
+        };
+        run(reg, QStringLiteral("new"));
+        const QString kod = reg.Table1->text(QStringLiteral("KOD"));
+        QCOMPARE(dir.scalar(QStringLiteral("SELECT ARFOLYAM FROM mszkifej_deviza WHERE KOD = ?"), {kod}).toDouble(), rate);
+    }
+
     // A cancelled edit writes nothing, so a cancelled new invoice leaves its number free.
     void cancelledCommandsStoreNothing_data()
     {

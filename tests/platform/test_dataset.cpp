@@ -1,9 +1,11 @@
 #include "support/workdir.h"
 
 #include "db/connection.h"
+#include "db/bindings.h"
 #include "db/dataset.h"
 #include "db/datasetmodel.h"
 
+#include <QLineEdit>
 #include <QtTest>
 
 using db::Dataset;
@@ -32,6 +34,41 @@ private:
     }
 
 private slots:
+    // A line edit bound to a number column reads the typed text as a number, a decimal comma or
+    // point alike; a text column keeps the text as typed.
+    void boundLineEdit_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QVariant>("stored");
+        QTest::newRow("comma") << "OSSZEG" << "1234,5" << QVariant(1234.5);
+        QTest::newRow("point") << "OSSZEG" << "1234.5" << QVariant(1234.5);
+        QTest::newRow("digit groups and sign") << "OSSZEG" << "-1 234,25" << QVariant(-1234.25);
+        QTest::newRow("unfinished number") << "OSSZEG" << "-" << QVariant();
+        QTest::newRow("emptied") << "OSSZEG" << "" << QVariant();
+        QTest::newRow("text column") << "NEV" << "1234,5" << QVariant(QStringLiteral("1234,5"));
+    }
+
+    void boundLineEdit()
+    {
+        QFETCH(QString, column);
+        QFETCH(QString, typed);
+        QFETCH(QVariant, stored);
+        WorkDir dir;
+        makeTable(dir, {QStringLiteral("Alfa")});
+        Dataset ds(QStringLiteral("proba"));
+        ds.open();
+        QLineEdit edit;
+        db::bind(&edit, &ds, column);
+        edit.setText(typed);
+        emit edit.textEdited(typed);
+        ds.post();
+        const QVariant value = dir.scalar(QStringLiteral("SELECT %1 FROM proba").arg(column));
+        QCOMPARE(value.isNull(), stored.isNull());
+        if (!stored.isNull())
+            QCOMPARE(value.toString(), stored.toString());
+    }
+
     void locate_data()
     {
         QTest::addColumn<QString>("column");

@@ -338,6 +338,42 @@ private slots:
         QCOMPARE(dir.scalar(QStringLiteral("SELECT ATUT_HAT FROM ugyfelek")).toInt(), 15);
     }
 
+    // The payment term (days) and the discount (per cent, two characters) are whole numbers: a
+    // decimal comma and a decimal point are both refused, so both typings store the same.
+    void typedNumbers_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("days, comma") << "DBEatutnap" << "ATUT_HAT" << "1234,5" << "1234";
+        QTest::newRow("days, point") << "DBEatutnap" << "ATUT_HAT" << "1234.5" << "1234";
+        QTest::newRow("days, letters") << "DBEatutnap" << "ATUT_HAT" << "3x0" << "30";
+        QTest::newRow("discount, comma") << "DBEkedvszazalek" << "KEDVEZMENY" << "12,5" << "12";
+        QTest::newRow("discount, point") << "DBEkedvszazalek" << "KEDVEZMENY" << "12.5" << "12";
+        QTest::newRow("discount, three digits") << "DBEkedvszazalek" << "KEDVEZMENY" << "150" << "15";
+    }
+
+    void typedNumbers()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, column);
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        WorkDir dir;
+        insertRows(dir, QStringLiteral("ugyfelek"), QStringLiteral("NEV1"), {{"00001", "Alfa"}});
+        Tfugyfelek customers;
+        inModal([&](QWidget* dialog) {
+            fillAddress(dialog);
+            auto* edit = child<QLineEdit>(dialog, box.toLatin1().constData());
+            edit->setFocus();
+            QTest::keyClicks(edit, typed);
+            QTest::mouseClick(child<QPushButton>(dialog, "btrendben"), Qt::LeftButton);
+        });
+        customers.BitBtn3Click();
+        QCOMPARE(dir.scalar(QStringLiteral("SELECT %1 FROM ugyfelek").arg(column)).toString(), stored);
+    }
+
     void printIsUnderDevelopment()
     {
         WorkDir dir;

@@ -216,6 +216,59 @@ private slots:
         }
     }
 
+    // A decimal comma and a decimal point typed into the number boxes store the same value.
+    void typedNumbers_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");     // the box after typing
+        QTest::addColumn<QVariant>("stored");
+        for (const char* box : {"Editeladar", "edkeszlet"}) {
+            const QString column = QLatin1String(box) == QLatin1String("Editeladar") ? QStringLiteral("ELADAR") : QStringLiteral("KESZLET");
+            const auto row = [&](const char* name) -> QTestData& {
+                return QTest::addRow("%s, %s", box, name) << QString::fromLatin1(box) << column;
+            };
+            row("comma") << "1234,5" << "1234,5" << QVariant(1234.5);
+            row("point") << "1234.5" << "1234.5" << QVariant(1234.5);
+            row("digit groups") << "1 234,5" << "1 234,5" << QVariant(1234.5);
+            row("negative") << "-0,25" << "-0,25" << QVariant(-0.25);
+            row("letters are refused") << "12a,5x" << "12,5" << QVariant(12.5);
+            row("a second mark is refused") << "1,2.5" << "1,25" << QVariant(1.25);
+            row("emptied") << "" << "" << QVariant();
+        }
+    }
+
+    void typedNumbers()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, column);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(QVariant, stored);
+        WorkDir dir;
+        insertCodes(dir, {"A0001"});
+        dir.exec(QStringLiteral("UPDATE cikktorzs SET ELADAR = 99, KESZLET = 99"));
+        Tfforaktar products;
+        products.Table1->first();
+        QString seen;
+        inModal([&](QWidget* dialog) {
+            auto* edit = child<QLineEdit>(dialog, box.toLatin1().constData());
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClick(edit, Qt::Key_Delete);
+            QTest::keyClicks(edit, typed);
+            seen = edit->text();
+            QTest::mouseClick(child<QPushButton>(dialog, "btenter"), Qt::LeftButton);
+        });
+        products.BitBtn2Click();
+        QCOMPARE(seen, shown);
+        const QVariant value = dir.scalar(QStringLiteral("SELECT %1 FROM cikktorzs WHERE KOD = 'A0001'").arg(column));
+        QCOMPARE(value.isNull(), stored.isNull());
+        if (!stored.isNull())
+            QCOMPARE(value.toDouble(), stored.toDouble());
+    }
+
     void editProduct()
     {
         WorkDir dir;

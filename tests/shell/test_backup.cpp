@@ -52,6 +52,25 @@ QByteArray fileContent(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
+QFile::Permissions mode(const QString& path)
+{
+    return QFileInfo(path).permissions() & (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                            | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                                            | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
+}
+
+const QFile::Permissions kOwnerFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+const QFile::Permissions kOwnerFolder = kOwnerFile | QFileDevice::ExeOwner;
+
+// A statement run by the sqlite3 command on a database file; its output, trimmed.
+QString sqlite(const QString& file, const QString& sql)
+{
+    QProcess p;
+    p.start(QStringLiteral("sqlite3"), {file, sql});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
 } // namespace
 
 class TestBackup : public QObject {
@@ -146,22 +165,26 @@ private slots:
     {
         QTest::addColumn<bool>("quick");
         QTest::addColumn<bool>("archiveExists");
+        QTest::addColumn<bool>("restorePending");
         QTest::addColumn<bool>("starts");
         QTest::addColumn<QStringList>("shown");
         const QStringList done{QStringLiteral("Az automatikus adatmentés elkészült.\rA190315_qdrv41x")};
-        QTest::newRow("quick") << true << false << true << done;
-        QTest::newRow("quick again, archive there") << true << true << true << done;
-        QTest::newRow("exit, no archive today") << false << false << true << QStringList();
-        QTest::newRow("exit after today's backup") << false << true << false << QStringList();
+        QTest::newRow("quick") << true << false << false << true << done;
+        QTest::newRow("quick again, archive there") << true << true << false << true << done;
+        QTest::newRow("exit, no archive today") << false << false << false << true << QStringList();
+        QTest::newRow("exit after today's backup") << false << true << false << false << QStringList();
+        QTest::newRow("exit after a restore was started") << false << false << true << false << QStringList();
     }
 
     void dailyBackup()
     {
         QFETCH(bool, quick);
         QFETCH(bool, archiveExists);
+        QFETCH(bool, restorePending);
         QFETCH(bool, starts);
         QFETCH(QStringList, shown);
         WorkDir dir(false);
+        globals().restore_pending = restorePending;
         ui::Clock::fix(QDateTime(QDate(2019, 3, 15), QTime(9, 42)));
         QDir().mkdir(dir.file("mentes"));
         if (archiveExists)
@@ -269,6 +292,7 @@ private slots:
                                                                      {"./mentes.sh", "restart", ">", "hiba.txt"}}
                                                 : QList<QStringList>{};
         QCOMPARE(ui::ProcessRunner::recorded(), calls);
+        QCOMPARE(globals().restore_pending, starts);
     }
 
     // The real script: the backup holds what was committed (also what still sits in the
@@ -308,6 +332,109 @@ private slots:
         QCOMPARE(dir.scalar(QStringLiteral("SELECT min(TULAJDONOS) FROM system")).toString(), QStringLiteral("Mentett Kft"));
         QCOMPARE(fileContent(dir.file("logo.jpg")), QByteArray("saved logo"));
         QVERIFY(fileContent(dir.file("hiba.txt")).contains("betöltve"));
+    }
+
+    // A restore takes only a database of this program; the data it replaces is archived first.
+    void restoreArchiveKinds_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("restored");
+        QTest::newRow("good") << "good" << true;
+        QTest::newRow("good, over a damaged database") << "damaged" << true;
+        QTest::newRow("empty file") << "empty" << false;
+        QTest::newRow("another program's database") << "foreign" << false;
+        QTest::newRow("corrupt database") << "corrupt" << false;
+        QTest::newRow("settings table without its row") << "norow" << false;
+    }
+
+    void restoreArchiveKinds()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, restored);
+        WorkDir dir;
+        QTemporaryDir build;
+        dir.exec(QStringLiteral("INSERT INTO system (TULAJDONOS) VALUES ('Mentett')"));
+        QString archive = build.filePath("mentes.tar.xz");
+        if (kind == "good" || kind == "damaged") {
+            runScript(Tfmentes::backupArguments(QStringLiteral("jo")));
+            archive = dir.file(QStringLiteral("mentes/backup-jo.tar.xz"));
+        } else {
+            const QString db = build.filePath(kDb);
+            if (kind == "empty") {
+                QFile f(db);
+                QVERIFY(f.open(QIODevice::WriteOnly));
+            } else if (kind == "foreign") {
+                sqlite(db, QStringLiteral("CREATE TABLE system (x); INSERT INTO system VALUES (1); CREATE TABLE notes (t);"));
+            } else if (kind == "corrupt") {
+                QFile::copy(dir.file(kDb), db);
+                QFile f(db);
+                QVERIFY(f.open(QIODevice::ReadWrite));
+                f.seek(100);
+                f.write(QByteArray(8000, '\xA5'));
+            } else {
+                QFile::copy(dir.file(kDb), db);
+                QFile::setPermissions(db, kOwnerFile);
+                sqlite(db, QStringLiteral("DELETE FROM system;"));
+            }
+            tar({"-cJf", archive, kDb}, build.path());
+        }
+        dir.exec(QStringLiteral("UPDATE system SET TULAJDONOS = 'Jelenlegi'"));
+        db::Connection::close();
+        QByteArray damaged;
+        if (kind == "damaged") {
+            QFile f(dir.file(kDb));
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            f.seek(0);
+            f.write(QByteArray(4096, '\x5A'));
+            f.close();
+            damaged = fileContent(dir.file(kDb));
+        }
+
+        runScript(Tfvisszatoltes::restoreArguments(archive));
+        const QString log = QString::fromUtf8(fileContent(dir.file("hiba.txt")));
+        QVERIFY2(log.contains("betöltve") == restored, qPrintable(log));
+        const QStringList before = QDir(dir.file("mentes")).entryList({"backup-visszatoltes_elott_*.tar.xz"}, QDir::Files);
+        QCOMPARE(before.size(), restored ? 1 : 0);
+        QVERIFY(QDir(dir.file("mentes")).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+
+        db::Connection::open(dir.file(kDb));
+        QCOMPARE(issuer(dir), restored ? QStringLiteral("Mentett") : QStringLiteral("Jelenlegi"));
+        QCOMPARE(dir.count(QStringLiteral("mszkifej")), 0);
+        if (restored) {
+            // the archive taken before the restore holds the data that was replaced, and restores it
+            QTemporaryDir out;
+            tar({"-xJf", dir.file("mentes/" + before.first())}, out.path());
+            if (kind == "damaged")
+                QCOMPARE(fileContent(out.filePath(kDb)), damaged);     // kept as it was
+            else
+                QCOMPARE(sqlite(out.filePath(kDb), QStringLiteral("SELECT TULAJDONOS FROM system;")), QStringLiteral("Jelenlegi"));
+            QCOMPARE(mode(dir.file(kDb)), kOwnerFile);
+            QCOMPARE(mode(dir.file("mentes/" + before.first())), kOwnerFile);
+        }
+    }
+
+    // The database, the backup folder and the archives are the owner's alone.
+    void ownerOnlyFiles()
+    {
+        WorkDir dir;
+        db::Connection::close();
+        const QFile::Permissions open = kOwnerFile | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+        QVERIFY(QFile::setPermissions(dir.file(kDb), open));
+        db::Connection::open(dir.file(kDb));
+        QCOMPARE(mode(dir.file(kDb)), kOwnerFile);
+        dir.exec(QStringLiteral("INSERT INTO system (TULAJDONOS) VALUES ('x')"));
+        QCOMPARE(mode(dir.file(kDb + "-wal")), kOwnerFile);
+
+        QVERIFY(QDir().mkdir(dir.file("mentes")));
+        QVERIFY(QFile::setPermissions(dir.file("mentes"), open | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther));
+        runScript(Tfmentes::backupArguments(QStringLiteral("m1")));
+        QCOMPARE(mode(dir.file("mentes")), kOwnerFolder);
+        QCOMPARE(mode(dir.file("mentes/backup-m1.tar.xz")), kOwnerFile);
+        QCOMPARE(mode(dir.file("hiba.txt")), kOwnerFile);
+
+        QVERIFY(QDir(dir.file("mentes")).removeRecursively());
+        Tfmentes window;
+        QCOMPARE(mode(dir.file("mentes")), kOwnerFolder);
     }
 
     // Archives whose members would land outside the working directory, or are not the data

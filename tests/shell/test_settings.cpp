@@ -113,6 +113,8 @@ private slots:
         QTest::newRow("year not a number") << "DBAKTEV" << "20x9" << "Az aktuális év négy számjegy legyen (például 2019).";
         QTest::newRow("copies not a number") << "DBPELDANYSZ" << "két" << "A számla példányszáma egész szám legyen (például 2).";
         QTest::newRow("copies empty") << "DBPELDANYSZ" << "" << "A számla példányszáma egész szám legyen (például 2).";
+        QTest::newRow("logo width zero") << "DBBDENEV" << "0,0" << "A logó mérete pozitív szám legyen (például 40).";
+        QTest::newRow("logo height a lone mark") << "DBBDEUTVONAL" << "," << "A logó mérete pozitív szám legyen (például 40).";
     }
 
     void notStored()
@@ -139,6 +141,40 @@ private slots:
         }
         QCOMPARE(dir.scalar(sql).toString(), before);
         QVERIFY(!globals().print_logo);
+    }
+
+    // The logo sizes typed with a decimal comma or a decimal point are stored alike.
+    void typedLogoSize_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("comma") << "1234,5" << "1234.5";
+        QTest::newRow("point") << "1234.5" << "1234.5";
+        QTest::newRow("whole") << "40" << "40";
+        QTest::newRow("letters refused") << "4x0" << "40";
+        QTest::newRow("empty") << "" << "";
+    }
+
+    void typedLogoSize()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        WorkDir dir(false);
+        Tfomenu window;
+        ui::Dialogs::clearShown();
+        Tregisztracio1 dialog(&window);
+        dialog.show();
+        for (const char* name : {"DBBDENEV", "DBBDEUTVONAL"}) {
+            auto* edit = child<QLineEdit>(&dialog, name);
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClick(edit, Qt::Key_Delete);
+            QTest::keyClicks(edit, typed);
+        }
+        QTest::mouseClick(child<QPushButton>(&dialog, "button2"), Qt::LeftButton);
+        QVERIFY(ui::Dialogs::shown().isEmpty());
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(dir.scalar(QStringLiteral("SELECT coalesce(BDENEV, '')||'|'||coalesce(BDEUTVONAL, '') FROM system")).toString(), stored + QLatin1Char('|') + stored);
     }
 
     // The main window's "Beállítások": whichever way the dialog is left, the restart message

@@ -5,6 +5,7 @@
 #include "shell/globals.h"
 #include "shell/registry.h"
 #include "taxreport/auditexport.h"
+#include "taxreport/exportrun.h"
 #include "taxreport/registerwindows.h"
 #include "taxreport/tnav_export.h"
 #include "ui/dialogs.h"
@@ -14,9 +15,11 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QToolButton>
 #include <QFile>
 #include <QProcess>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -91,9 +94,23 @@ void insertItem(const WorkDir& dir, const QString& number, const QString& name, 
              {number, name, quantity, price, rate, unit});
 }
 
+// The shared fixture's customers get the street that the authority's schema wants in every address.
+void giveStreets(const WorkDir& dir)
+{
+    dir.exec(QStringLiteral("UPDATE ugyfelek SET r_cimnev = 'Kárász', r_jelleg = 'utca', r_hazszam = '5.' WHERE KOD = '00001'"));
+    dir.exec(QStringLiteral("UPDATE ugyfelek SET r_cimnev = 'Váci', r_jelleg = 'út', r_hazszam = '99.' WHERE KOD = '00002'"));
+}
+
+QFile::Permissions mode(const QString& path)
+{
+    return QFileInfo(path).permissions() & (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                            | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                                            | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
+}
+
 // Forint invoices: 2019-00001 of the shared fixture (27, 5 and 0 %), its storno 2019-00002 with two
 // items at 0 %, 2019-00003 with an item at 7 % and a unit price of 10.125 for a customer whose name
-// holds markup, and 2018-00001 of the year before.
+// holds markup and whose address has no street type or house number, and 2018-00001 of the year before.
 void insertForintFixture(const WorkDir& dir)
 {
     fixtures::insertForintInvoice(dir);
@@ -103,11 +120,13 @@ void insertForintFixture(const WorkDir& dir)
     insertItem(dir, QStringLiteral("2019-00002"), QStringLiteral("Füzet"), -1, 99.99, 0, QStringLiteral("Doboz"));
     insertCustomer(dir, QStringLiteral("00003"), QStringLiteral("Fekete & Fehér & Tsa"), QStringLiteral("<Bt>"),
                    QStringLiteral("11223344-1-05"));
+    dir.exec(QStringLiteral("UPDATE ugyfelek SET r_cimnev = 'Fő tér', r_jelleg = NULL, r_hazszam = NULL WHERE KOD = '00003'"));
     insertHeader(dir, QStringLiteral("2019-00003"), QStringLiteral("00003"), QStringLiteral("2019-12-31"));
     insertItem(dir, QStringLiteral("2019-00003"), QStringLiteral("Kávé \"Extra\""), 3, 10.125, 27, QStringLiteral("Doboz"));
     insertItem(dir, QStringLiteral("2019-00003"), QStringLiteral("Régi kulcsú tétel"), 1, 100, 7);
     insertHeader(dir, QStringLiteral("2018-00001"), QStringLiteral("00001"), QStringLiteral("2018-12-31"));
     insertItem(dir, QStringLiteral("2018-00001"), QStringLiteral("Csavar M6"), 1, 1000, 27);
+    giveStreets(dir);
 }
 
 } // namespace
@@ -197,9 +216,7 @@ private slots:
         insertIssuer(dir);
         insertForintFixture(dir);
         fixtures::insertForeignInvoice(dir);
-        // the authority's schema wants the street of every address
-        dir.exec(QStringLiteral("UPDATE ugyfelek SET r_cimnev = 'Kárász', r_jelleg = 'utca', r_hazszam = '5.' WHERE KOD = '00001'"));
-        dir.exec(QStringLiteral("UPDATE ugyfelek SET r_cimnev = 'Váci', r_jelleg = 'út', r_hazszam = '99.' WHERE KOD = '00002'"));
+        giveStreets(dir);
 
         Tnav_export w;
         chooseSeries(w, seriesItem);
@@ -216,6 +233,8 @@ private slots:
         }
         const QString problems = schemaProblems(written);
         QVERIFY2(problems.isEmpty(), qPrintable(problems));
+        QCOMPARE(mode(written), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QCOMPARE(mode(dir.file(QStringLiteral("nav_export"))), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
 
     void selection_data()
@@ -233,11 +252,12 @@ private slots:
                                             << QStringList{"2019-00001/BSZ", "2018-00001/BSZ"} << QStringList{done};
         QTest::newRow("dates compare as texts") << true << "2019.1.5" << "2019.12.31" << QStringList{"2019-00003/BSZ"}
                                                 << QStringList{done};
-        QTest::newRow("start after end") << true << "2019.12.31" << "2019.01.01" << QStringList{} << QStringList{done};
+        QTest::newRow("start after end") << true << "2019.12.31" << "2019.01.01" << QStringList{} << QStringList{none};
+        QTest::newRow("dates without invoices") << true << "2017.01.01" << "2017.12.31" << QStringList{} << QStringList{none};
         QTest::newRow("number range") << false << "2019-00002" << "2019-00003"
                                       << QStringList{"2019-00002/BSZ", "2019-00003/BSZ"} << QStringList{done};
         QTest::newRow("number range without invoices") << false << "2016-00001" << "2016-00010" << QStringList{}
-                                                       << QStringList{none, done};
+                                                       << QStringList{none};
     }
     void selection()
     {
@@ -260,41 +280,156 @@ private slots:
 
         QCOMPARE(ui::Dialogs::shown(), messages);
         QCOMPARE(child<QProgressBar>(&w, "ProgressBar1")->value(), 0);
-        const QByteArray file = readAll(dir.file(QStringLiteral("nav_export/nav_export_BSZ.xml")));
-        QCOMPARE(leaves(file, QStringLiteral("szlasorszam")), invoices);
-        if (!byDate && invoices.isEmpty()) {
-            QCOMPARE(file, QByteArray("</szamlak>\n"));
-        } else {
-            QCOMPARE(leaves(file, QStringLiteral("export_szla_db")), QStringList{QString::number(invoices.size())});
-            if (invoices.isEmpty()) {
-                QCOMPARE(leaves(file, QStringLiteral("kezdo_ido")), QStringList{"1899-12-30"});
-                QCOMPARE(leaves(file, QStringLiteral("zaro_szla_szam")), QStringList{QString()});
-                QVERIFY(file.endsWith("<zaro_szla_szam></zaro_szla_szam>\n</szamlak>\n"));
-            } else {
-                QCOMPARE(leaves(file, QStringLiteral("kezdo_szla_szam")), QStringList{invoices.first()});
-                QCOMPARE(leaves(file, QStringLiteral("zaro_szla_szam")), QStringList{invoices.last()});
-            }
+        const QString path = dir.file(QStringLiteral("nav_export/nav_export_BSZ.xml"));
+        if (invoices.isEmpty()) {
+            // a selection without invoices writes no file
+            QVERIFY(!QFile::exists(path));
+            return;
         }
+        const QByteArray file = readAll(path);
+        QCOMPARE(leaves(file, QStringLiteral("szlasorszam")), invoices);
+        QCOMPARE(leaves(file, QStringLiteral("export_szla_db")), QStringList{QString::number(invoices.size())});
+        QCOMPARE(leaves(file, QStringLiteral("kezdo_szla_szam")), QStringList{invoices.first()});
+        QCOMPARE(leaves(file, QStringLiteral("zaro_szla_szam")), QStringList{invoices.last()});
+        const QString problems = schemaProblems(path);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
     }
 
-    // An invoice without items and one whose customer code is missing from the register.
-    void itemlessInvoiceAndMissingCustomer()
+    // Data that cannot fill what the schema requires stops the export before anything is written:
+    // the file of the last export stays as it was, and the message names the invoice, the
+    // customer and the data.
+    void badData_data()
     {
+        QTest::addColumn<QString>("sql");       // run on the fixture before the export
+        QTest::addColumn<QString>("invoice");
+        QTest::addColumn<QString>("customer");
+        QTest::addColumn<QString>("problem");   // empty: the file is written and validates
+        const QString kis = QStringLiteral("00001 Kis & Társa");
+        QTest::newRow("customer without street name")
+            << "UPDATE ugyfelek SET r_cimnev = '' WHERE KOD = '00001'" << "2019-00001/BSZ" << kis
+            << "Hiányzik: a vevő címének közterület neve";
+        QTest::newRow("customer not in the register")
+            << "UPDATE mszkifej SET AVKOD = '00009', AVNEV1 = 'Eltűnt', AVNEV2 = 'Bt.' WHERE KOD = '2019-00002'"
+            << "2019-00002/BSZ" << "00009 Eltűnt Bt."
+            << "Hiányzik: a vevő adatai (a(z) 00009 kódú vevő nincs a nyilvántartásban)";
+        QTest::newRow("customer without postcode")
+            << "UPDATE ugyfelek SET IRSZAM = NULL WHERE KOD = '00003'" << "2019-00003/BSZ"
+            << "00003 Fekete & Fehér & Tsa <Bt>" << "Hiányzik: a vevő irányítószáma";
+        QTest::newRow("customer without town")
+            << "UPDATE ugyfelek SET VAROS = ' ' WHERE KOD = '00001'" << "2019-00001/BSZ" << kis
+            << "Hiányzik: a vevő települése";
+        QTest::newRow("customer tax number too short")
+            << "UPDATE ugyfelek SET ADOSZAM = '1234' WHERE KOD = '00001'" << "2019-00001/BSZ" << kis
+            << "Hibás hosszúságú (8-20 karakter): a vevő adószáma";
+        QTest::newRow("customer name over 100 characters")
+            << QStringLiteral("UPDATE ugyfelek SET NEV1 = '%1', NEV2 = '%1' WHERE KOD = '00001'").arg(QString(60, QLatin1Char('x')))
+            << "2019-00001/BSZ" << QStringLiteral("00001 %1 %1").arg(QString(60, QLatin1Char('x')))
+            << "Hibás hosszúságú (legfeljebb 100 karakter): a vevő neve";
+        QTest::newRow("issuer without tax number")
+            << "UPDATE system SET ADOSZAM = ''" << "2019-00001/BSZ" << kis << "Hiányzik: a kibocsátó adószáma";
+        QTest::newRow("issuer without street name")
+            << "UPDATE system SET r_cimnev = NULL" << "2019-00001/BSZ" << kis
+            << "Hiányzik: a kibocsátó címének közterület neve";
+        QTest::newRow("invoice without items")
+            << "DELETE FROM mktet WHERE KOD = '2019-00002'" << "2019-00002/BSZ" << kis
+            << "Hiányzik: a számla tételei (a számlának nincs tétele)";
+        QTest::newRow("item without unit")
+            << "UPDATE mktet SET MEGYSEG = '' WHERE KOD = '2019-00003' AND NEV LIKE 'Régi%'" << "2019-00003/BSZ"
+            << "00003 Fekete & Fehér & Tsa <Bt>" << "Hiányzik: a(z) 2. tétel mennyiségi egysége";
+        QTest::newRow("invoice without long number")
+            << "UPDATE mszkifej SET kod_hosszu = NULL WHERE KOD = '2019-00002'" << "2019-00002" << kis
+            << "Hiányzik: a számla sorszáma";
+        // optional data left empty is left out
+        QTest::newRow("no street type, payment mode or EU tax number")
+            << "UPDATE ugyfelek SET r_jelleg = NULL, r_hazszam = NULL; UPDATE system SET r_jelleg = '', euadoszam = NULL; "
+               "UPDATE mszkifej SET FIZMOD = NULL"
+            << QString() << QString() << QString();
+    }
+    void badData()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, invoice);
+        QFETCH(QString, customer);
+        QFETCH(QString, problem);
         WorkDir dir;
         setGlobals(false, false);
         insertIssuer(dir);
-        insertCustomer(dir, QStringLiteral("00001"), QStringLiteral("Első"), QString(), QString());
-        insertHeader(dir, QStringLiteral("2019-00001"), QStringLiteral("00009"), QStringLiteral("2019-03-01"));
+        insertForintFixture(dir);
+        for (const QString& statement : sql.split(QStringLiteral("; ")))
+            dir.exec(statement);
+        QDir().mkdir(dir.file(QStringLiteral("nav_export")));
+        const QString path = dir.file(QStringLiteral("nav_export/nav_export_BSZ.xml"));
+        dir.write(QStringLiteral("nav_export/nav_export_BSZ.xml"), "the last export");
+
         Tnav_export w;
-        w.Btn_datumClick();
+        w.show();
+        QTest::mouseClick(child<QPushButton>(&w, "Btn_datum"), Qt::LeftButton);
+        if (problem.isEmpty()) {
+            QCOMPARE(ui::Dialogs::shown(), QStringList{QStringLiteral("Az export file elkészült.")});
+            const QString problems = schemaProblems(path);
+            QVERIFY2(problems.isEmpty(), qPrintable(problems));
+            QVERIFY(!readAll(path).contains("<kozterulet_jellege></kozterulet_jellege>"));
+            QVERIFY(!readAll(path).contains("<fiz_mod>"));
+            return;
+        }
+        QCOMPARE(ui::Dialogs::shown(),
+                 QStringList{QStringLiteral("Az export file nem készült el: a(z) %1 számla adatai nem felelnek meg az "
+                                            "adóhatóság előírásainak.\nVevő: %2\n%3").arg(invoice, customer, problem)});
+        QCOMPARE(readAll(path), QByteArray("the last export"));
+        QCOMPARE(QDir(dir.file(QStringLiteral("nav_export"))).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("nav_export_BSZ.xml")});
+        QVERIFY(w.isVisible());
+        QVERIFY(child<QPushButton>(&w, "Btn_datum")->isEnabled());
+    }
+
+    // While an export runs, a second press, the exit button, Esc and the close box do nothing:
+    // each invoice is written once and the window stays.
+    void actionsDuringExport_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("second press") << "press";
+        QTest::newRow("press of the number range") << "number";
+        QTest::newRow("exit button") << "exit";
+        QTest::newRow("close box") << "close";
+        QTest::newRow("Esc") << "escape";
+    }
+    void actionsDuringExport()
+    {
+        QFETCH(QString, action);
+        WorkDir dir;
+        setGlobals(false, false);
+        insertIssuer(dir);
+        insertForintFixture(dir);
+        Tnav_export w;
+        w.show();
+        bool acted = false;
+        QTimer::singleShot(0, &w, [&] {
+            acted = ui::Dialogs::shown().isEmpty();   // the run has not ended yet
+            if (action == "press") {
+                QTest::mouseClick(child<QPushButton>(&w, "Btn_datum"), Qt::LeftButton);
+                w.Btn_datumClick();
+            } else if (action == "number") {
+                QTest::mouseClick(child<QPushButton>(&w, "Btn_sorszam"), Qt::LeftButton);
+                w.Btn_sorszamClick();
+            } else if (action == "exit") {
+                QTest::mouseClick(child<QPushButton>(&w, "btn_vege"), Qt::LeftButton);
+                w.btn_vegeClick();
+            } else if (action == "close") {
+                QVERIFY(!w.close());
+            } else {
+                QTest::keyClick(&w, Qt::Key_Escape);
+            }
+        });
+        QTest::mouseClick(child<QPushButton>(&w, "Btn_datum"), Qt::LeftButton);
+        QVERIFY(acted);
+        QCOMPARE(ui::Dialogs::shown(), QStringList{QStringLiteral("Az export file elkészült.")});
+        QVERIFY(w.isVisible());
         const QByteArray file = readAll(dir.file(QStringLiteral("nav_export/nav_export_BSZ.xml")));
-        QVERIFY(!file.contains("<termek_szolgaltatas_tetelek>"));
-        QVERIFY(!file.contains("<afarovat>"));
-        QVERIFY(file.contains("<osszesites>\n\n\n<vegosszeg>\n<nettoarossz>     0.00</nettoarossz>\n"
-                              "<afaertekossz>     0.00</afaertekossz>\n<bruttoarossz>     0.00</bruttoarossz>\n"));
-        // the customer lines stay empty rather than naming another customer
-        QVERIFY(!file.contains("Első"));
-        QVERIFY(file.contains("<vevo>\n<nev></nev>\n<cim>\n<iranyitoszam></iranyitoszam>\n"));
+        QCOMPARE(leaves(file, QStringLiteral("szlasorszam")), (QStringList{"2019-00001/BSZ", "2019-00002/BSZ", "2019-00003/BSZ"}));
+        // after the run the window works and closes as before
+        QVERIFY(child<QPushButton>(&w, "btn_vege")->isEnabled());
+        QTest::mouseClick(child<QPushButton>(&w, "btn_vege"), Qt::LeftButton);
+        QVERIFY(!w.isVisible());
     }
 
     void opening()
@@ -356,6 +491,7 @@ private slots:
         insertIssuer(dir);
         insertForintFixture(dir);
         fixtures::insertForeignInvoice(dir);
+        giveStreets(dir);
         Tnav_export w;
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
@@ -385,6 +521,7 @@ private slots:
         setGlobals(false, false);
         insertIssuer(dir);
         fixtures::insertForintInvoice(dir);
+        giveStreets(dir);
         // the series' tables, laid out as the forint ones and holding their rows
         for (const char* table : {"mszkifej", "mktet"}) {
             const QString name = QLatin1String(table);

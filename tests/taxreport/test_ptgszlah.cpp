@@ -3,6 +3,7 @@
 #include "db/connection.h"
 #include "shell/globals.h"
 #include "shell/registry.h"
+#include "taxreport/exportrun.h"
 #include "taxreport/ptgszlahexport.h"
 #include "taxreport/registerwindows.h"
 #include "taxreport/tfnav_ptgszlah_export.h"
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 
 using namespace taxreport;
@@ -94,7 +96,8 @@ private slots:
         ui::Dialogs::clearShown();
     }
 
-    // The command drops and recreates the three tables empty; a second run does no harm.
+    // The command makes the work table afresh; the address tables are made only when missing, so a
+    // second run keeps the user's addresses.
     void createTables_data()
     {
         QTest::addColumn<int>("runs");
@@ -116,12 +119,13 @@ private slots:
             QVERIFY(shell::hasWindow(QStringLiteral("Tfnav_ptgszlah_tablak")));
             QCOMPARE(shell::createWindow(QStringLiteral("Tfnav_ptgszlah_tablak")), nullptr);
             dir.exec(QStringLiteral("INSERT INTO system_ptgszla (irszam, r_lepcsoha) VALUES ('1011', 'A')"));
+            dir.exec(QStringLiteral("INSERT INTO system_penzatv (tulajdonos) VALUES ('Pénztár')"));
             dir.exec(QStringLiteral("INSERT INTO bizfej_work (kod, egyedivevo) VALUES ('x', 1)"));
         }
         QCOMPARE(ui::Dialogs::shown(), shown);
-        // the rows added after the last run are the only ones
-        QCOMPARE(dir.count(QStringLiteral("system_ptgszla")), 1);
-        QCOMPARE(dir.count(QStringLiteral("system_penzatv")), 0);
+        // the addresses of every run are kept; the work table holds only what came after the last run
+        QCOMPARE(dir.count(QStringLiteral("system_ptgszla")), runs);
+        QCOMPARE(dir.count(QStringLiteral("system_penzatv")), runs);
         QCOMPARE(dir.count(QStringLiteral("bizfej_work")), 1);
         QVERIFY(dir.scalar(QStringLiteral("SELECT id FROM bizfej_work")).toInt() > 0);
         const auto& work = db::Connection::tableInfo(QStringLiteral("bizfej_work"));
@@ -167,6 +171,25 @@ private slots:
                        .join(QLatin1Char('|'));
         }
         QCOMPARE(got, rows);
+    }
+
+    // The period takes a date stored either way the tables hold one, its last day included.
+    void loaderDateForms()
+    {
+        WorkDir dir;
+        ptgszlah::createTables();
+        const QString dev = QStringLiteral("mszkifej_deviza");
+        insertInvoice(dir, dev, QStringLiteral("2019-00001"), QStringLiteral("2019.03.25"), QStringLiteral("Készpénz"), 1, 0);
+        insertInvoice(dir, dev, QStringLiteral("2019-00002"), QStringLiteral("2019-03-31"), QStringLiteral("Készpénz"), 1, 0);
+        insertInvoice(dir, dev, QStringLiteral("2019-00003"), QStringLiteral("2019.03.31"), QStringLiteral("Készpénz"), 1, 0);
+        insertInvoice(dir, dev, QStringLiteral("2019-00004"), QStringLiteral("2019.04.01"), QStringLiteral("Készpénz"), 1, 0);
+        insertInvoice(dir, dev, QStringLiteral("2019-00005"), QStringLiteral("2019-02-28"), QStringLiteral("Készpénz"), 1, 0);
+        insertInvoice(dir, dev, QStringLiteral("2019-00006"), QStringLiteral("március"), QStringLiteral("Készpénz"), 1, 0);
+        QCOMPARE(ptgszlah::beolvasas(QStringLiteral("2019.03.01"), QStringLiteral("2019.03.31"), ptgszlah::PaymentFilter::Any), 3);
+        QStringList got;
+        for (const ptgszlah::WorkRow& r : ptgszlah::workRows())
+            got << r.date + QLatin1Char(' ') + r.kodHosszu;
+        QCOMPARE(got, (QStringList{"2019.03.25 2019-00001/DEV", "2019.03.31 2019-00002/DEV", "2019.03.31 2019-00003/DEV"}));
     }
 
     void gross_data()
@@ -293,6 +316,55 @@ private slots:
         }
     }
 
+    // While an export runs, a second press, the exit button, Esc and the close box do nothing:
+    // the work table and the file hold each invoice once, and the window stays.
+    void actionsDuringExport_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("second press") << "press";
+        QTest::newRow("exit button") << "exit";
+        QTest::newRow("close box") << "close";
+        QTest::newRow("Esc") << "escape";
+    }
+    void actionsDuringExport()
+    {
+        QFETCH(QString, action);
+        WorkDir dir;
+        ptgszlah::createTables();
+        insertMarch(dir);
+        Tfnav_ptgszlah_export w;
+        w.show();
+        child<QComboBox>(&w, "honapok")->setCurrentIndex(2);
+        child<QComboBox>(&w, "fizmod")->setCurrentIndex(0);
+        bool acted = false;
+        QTimer::singleShot(0, &w, [&] {
+            acted = ui::Dialogs::shown().isEmpty();   // the run has not ended yet
+            if (action == "press") {
+                QTest::mouseClick(child<QPushButton>(&w, "Btn_datum"), Qt::LeftButton);
+                w.Btn_datumClick();
+            } else if (action == "exit") {
+                QTest::mouseClick(child<QPushButton>(&w, "button1"), Qt::LeftButton);
+                w.button1Click();
+            } else if (action == "close") {
+                QVERIFY(!w.close());
+            } else {
+                QTest::keyClick(&w, Qt::Key_Escape);
+            }
+        });
+        QTest::mouseClick(child<QPushButton>(&w, "Btn_datum"), Qt::LeftButton);
+        QVERIFY(acted);
+        QCOMPARE(ui::Dialogs::shown(), QStringList{QStringLiteral("Az PTGSZAH export file elkészült.")});
+        QVERIFY(w.isVisible());
+        QCOMPARE(dir.count(QStringLiteral("bizfej_work")), 4);
+        const QByteArray file = readAll(dir.file(QStringLiteral("nav_export/ptgszlah201903.xml")));
+        QCOMPARE(fieldsLike(file, QStringLiteral("C\\d{4}AA\"")).size(), 4);
+        QCOMPARE(QFileInfo(dir.file(QStringLiteral("nav_export/ptgszlah201903.xml"))).permissions(),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+        QVERIFY(child<QPushButton>(&w, "button1")->isEnabled());
+        QTest::mouseClick(child<QPushButton>(&w, "button1"), Qt::LeftButton);
+        QVERIFY(!w.isVisible());
+    }
+
     // A folder that cannot be made: an error, no file, no success message.
     void unwritableFolder()
     {
@@ -307,13 +379,34 @@ private slots:
         QVERIFY(!QFile::exists(dir.file(QStringLiteral("nincs/ilyen/ptgszlah.xml"))));
     }
 
-    // Without the tables the window cannot be made.
+    // On a fresh installation, or with a table gone, the menu command says which command makes the
+    // tables and opens no window; after that command the window opens.
+    void missingTables_data()
+    {
+        QTest::addColumn<QString>("drop");      // empty: the tables were never made
+        QTest::newRow("fresh installation") << "";
+        QTest::newRow("mailing address table gone") << "system_ptgszla";
+        QTest::newRow("work table gone") << "bizfej_work";
+    }
     void missingTables()
     {
+        QFETCH(QString, drop);
         WorkDir dir;
-        dir.exec(QStringLiteral("DROP TABLE IF EXISTS system_ptgszla"));
-        db::Connection::clearSchemaCache();
-        QVERIFY_THROWS_EXCEPTION(db::Error, Tfnav_ptgszlah_export w);
+        if (!drop.isEmpty()) {
+            ptgszlah::createTables();
+            dir.exec(QStringLiteral("DROP TABLE %1").arg(drop));
+            db::Connection::clearSchemaCache();
+        }
+        QVERIFY(shell::hasWindow(QStringLiteral("Tfnav_ptgszlah_export")));
+        QCOMPARE(shell::createWindow(QStringLiteral("Tfnav_ptgszlah_export")), nullptr);
+        QCOMPARE(ui::Dialogs::shown(),
+                 QStringList{QStringLiteral("A PTGSZLAH adatszolgáltatás táblái még nem készültek el.\n"
+                                            "Először futtassa a Special menü \"PTGSZLA adatbázis előállitása\" pontját.")});
+        ui::Dialogs::clearShown();
+        QCOMPARE(shell::createWindow(QStringLiteral("Tfnav_ptgszlah_tablak")), nullptr);
+        std::unique_ptr<QWidget> window(shell::createWindow(QStringLiteral("Tfnav_ptgszlah_export")));
+        QVERIFY(qobject_cast<Tfnav_ptgszlah_export*>(window.get()));
+        QCOMPARE(ui::Dialogs::shown(), QStringList{QStringLiteral("Az adatbázis kiegészítés megtörtént.")});
     }
 };
 

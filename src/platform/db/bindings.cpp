@@ -2,6 +2,7 @@
 
 #include "datasetmodel.h"
 #include "ui/nullabledateedit.h"
+#include "ui/texts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -28,7 +29,7 @@ public:
                 write(d.isValid() ? QVariant(d) : QVariant());
             });
         } else if (auto* e = qobject_cast<QLineEdit*>(widget)) {
-            connect(e, &QLineEdit::textEdited, this, [this](const QString& t) { write(t); });
+            connect(e, &QLineEdit::textEdited, this, [this](const QString& t) { write(lineValue(t)); });
         } else if (auto* e = qobject_cast<QCheckBox*>(widget)) {
             connect(e, &QCheckBox::clicked, this, [this](bool on) { write(on); });
         } else if (auto* e = qobject_cast<QPlainTextEdit*>(widget)) {
@@ -40,6 +41,21 @@ public:
     }
 
 private:
+    // A number column takes what is typed with a decimal comma or point alike; an empty or
+    // unfinished number ("-", ",") leaves it empty.
+    QVariant lineValue(const QString& text) const
+    {
+        const TableInfo& info = m_dataset->info();
+        const int c = info.columnIndex(m_column);
+        if (c < 0)
+            return text;
+        const ColumnType type = info.columns.at(c).type;
+        if (type != ColumnType::Float && type != ColumnType::Integer)
+            return text;
+        const std::optional<double> number = ui::parseNumberText(text);
+        return number ? QVariant(*number) : QVariant();
+    }
+
     void show()
     {
         if (m_writing || !m_widget || !m_dataset)

@@ -1,5 +1,6 @@
 #include "connection.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlError>
@@ -39,6 +40,14 @@ void Connection::open(const QString& path)
     QFileInfo info(path);
     if (!info.exists() || !info.isFile())
         throw Error(QStringLiteral("Az adatbázis fájl nem található: %1").arg(info.absoluteFilePath()));
+    // The file holds the technical user's secrets: owner-only, and so are the journal files that
+    // SQLite makes with the database file's mode.
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        const QString file = info.absoluteFilePath() + QLatin1String(suffix);
+        if (QFileInfo::exists(file))
+            QFile::setPermissions(file, ownerOnly);
+    }
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QString::fromLatin1(kConnectionName));
     db.setDatabaseName(info.absoluteFilePath());
     if (!db.open()) {
