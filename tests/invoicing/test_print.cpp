@@ -564,7 +564,7 @@ private slots:
               "Átutalás", "2026.02.09", "2026.02.10", "2026.02.18", "2026-00001/BSZ", "Késedelmes fizetés esetén",
               "Ssz:", "TEAOR", "Termék szolgáltatás megnevezése", "Mennyisége", "Nettó eár:", "Nettó érték:", "ÁFA %",
               "Bruttó érték", "31.09", "Tölgyfa polc", "400.00 Ft", "800.00 Ft", "1 016.00 Ft", "Szerelés", "óra",
-              "Alap (Ft)", "ÁFA (Ft)", "Össz. ( Ft )", "27 %", "1,000.00", "1,270.00", "AM", "Számla végösszege ÁFA nélkül:",
+              "Alap (Ft)", "ÁFA (Ft)", "Össz. ( Ft )", "27 %", "1 000.00", "1 270.00", "AM", "Számla végösszege ÁFA nélkül:",
               "1 000.00 Ft", "ÁFA összege:", "270.00 Ft", "Összesen:", "1 270.00 Ft", "azaz", "00/100 Ft",
               "Szállítás a megrendelő telephelyére.", "Átvevő", "Kiállította", "Köszönjük, hogy nálunk vásárolt.",
               "Számlázó program 4.1.8 Online"})
