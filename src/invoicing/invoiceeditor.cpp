@@ -12,6 +12,7 @@
 #include "shell/tfomenu.h"
 #include "ui/dialogs.h"
 #include "ui/texts.h"
+#include "ui/views.h"
 
 #include <QAction>
 #include <QApplication>
@@ -67,6 +68,7 @@ void InvoiceEditor::setUp(const Form& form)
     grid->setModel(m_model);
     for (int c = 0; c < WorkFileModel::ColumnCount; ++c)
         grid->setColumnWidth(c, m_model->width(c));
+    ui::fitColumnsToHeadings(grid);
     auto* cells = new ItemDelegate(grid);
     grid->setItemDelegate(cells);
     connect(cells, &ItemDelegate::entered, this, &InvoiceEditor::gridEnter);

@@ -112,8 +112,18 @@ int WorkFileModel::columnCount(const QModelIndex& parent) const
 
 QVariant WorkFileModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || !m_table)
+    // asked at any time (views, accessibility clients): a cell that cannot be read is empty
+    if (!index.isValid() || !m_table || !m_table->isOpen() || index.row() >= m_table->recordCount())
         return {};
+    try {
+        return cellData(index, role);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+QVariant WorkFileModel::cellData(const QModelIndex& index, int role) const
+{
     const int row = index.row();
     const int column = index.column();
     if (role == Qt::BackgroundRole && column == Itjugrato)

@@ -33,6 +33,7 @@ public:
     int width(int column) const;
 
 private:
+    QVariant cellData(const QModelIndex& index, int role) const;
     void rowChanged(int row);
 
     QPointer<dbf::Table> m_table;
