@@ -57,6 +57,7 @@ QPoint cellCentre(QTableView* grid, int row, int column)
 
 // Runs the steps of a script on the editor:
 //   "pick CODE"  the next product register shown chooses CODE ("pick" alone cancels)
+//   "focus NAME" the focus put on the editor's widget of that name
 //   "click R C"  a click on the grid's cell
 //   "dclick R C" a double click on the grid's cell
 //   "type TEXT"  the text typed into the focus widget
@@ -74,6 +75,10 @@ void runScript(QDialog& editor, const QStringList& script)
         const QString rest = step.section(QLatin1Char(' '), 1);
         if (verb == QLatin1String("pick")) {
             answerPick(rest);
+        } else if (verb == QLatin1String("focus")) {
+            QWidget* target = editor.findChild<QWidget*>(rest);
+            QVERIFY2(target, qPrintable(rest));
+            target->setFocus();
         } else if (verb == QLatin1String("click") || verb == QLatin1String("dclick")) {
             const QPoint at = cellCentre(grid, rest.section(QLatin1Char(' '), 0, 0).toInt(),
                                          rest.section(QLatin1Char(' '), 1, 1).toInt());
@@ -203,6 +208,10 @@ private slots:
         QTest::newRow("forint, picked by clicks")
             << false << byMouse << QStringList() << QStringList{"A0001x3@64000", "A0002x2@12.5", "A0003x4@450"}
             << "193825|51936.75|245761.75";
+        QTest::newRow("forint, Enter where no field takes it")
+            << false << QStringList{"pick A0001", "click 0 1", "type 3", "focus DBEvevonev", "enter", "kpenter",
+                                    "focus DBGrid1", "enter"}
+            << QStringList() << QStringList{"A0001x3@64000"} << "192000|51840|243840";
         QTest::newRow("forint, decimal comma, keypad Enter")
             << false << QStringList{"pick A0001", "click 0 1", "type 2", "kpenter", "type 1234,5", "kpenter"} << QStringList()
             << QStringList{"A0001x2@1234.5"} << "2469|666.63|3135.63";

@@ -263,6 +263,50 @@ private slots:
         ui::Dialogs::unscript();
         ui::Clock::unfix();
     }
+
+    // A new product typed in and the register left, then the PTGSZLA work tables made: while the
+    // message of that command is up, an accessibility client reads every view.
+    void productThenWorkTablesWithAccessibility()
+    {
+        WorkDir dir(false);
+        db::Connection::open(dir.file(QString::fromLatin1(Tfomenu::kDatabaseFile)));
+        dir.exec(QStringLiteral("INSERT INTO system (AKTEV, TULAJDONOS, kellsound) VALUES ('2026', 'Kiállító Kft', 0)"));
+        db::Connection::close();
+        ui::Dialogs::unscript();
+        Tfomenu window;
+        shell::createLongLivedWindows();
+
+        bool entered = false;
+        onNextModal([&entered](QWidget* products) {
+            onNextModal([&entered](QWidget* entry) {
+                readEveryCell();
+                child<QLineEdit>(entry, "EditNEV")->selectAll();
+                QTest::keyClicks(child<QLineEdit>(entry, "EditNEV"), QStringLiteral("Polc"));
+                child<QComboBox>(entry, "DBCafa")->setCurrentText(QStringLiteral("27"));
+                child<QLineEdit>(entry, "Editeladar")->selectAll();
+                QTest::keyClicks(child<QLineEdit>(entry, "Editeladar"), QStringLiteral("64000"));
+                child<QPushButton>(entry, "btenter")->click();
+                entered = true;
+            });
+            child<QPushButton>(products, "BitBtn1")->click();
+            readEveryCell();
+            child<QPushButton>(products, "button1")->click();
+        });
+        window.findChild<QAction*>(QStringLiteral("MenuItem5"))->trigger();
+        QVERIFY(entered);
+        QCOMPARE(dir.scalar(QStringLiteral("SELECT NEV || '|' || ELADAR FROM cikktorzs")).toString(),
+                 QStringLiteral("Polc|64000.0"));
+
+        int cells = -1;
+        onNextModal([&cells](QWidget* message) {
+            cells = readEveryCell();
+            message->close();
+        });
+        QTimer::singleShot(0, &window, [&window] { window.findChild<QAction*>(QStringLiteral("MenuItem41"))->trigger(); });
+        QTRY_VERIFY(cells >= 0);
+        QVERIFY(cells > 0);
+        readEveryCell();
+    }
 };
 
 int main(int argc, char** argv)
