@@ -225,10 +225,12 @@ QWidget* ItemDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
 
 void ItemDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
 {
-    if (auto* box = qobject_cast<QComboBox*>(editor))
+    if (auto* box = qobject_cast<QComboBox*>(editor)) {
         box->setCurrentText(index.data(Qt::EditRole).toString());
-    else
+        box->lineEdit()->selectAll();       // a rate typed over the cell replaces the old one
+    } else {
         QStyledItemDelegate::setEditorData(editor, index);
+    }
 }
 
 void ItemDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const

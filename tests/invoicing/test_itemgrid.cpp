@@ -212,6 +212,10 @@ private slots:
             << false << QStringList{"pick A0001", "click 0 1", "type 3", "focus DBEvevonev", "enter", "kpenter",
                                     "focus DBGrid1", "enter"}
             << QStringList() << QStringList{"A0001x3@64000"} << "192000|51840|243840";
+        QTest::newRow("forint, rate typed into the pick list")
+            << false << QStringList{"pick A0001", "click 0 1", "type 2", "enter", "type 1234,5", "enter", "click 0 3",
+                                    "type 5", "enter", "tab"}
+            << QStringList() << QStringList{"A0001x2@1234.5"} << "2469|123.45|2592.45";
         QTest::newRow("forint, decimal comma, keypad Enter")
             << false << QStringList{"pick A0001", "click 0 1", "type 2", "kpenter", "type 1234,5", "kpenter"} << QStringList()
             << QStringList{"A0001x2@1234.5"} << "2469|666.63|3135.63";
