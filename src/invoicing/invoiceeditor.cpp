@@ -209,6 +209,7 @@ void InvoiceEditor::BBTmennyiClick()
     dbf::Table& work = table1.table();
     if (!work.isOpen())
         return;
+    storeOpenCell();
     work.checkBrowseMode();
     const int remembered = work.position();
     const QString number = m_header->text(QStringLiteral("KOD"));
@@ -282,7 +283,7 @@ void InvoiceEditor::storeOpenCell()
 
 void InvoiceEditor::BitBtn1Click()
 {
-    storeOpenCell();
+    storeOpenCell();        // before the checks: they may read what was just typed
     if (!readyToFinish())
         return;
     BBTmennyiClick();

@@ -61,7 +61,7 @@ QPoint cellCentre(QTableView* grid, int row, int column)
 //   "click R C"  a click on the grid's cell
 //   "dclick R C" a double click on the grid's cell
 //   "type TEXT"  the text typed into the focus widget
-//   "enter", "kpenter", "tab", "esc" that key (kpenter: the keypad's Enter) pressed in the focus widget
+//   "enter", "kpenter", "tab", "esc", "alt+m", "alt+enter" that key (kpenter: the keypad's Enter) pressed in the focus widget
 void runScript(QDialog& editor, const QStringList& script)
 {
     auto* grid = child<QTableView>(&editor, "DBGrid1");
@@ -104,12 +104,20 @@ void runScript(QDialog& editor, const QStringList& script)
                 QTest::keyClick(focus, Qt::Key_Enter, Qt::KeypadModifier);
             else if (verb == QLatin1String("tab"))
                 QTest::keyClick(focus, Qt::Key_Tab);
+            else if (verb == QLatin1String("alt+m"))
+                QTest::keyClick(focus, Qt::Key_M, Qt::AltModifier);
+            else if (verb == QLatin1String("alt+enter"))
+                QTest::keyClick(focus, Qt::Key_Return, Qt::AltModifier);
             else if (verb == QLatin1String("esc"))
                 QTest::keyClick(focus, Qt::Key_Escape);
             else
                 QFAIL(qPrintable(QStringLiteral("unknown step \"%1\"").arg(step)));
         }
         QCoreApplication::processEvents();
+        if (verb == QLatin1String("alt+enter")) {
+            QVERIFY2(!editor.isVisible(), "Alt+Enter left the editor open");
+            return;
+        }
         QVERIFY2(editor.isVisible(), qPrintable(QStringLiteral("the editor closed at \"%1\"").arg(step)));
         QVERIFY2(ui::Dialogs::shown().isEmpty(),
                  qPrintable(QStringLiteral("at \"%1\": %2").arg(step, ui::Dialogs::shown().join(QLatin1Char('|')))));
@@ -212,6 +220,10 @@ private slots:
             << false << QStringList{"pick A0001", "click 0 1", "type 3", "focus DBEvevonev", "enter", "kpenter",
                                     "focus DBGrid1", "enter"}
             << QStringList() << QStringList{"A0001x3@64000"} << "192000|51840|243840";
+        QTest::newRow("forint, Alt+M and Alt+Enter with a cell open")
+            << false << QStringList{"pick A0001", "click 0 1", "type 3", "enter", "type 10", "alt+m", "enter",
+                                    "pick A0002", "enter", "type 4", "alt+enter"}
+            << QStringList() << QStringList{"A0001x3@10", "A0002x4@12.5"} << "80|21.6|101.6";
         QTest::newRow("forint, rate typed into the pick list")
             << false << QStringList{"pick A0001", "click 0 1", "type 2", "enter", "type 1234,5", "enter", "click 0 3",
                                     "type 5", "enter", "tab"}
