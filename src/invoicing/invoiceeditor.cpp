@@ -12,6 +12,7 @@
 #include "shell/tfomenu.h"
 #include "ui/dialogs.h"
 #include "ui/texts.h"
+#include "ui/views.h"
 
 #include <QAction>
 #include <QApplication>
@@ -67,7 +68,10 @@ void InvoiceEditor::setUp(const Form& form)
     grid->setModel(m_model);
     for (int c = 0; c < WorkFileModel::ColumnCount; ++c)
         grid->setColumnWidth(c, m_model->width(c));
-    grid->setItemDelegateForColumn(WorkFileModel::Afa, new RatePickList(grid));
+    ui::fitColumnsToHeadings(grid);
+    auto* cells = new ItemDelegate(grid);
+    grid->setItemDelegate(cells);
+    connect(cells, &ItemDelegate::entered, this, &InvoiceEditor::gridEnter);
     grid->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked);
     grid->installEventFilter(this);
     connect(grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -205,6 +209,7 @@ void InvoiceEditor::BBTmennyiClick()
     dbf::Table& work = table1.table();
     if (!work.isOpen())
         return;
+    storeOpenCell();
     work.checkBrowseMode();
     const int remembered = work.position();
     const QString number = m_header->text(QStringLiteral("KOD"));
@@ -268,8 +273,17 @@ void InvoiceEditor::copyCustomer(bool withAddressParts)
         m_header->setValue(QString::fromLatin1(part), c.value(QString::fromLatin1(part)));
 }
 
+void InvoiceEditor::storeOpenCell()
+{
+    // the cell editor stores what it holds when it loses the focus
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && m_grid->viewport()->isAncestorOf(focus))
+        m_grid->setFocus();
+}
+
 void InvoiceEditor::BitBtn1Click()
 {
+    storeOpenCell();        // before the checks: they may read what was just typed
     if (!readyToFinish())
         return;
     BBTmennyiClick();
@@ -296,9 +310,23 @@ void InvoiceEditor::reject()
     BitBtn2Click();
 }
 
+void InvoiceEditor::keyPressEvent(QKeyEvent* event)
+{
+    // Enter that no field took never finishes the invoice: that is "Kész" or Alt+Enter
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && !(event->modifiers() & Qt::AltModifier)) {
+        if (auto* button = qobject_cast<QPushButton*>(focusWidget()))
+            button->click();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 void InvoiceEditor::closeEvent(QCloseEvent* event)
 {
     if (!m_finishing) {
+        storeOpenCell();
         // closed by the window manager: the register keeps the changes, so they must be complete
         if (!readyToFinish()) {
             event->ignore();
@@ -520,7 +548,9 @@ bool InvoiceEditor::eventFilter(QObject* watched, QEvent* event)
         return QDialog::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
     const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-    if (watched == m_grid && (enter || key->key() == Qt::Key_Tab) && key->modifiers() == Qt::NoModifier) {
+    // the keypad's Enter counts as Enter
+    const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (watched == m_grid && (enter || key->key() == Qt::Key_Tab) && plain) {
         gridEnter();
         return true;
     }
@@ -528,7 +558,7 @@ bool InvoiceEditor::eventFilter(QObject* watched, QEvent* event)
         ed_vonalkodKeyPress();
         return true;
     }
-    if (enter && key->modifiers() == Qt::NoModifier) {
+    if (enter && plain) {
         // the header fields: Enter moves on
         const QList<QWidget*>& chain = m_headerChain;
         const int at = int(chain.indexOf(qobject_cast<QWidget*>(watched)));

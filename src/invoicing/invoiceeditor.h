@@ -79,6 +79,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void reject() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -87,6 +88,7 @@ protected:
 
 private:
     void deleteEmptyRows();
+    void storeOpenCell();
     void dueDateFromCustomer();
     void copyCustomer(bool withAddressParts);
     void fillRowFromProduct(const db::Dataset& product);

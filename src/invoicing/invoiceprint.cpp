@@ -8,6 +8,7 @@
 #include "shell/helpers.h"
 #include "ui/application.h"
 #include "ui/dialogs.h"
+#include "ui/texts.h"
 
 #include <QFile>
 
@@ -150,6 +151,15 @@ QVariantMap printParameters(shell::Series series, const db::Dataset& header, Pri
     return row;
 }
 
+QString amountLine(double total)
+{
+    // the whole forints in words, then the total's own hundredths
+    const qint64 cents = qint64(ui::roundHalfEven(std::abs(total) * 100, 0));
+    const double whole = double(cents / 100);
+    return QStringLiteral(" azaz ") + shell::amount_in_words(total < 0 ? -whole : whole)
+           + QStringLiteral("  %1/100 Ft").arg(cents % 100, 2, 10, QLatin1Char('0'));
+}
+
 report::Report invoiceLayout(shell::Series series)
 {
     if (series == shell::Series::Foreign)
@@ -169,9 +179,7 @@ void fillInvoiceViews(report::Report& layout, shell::Series series, const db::Da
 
     if (series == shell::Series::Forint) {
         if (report::View* words = layout.view(QStringLiteral("azaz")))
-            setFixedText(layout, *words,
-                         QStringLiteral(" azaz ") + shell::amount_in_words(header.number(QStringLiteral("MINDOSSZESEN")))
-                             + QStringLiteral("  00/100 Ft"));
+            setFixedText(layout, *words, amountLine(header.number(QStringLiteral("MINDOSSZESEN"))));
         if (report::View* footer = layout.view(QStringLiteral("labsor")))
             setFixedText(layout, *footer, g.print_footer_line);
         if (report::View* bank = layout.view(QStringLiteral("Memobank"))) {

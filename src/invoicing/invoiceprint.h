@@ -34,6 +34,10 @@ CopyLines copyLines(bool sheetPrinting, int copyCount, double printCount);
 // The texts a print or a preview writes into its print parameter row, by column name.
 QVariantMap printParameters(shell::Series series, const db::Dataset& header, PrintMode mode);
 
+// The forint invoice's amount in words, " azaz ", the whole forints in words, two blanks and the
+// total's hundredths ("50/100 Ft"); a negative total's hundredths are those of its absolute value.
+QString amountLine(double total);
+
 // The invoice layout of a series: the compiled-in forint layout, or the foreign-currency one
 // read from "szamla_en.lrf" in the working directory. Throws report::Error.
 report::Report invoiceLayout(shell::Series series);

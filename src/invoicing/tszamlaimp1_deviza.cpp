@@ -5,6 +5,7 @@
 #include "workfilemodel.h"
 
 #include "db/datasetmodel.h"
+#include "report/format.h"
 #include "shell/globals.h"
 #include "ui/dialogs.h"
 #include "ui/texts.h"
@@ -16,12 +17,10 @@ using invoicing::WorkFileModel;
 
 namespace {
 
-// A forint value in its box: two decimals with the platform's grouping, right-aligned in 12.
+// A forint value in its box: two decimals, digits grouped by blanks, right-aligned in 12.
 QString forintText(double value)
 {
-    QLocale locale;
-    locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
-    return locale.toString(value, 'f', 2).rightJustified(12);
+    return report::formatNumber(value, QStringLiteral("### ### ### ### ##0.00")).rightJustified(12);
 }
 
 double cents(double value)

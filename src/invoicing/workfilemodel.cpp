@@ -2,10 +2,13 @@
 
 #include "dbf/table.h"
 #include "ui/dialogs.h"
+#include "ui/texts.h"
 
 #include <QBrush>
 #include <QColor>
 #include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
 
 namespace invoicing {
 
@@ -73,15 +76,16 @@ WorkFileModel::WorkFileModel(dbf::Table* table, shell::Series series, QObject* p
         beginResetModel();
         endResetModel();
     });
-    connect(table, &dbf::Table::stateChanged, this, [this] {
-        beginResetModel();
-        endResetModel();
-    });
-    connect(table, &dbf::Table::changed, this, [this] {
-        const int row = m_table->position();
-        if (row >= 0 && row < rowCount())
-            emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
-    });
+    // Putting a row into edit or posting it changes no row of the grid: a reset here would close
+    // the cell editor that is storing its value and lose the grid's current cell.
+    connect(table, &dbf::Table::stateChanged, this, [this] { rowChanged(m_table->position()); });
+    connect(table, &dbf::Table::changed, this, [this] { rowChanged(m_table->position()); });
+}
+
+void WorkFileModel::rowChanged(int row)
+{
+    if (row >= 0 && row < rowCount())
+        emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
 }
 
 QString WorkFileModel::field(int column)
@@ -108,8 +112,18 @@ int WorkFileModel::columnCount(const QModelIndex& parent) const
 
 QVariant WorkFileModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || !m_table)
+    // asked at any time (views, accessibility clients): a cell that cannot be read is empty
+    if (!index.isValid() || !m_table || !m_table->isOpen() || index.row() >= m_table->recordCount())
         return {};
+    try {
+        return cellData(index, role);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+QVariant WorkFileModel::cellData(const QModelIndex& index, int role) const
+{
     const int row = index.row();
     const int column = index.column();
     if (role == Qt::BackgroundRole && column == Itjugrato)
@@ -156,52 +170,97 @@ Qt::ItemFlags WorkFileModel::flags(const QModelIndex& index) const
 
 bool WorkFileModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable) || !m_table)
+    if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable) || !m_table || m_storing
+        || index.row() >= rowCount())
         return false;
     const int column = index.column();
     QVariant v = value;
     if (column == Afa || column == Keszlet || column == Egysegar) {
-        QString text = value.toString().trimmed();
-        text.replace(QLatin1Char(','), QLatin1Char('.'));
-        bool ok = text.isEmpty();
-        const double number = text.isEmpty() ? 0 : text.toDouble(&ok);
-        if (!ok) {
+        const QString text = value.toString().trimmed();
+        const std::optional<double> number = text.isEmpty() ? std::optional<double>(0) : ui::parseNumberText(text);
+        if (!number) {
             ui::Dialogs::message(QStringLiteral("Hibás szám: \"%1\".").arg(value.toString()));
             return false;
         }
-        v = number;
+        v = *number;
     }
-    if (m_table->position() != index.row())
-        m_table->moveTo(index.row());
-    m_table->edit();
-    m_table->setValue(field(column), v);
-    m_table->post();
+    // The value goes into the row of the cell, whichever row the work file stands on; a pending
+    // edit of another row is posted first.
+    m_storing = true;
+    try {
+        if (m_table->position() != index.row() || !m_table->isEditing()) {
+            m_table->moveTo(index.row());
+            m_table->edit();
+        }
+        m_table->setValue(field(column), v);
+        m_table->post();
+    } catch (...) {
+        m_storing = false;
+        throw;
+    }
+    m_storing = false;
     return true;
 }
 
-QStringList RatePickList::rates()
+QStringList ItemDelegate::rates()
 {
     return {QStringLiteral("0"), QStringLiteral("5"), QStringLiteral("18"), QStringLiteral("27")};
 }
 
-QWidget* RatePickList::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const
+QWidget* ItemDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    auto* box = new QComboBox(parent);
-    box->setEditable(true);
-    box->addItems(rates());
-    return box;
+    if (index.column() == WorkFileModel::Afa) {
+        auto* box = new QComboBox(parent);
+        box->setEditable(true);
+        box->addItems(rates());
+        ui::acceptNumberInput(box->lineEdit());
+        return box;
+    }
+    QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+    if (auto* line = qobject_cast<QLineEdit*>(editor);
+        line && (index.column() == WorkFileModel::Keszlet || index.column() == WorkFileModel::Egysegar))
+        ui::acceptNumberInput(line, true);
+    return editor;
 }
 
-void RatePickList::setEditorData(QWidget* editor, const QModelIndex& index) const
+void ItemDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
 {
-    if (auto* box = qobject_cast<QComboBox*>(editor))
+    if (auto* box = qobject_cast<QComboBox*>(editor)) {
         box->setCurrentText(index.data(Qt::EditRole).toString());
+        box->lineEdit()->selectAll();       // a rate typed over the cell replaces the old one
+    } else {
+        QStyledItemDelegate::setEditorData(editor, index);
+    }
 }
 
-void RatePickList::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
+void ItemDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
 {
     if (auto* box = qobject_cast<QComboBox*>(editor))
-        model->setData(index, box->currentText(), Qt::EditRole);
+        m_stored = model->setData(index, box->currentText(), Qt::EditRole);
+    else if (auto* line = qobject_cast<QLineEdit*>(editor))
+        m_stored = model->setData(index, line->text(), Qt::EditRole);
+    else
+        QStyledItemDelegate::setModelData(editor, model, index);
+}
+
+bool ItemDelegate::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* editor = qobject_cast<QWidget*>(watched);
+    if (editor && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Tab;
+        if (enter && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            // stored now, not after the grid has moved to another cell or row
+            m_stored = false;
+            emit commitData(editor);
+            if (m_stored) {
+                emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+                emit entered();
+            }
+            return true;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(watched, event);
 }
 
 } // namespace invoicing

@@ -33,12 +33,19 @@ public:
     int width(int column) const;
 
 private:
+    QVariant cellData(const QModelIndex& index, int role) const;
+    void rowChanged(int row);
+
     QPointer<dbf::Table> m_table;
     shell::Series m_series;
+    bool m_storing = false;                 // setData is writing a row
 };
 
-// The VAT rate cell: a pick list of the rates, typing allowed.
-class RatePickList : public QStyledItemDelegate {
+// The cell editors of the item grid: the VAT rate is a pick list of the rates (typing allowed),
+// the numbers take a decimal comma or point. Enter or Tab in a cell editor stores what was typed
+// at once and closes the editor before the grid moves on (entered()); a value the row cannot take
+// keeps the editor open on it.
+class ItemDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -48,6 +55,15 @@ public:
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+
+signals:
+    void entered();                         // Enter or Tab ended an edit that was stored
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    mutable bool m_stored = false;
 };
 
 } // namespace invoicing

@@ -11,6 +11,8 @@
 #include "ui/dialogs.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 namespace shell {
 
@@ -32,10 +34,21 @@ void createLongLivedWindows()
     create("Tdatumtolig");
 }
 
+bool installToolkitTranslation(QApplication& app)
+{
+    auto* translator = new QTranslator(&app);
+    if (!translator->load(QStringLiteral("qtbase_hu"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;      // without it the toolkit's dialogs stay in English
+        return false;
+    }
+    return QApplication::installTranslator(translator);
+}
+
 int runProgram(QApplication& app)
 {
     app.setApplicationName(QStringLiteral("szamlazo"));
     app.setApplicationDisplayName(QStringLiteral("Számlázó program 4.1.8 Online"));
+    installToolkitTranslation(app);
     registerShellWindows();
     registerBackupAndSettingsWindows();
 

@@ -53,9 +53,10 @@ Tfomenu::Tfomenu(QWidget* parent)
     tonline_szamlak->setObjectName(QStringLiteral("tonline_szamlak"));
     dbsound->setObjectName(QStringLiteral("dbsound"));
     tszinek->setObjectName(QStringLiteral("tszinek"));
-    setFixedSize(1000, 522 + menuBar()->sizeHint().height());
     fomenu = this;
     buildMenu();
+    // the picture area below a menu bar that holds its menus already
+    setFixedSize(1000, 522 + menuBar()->sizeHint().height());
     bindCommands();
     FormCreate();
 }

@@ -470,17 +470,17 @@ private slots:
         QTest::addColumn<QStringList>("expected");      // net, VAT, gross in forint
         QTest::addColumn<double>("gross");              // MINDOSSZESEN, in the currency
         QTest::newRow("310.12 EUR/Ft") << 310.12 << QList<Item>{{"A1", 27, 1, 100.5}} << "Átutalás"
-                                       << QStringList{"   31,167.06", "    8,415.11", "   39,582.17"} << 127.635;
+                                       << QStringList{"   31 167.06", "    8 415.11", "   39 582.17"} << 127.635;
         QTest::newRow("storno") << 310.12 << QList<Item>{{"A1", 27, -1, 100.5}} << "Átutalás"
-                                << QStringList{"  -31,167.06", "   -8,415.11", "  -39,582.17"} << -127.635;
+                                << QStringList{"  -31 167.06", "   -8 415.11", "  -39 582.17"} << -127.635;
         QTest::newRow("halves to even") << 1.0 << QList<Item>{{"A1", 0, 1, 0.125}, {"A2", 0, 1, 0.25}} << "Átutalás"
                                         << QStringList{"        0.38", "        0.00", "        0.38"} << 0.375;
         QTest::newRow("half to the even cent below") << 1.0 << QList<Item>{{"A1", 0, 1, 0.125}} << "Átutalás"
                                                      << QStringList{"        0.12", "        0.00", "        0.12"} << 0.125;
         QTest::newRow("wider than the box") << 400.0 << QList<Item>{{"A1", 0, 1, 2500000}} << "Átutalás"
-                                            << QStringList{"1,000,000,000.00", "        0.00", "1,000,000,000.00"} << 2500000.0;
+                                            << QStringList{"1 000 000 000.00", "        0.00", "1 000 000 000.00"} << 2500000.0;
         QTest::newRow("cash is not rounded") << 300.0 << QList<Item>{{"A1", 0, 1, 1002.4}} << "Készpénz"
-                                             << QStringList{"  300,720.00", "        0.00", "  300,720.00"} << 1002.4;
+                                             << QStringList{"  300 720.00", "        0.00", "  300 720.00"} << 1002.4;
     }
 
     void forintBoxes()

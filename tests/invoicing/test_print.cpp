@@ -461,19 +461,39 @@ private slots:
         QCOMPARE(m_printed.text("storno"), note);
     }
 
+    void amountLine_data()
+    {
+        QTest::addColumn<double>("total");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("fillér") << 6054.5 << " azaz HATezerÖTVENNÉGY  50/100 Ft";
+        QTest::newRow("half forint, odd") << 6055.5 << " azaz HATezerÖTVENÖT  50/100 Ft";
+        QTest::newRow("whole") << 1234567.0 << " azaz EGYmillióKETTŐszázHARMINCNÉGYezerÖTszázHATVANHÉT  00/100 Ft";
+        QTest::newRow("unrounded total") << 201.635 << " azaz KETTŐszázEGY  64/100 Ft";
+        QTest::newRow("rounds up to a whole") << 99.999 << " azaz EGYszáz  00/100 Ft";
+        QTest::newRow("one fillér") << 10.01 << " azaz TIZ  01/100 Ft";
+        QTest::newRow("storno") << -6054.5 << " azaz mínuszHATezerÖTVENNÉGY  50/100 Ft";
+    }
+
+    void amountLine()
+    {
+        QFETCH(double, total);
+        QFETCH(QString, line);
+        QCOMPARE(invoicing::amountLine(total), line);
+    }
+
     // The views the print fills itself on the forint invoice; the foreign one has only Memo70.
     void filledViews()
     {
         WorkDir dir;
         Tfomenu::ujmezokkesziteseClick();
         insertSettings();
-        insertForint(QStringLiteral("2026-00001"), {{"MINDOSSZESEN", 1234567.0}});
+        insertForint(QStringLiteral("2026-00001"), {{"MINDOSSZESEN", 1234567.25}});
         insertForeign(QStringLiteral("2026-00001"));
         globals().zero_vat_code = QStringLiteral("TAM");
 
         QVERIFY(printForint(QStringLiteral("2026-00001"), PrintMode::Print));
         QCOMPARE(m_printed.text("azaz"),
-                 QStringLiteral(" azaz EGYmillióKETTŐszázHARMINCNÉGYezerÖTszázHATVANHÉT  00/100 Ft"));
+                 QStringLiteral(" azaz EGYmillióKETTŐszázHARMINCNÉGYezerÖTszázHATVANHÉT  25/100 Ft"));
         QCOMPARE(m_printed.text("labsor"), QStringLiteral("Számlázó program 4.1.8 Online"));
         QCOMPARE(m_printed.text("memo70"), QStringLiteral("TAM"));
         QCOMPARE(m_printed.text("ssz"), QStringLiteral("1."));
@@ -544,7 +564,7 @@ private slots:
               "Átutalás", "2026.02.09", "2026.02.10", "2026.02.18", "2026-00001/BSZ", "Késedelmes fizetés esetén",
               "Ssz:", "TEAOR", "Termék szolgáltatás megnevezése", "Mennyisége", "Nettó eár:", "Nettó érték:", "ÁFA %",
               "Bruttó érték", "31.09", "Tölgyfa polc", "400.00 Ft", "800.00 Ft", "1 016.00 Ft", "Szerelés", "óra",
-              "Alap (Ft)", "ÁFA (Ft)", "Össz. ( Ft )", "27 %", "1,000.00", "1,270.00", "AM", "Számla végösszege ÁFA nélkül:",
+              "Alap (Ft)", "ÁFA (Ft)", "Össz. ( Ft )", "27 %", "1 000.00", "1 270.00", "AM", "Számla végösszege ÁFA nélkül:",
               "1 000.00 Ft", "ÁFA összege:", "270.00 Ft", "Összesen:", "1 270.00 Ft", "azaz", "00/100 Ft",
               "Szállítás a megrendelő telephelyére.", "Átvevő", "Kiállította", "Köszönjük, hogy nálunk vásárolt.",
               "Számlázó program 4.1.8 Online"})

@@ -6,6 +6,7 @@
 #include "db/datasetmodel.h"
 
 #include <QLineEdit>
+#include <QSqlQuery>
 #include <QtTest>
 
 using db::Dataset;
@@ -291,6 +292,32 @@ private slots:
             t.commit();
         }
         QCOMPARE(dir.scalar(QStringLiteral("SELECT group_concat(NEV) FROM proba")).toString(), QStringLiteral("a"));
+    }
+
+    // An open dataset keeps reading its columns while other tables are looked up (the layout
+    // cache grows) and after the cache is dropped by a change of the schema.
+    void layoutOutlivesTheSchemaCache()
+    {
+        WorkDir dir;
+        makeTable(dir, {QStringLiteral("Alma"), QStringLiteral("Körte")});
+        Dataset ds(QStringLiteral("proba"));
+        ds.setOrder(QStringLiteral("KOD"));
+        ds.open();
+        db::DatasetModel model(&ds);
+        model.addColumn(QStringLiteral("NEV"), QStringLiteral("Név"));
+        QSqlQuery tables = db::Connection::query(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'"));
+        while (tables.next())
+            db::Connection::tableInfo(tables.value(0).toString());
+        QCOMPARE(model.index(1, 0).data().toString(), QStringLiteral("Körte"));
+        dir.exec(QStringLiteral("CREATE TABLE uj_tabla (a INTEGER)"));
+        db::Connection::clearSchemaCache();
+        db::Connection::tableInfo(QStringLiteral("uj_tabla"));
+        QCOMPARE(model.index(0, 0).data().toString(), QStringLiteral("Alma"));
+        QCOMPARE(ds.valueAt(1, QStringLiteral("NEV")).toString(), QStringLiteral("Körte"));
+        // a closed dataset's model answers nothing, also for an index it handed out before
+        const QModelIndex kept = model.index(1, 0);
+        ds.close();
+        QVERIFY(!model.data(kept, Qt::DisplayRole).isValid());
     }
 
     void unknownColumnsAreRefused()

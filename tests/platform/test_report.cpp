@@ -139,9 +139,9 @@ private slots:
         QTest::newRow("blank groups, zero") << 0.0 << ft << "0.00 Ft";
         QTest::newRow("blank groups, negative") << -1234.5 << ft << "-1 234.50 Ft";
         QTest::newRow("more digits than placeholders") << 1234567890.5 << ft << "1 234 567 890.50 Ft";
-        QTest::newRow("comma groups") << 1234567.891 << "###,###,##0.00" << "1,234,567.89";
+        QTest::newRow("comma groups") << 1234567.891 << "###,###,##0.00" << "1 234 567.89";
         QTest::newRow("comma groups, under a thousand") << 999.994 << "###,###,##0.00" << "999.99";
-        QTest::newRow("carry makes a new group") << 999999.995 << "###,###,##0.00" << "1,000,000.00";
+        QTest::newRow("carry makes a new group") << 999999.995 << "###,###,##0.00" << "1 000 000.00";
         QTest::newRow("two decimals") << 3.14159 << "0.00" << "3.14";
         QTest::newRow("half up, 2.675") << 2.675 << "0.00" << "2.68";
         QTest::newRow("half up, 1.005") << 1.005 << "0.00" << "1.01";
@@ -156,20 +156,20 @@ private slots:
         QTest::newRow("one decimal at least") << 1.0 << "0.0#" << "1.0";
         QTest::newRow("one decimal at least, two at most") << 1.555 << "0.0#" << "1.56";
         QTest::newRow("leading zeros") << 42.0 << "0000" << "0042";
-        QTest::newRow("#,##0") << 1234567.0 << "#,##0" << "1,234,567";
+        QTest::newRow("#,##0") << 1234567.0 << "#,##0" << "1 234 567";
         QTest::newRow("#,##0 zero") << 0.0 << "#,##0" << "0";
         QTest::newRow("list sum mask") << 1234567.4 << "### ### ### ##0, Ft" << "1 234 567 Ft";
         QTest::newRow("whole forints") << 1234.5 << "### ##0" << "1 235";
-        QTest::newRow("negative section") << -1234.5 << "#,##0.00;(#,##0.00)" << "(1,234.50)";
-        QTest::newRow("negative section, positive value") << 1234.5 << "#,##0.00;(#,##0.00)" << "1,234.50";
+        QTest::newRow("negative section") << -1234.5 << "#,##0.00;(#,##0.00)" << "(1 234.50)";
+        QTest::newRow("negative section, positive value") << 1234.5 << "#,##0.00;(#,##0.00)" << "1 234.50";
         QTest::newRow("zero section") << 0.0 << "#,##0.00;-#,##0.00;'nulla'" << "nulla";
         QTest::newRow("zero section after rounding") << 0.001 << "#,##0.00;-#,##0.00;'nulla'" << "nulla";
         QTest::newRow("empty negative section") << -5.0 << "0.00;;'-'" << "-5.00";
         QTest::newRow("quoted suffix") << 3.0 << "0.00\" db\"" << "3.00 db";
-        QTest::newRow("quoted prefix") << 1500.0 << "'HUF '#,##0" << "HUF 1,500";
+        QTest::newRow("quoted prefix") << 1500.0 << "'HUF '#,##0" << "HUF 1 500";
         QTest::newRow("quoted placeholder characters") << 7.0 << "0' #0'" << "7 #0";
         QTest::newRow("empty mask") << 1234.5 << "" << "1234.5";
-        QTest::newRow("large") << 1e15 << "#,##0" << "1,000,000,000,000,000";
+        QTest::newRow("large") << 1e15 << "#,##0" << "1 000 000 000 000 000";
         QTest::newRow("small fraction") << 0.0005 << "0.000" << "0.001";
     }
 
@@ -225,7 +225,7 @@ private slots:
         QTest::newRow("view format leaves texts") << "[NEV]" << "0.00" << "Alma Kft";
         QTest::newRow("FormatFloat") << "[FormatFloat('### ### ##0.00 Ft', [osszeg])]" << "" << "1 234 567.89 Ft";
         QTest::newRow("FormatFloat in running text") << "Összesen: [FormatFloat('#,##0', [osszeg])] Ft" << "0.00"
-                                                     << "Összesen: 1,234,568 Ft";
+                                                     << "Összesen: 1 234 568 Ft";
         QTest::newRow("FormatFloat of a bare name") << "[formatfloat('0.0', EGYSEGAR)]" << "" << "1234.5";
         QTest::newRow("FormatFloat of a number text") << "[FormatFloat('0.00', [szoveges])]" << "" << "12.50";
         QTest::newRow("bracket inside a quoted mask") << "[FormatFloat('0.00 [Ft]', [EGYSEGAR])]" << "" << "1234.50 [Ft]";
@@ -384,7 +384,7 @@ private slots:
         QStringList texts;
         for (const Placed* item : named(pages.first(), QStringLiteral("sor")))
             texts << item->text;
-        QCOMPARE(texts, (QStringList{QStringLiteral("K1 Őz 2019.04.05 1,500.25"), QStringLiteral("K2 Alma  2.00"),
+        QCOMPARE(texts, (QStringList{QStringLiteral("K1 Őz 2019.04.05 1 500.25"), QStringLiteral("K2 Alma  2.00"),
                                      QStringLiteral("K3 Űrhajó 2018.12.31 ")}));
         QCOMPARE(first(pages.first(), QStringLiteral("vege"))->text, QStringLiteral("Utolsó: Űrhajó"));
     }

@@ -5,6 +5,7 @@
 #include "ui/texts.h"
 
 #include <QtTest>
+#include <QtWidgets>
 
 class TestUi : public QObject {
     Q_OBJECT
@@ -91,6 +92,40 @@ private slots:
     }
 
     // The arguments reach the script one by one: blanks and a leading "-" change nothing.
+    // A server's HTML error page or any other outside text is shown as it stands, never as markup.
+    void messagesArePlainText_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("message") << "message";
+        QTest::newRow("error") << "error";
+        QTest::newRow("question") << "ask";
+    }
+
+    void messagesArePlainText()
+    {
+        QFETCH(QString, kind);
+        ui::Dialogs::unscript();
+        const QString text = QStringLiteral("<html><body><h1>502 Bad Gateway</h1><p>nginx</p></body></html>");
+        QString shown;
+        Qt::TextFormat format = Qt::AutoText;
+        onNextModal([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            QVERIFY(box);
+            format = box->textFormat();
+            if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+                shown = label->text();
+            box->reject();
+        });
+        if (kind == QLatin1String("message"))
+            ui::Dialogs::message(text);
+        else if (kind == QLatin1String("error"))
+            ui::Dialogs::error(text);
+        else
+            QVERIFY(!ui::Dialogs::ask(text));
+        QCOMPARE(format, Qt::PlainText);
+        QCOMPARE(shown, text);
+    }
+
     void processArgumentsAreNotSplit()
     {
         WorkDir dir(false);

@@ -193,6 +193,33 @@ private slots:
         QCOMPARE(dir.scalar(QStringLiteral("SELECT kellsound FROM system")).toInt(), 0);
         QCOMPARE(dir.scalar(QStringLiteral("SELECT count(*) FROM hang WHERE NEV='átírva'")).toInt(), 0);
     }
+
+    // Last: the translation stays installed for the rest of the run.
+    void toolkitDialogsSpeakHungarian()
+    {
+        QVERIFY(shell::installToolkitTranslation(*qApp));
+        for (const auto& [context, english] : {std::pair{"QPrintPreviewDialog", "Fit width"},
+                                               std::pair{"QPrintDialog", "Print"},
+                                               std::pair{"QFileDialog", "Look in:"}}) {
+            const QString shown = QCoreApplication::translate(context, english);
+            QVERIFY2(!shown.isEmpty() && shown != QLatin1String(english), context);
+        }
+        // the program's own texts stay as they are
+        QStringList captions;
+        onNextModal([&captions](QWidget* calendar) {
+            for (QPushButton* b : calendar->findChildren<QPushButton*>())
+                captions << b->text();
+            calendar->close();
+        });
+        ui::Dialogs::unscript();
+        QVERIFY(!ui::Dialogs::pickDate(QDate(2026, 3, 2)));
+        captions.sort();
+        QCOMPARE(captions, QStringList({"&OK", "Cancel"}));
+        WorkDir dir(false);
+        Tfomenu window;
+        QCOMPARE(window.findChild<QMenu*>(QStringLiteral("MenuAlapadatok"))->actions().at(1)->text().remove(QLatin1Char('&')),
+                 QStringLiteral("Cikktörzs"));
+    }
 };
 
 QTEST_MAIN(TestStartup)

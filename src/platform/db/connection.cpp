@@ -14,7 +14,9 @@ const char* const kConnectionName = "szamlazo";
 
 struct State {
     QString path;
-    QHash<QString, TableInfo> tables;   // lower-case name -> layout
+    // lower-case name -> layout; each layout has its own place, so that a lookup of another table,
+    // which may grow the hash, never moves a layout that a caller holds
+    QHash<QString, std::shared_ptr<const TableInfo>> tables;
     int transactionLevel = 0;
 };
 
@@ -151,6 +153,11 @@ ColumnInfo columnFromDeclaration(const QString& name, const QString& declaredTyp
 
 const TableInfo& Connection::tableInfo(const QString& table)
 {
+    return *sharedTableInfo(table);
+}
+
+std::shared_ptr<const TableInfo> Connection::sharedTableInfo(const QString& table)
+{
     auto& tables = state().tables;
     const QString key = table.toLower();
     auto it = tables.constFind(key);
@@ -168,7 +175,9 @@ const TableInfo& Connection::tableInfo(const QString& table)
         info.index.insert(c.name.toLower(), info.columns.size());
         info.columns.push_back(c);
     }
-    return *tables.insert(key, info);
+    auto shared = std::make_shared<const TableInfo>(std::move(info));
+    tables.insert(key, shared);
+    return shared;
 }
 
 bool Connection::tableExists(const QString& table)

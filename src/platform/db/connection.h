@@ -10,6 +10,8 @@
 #include <QVariant>
 #include <QVector>
 
+#include <memory>
+
 namespace db {
 
 // How a column's declared type is read and written.
@@ -48,7 +50,10 @@ public:
     static QSqlQuery query(const QString& sql, const QVariantList& values = {});
 
     // The columns of a table, looked up without regard to case; throws db::Error for an unknown table.
+    // The layout stays where it is while it is cached (other tables looked up later do not move it).
     static const TableInfo& tableInfo(const QString& table);
+    // The same layout, kept alive for a holder that outlives the cache (a dataset).
+    static std::shared_ptr<const TableInfo> sharedTableInfo(const QString& table);
     static bool tableExists(const QString& table);
     // Forgets the cached table layouts (after ALTER TABLE, CREATE TABLE, DROP TABLE).
     static void clearSchemaCache();

@@ -30,7 +30,7 @@ Dataset::~Dataset() = default;
 const TableInfo& Dataset::info() const
 {
     if (!m_info)
-        m_info = &Connection::tableInfo(m_table);
+        m_info = Connection::sharedTableInfo(m_table);
     return *m_info;
 }
 
@@ -268,7 +268,7 @@ void Dataset::open()
 {
     if (isOpen())
         return;
-    m_info = &Connection::tableInfo(m_table);
+    m_info = Connection::sharedTableInfo(m_table);
     loadIds();
     m_state = State::Browse;
     m_eof = m_bof = m_ids.isEmpty();
@@ -285,7 +285,7 @@ void Dataset::close()
     m_pos = -1;
     m_buffer.clear();
     invalidateCaches();
-    m_info = nullptr;
+    m_info.reset();
     m_eof = m_bof = true;
     setState(State::Inactive);
     emit rowsReset();

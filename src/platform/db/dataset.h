@@ -121,7 +121,7 @@ private:
     static QVariant storeValue(const ColumnInfo& c, const QVariant& v);
 
     QString m_table;
-    mutable const TableInfo* m_info = nullptr;
+    mutable std::shared_ptr<const TableInfo> m_info;   // kept while the dataset is open
     QStringList m_order;
     Predicate m_filter;
     QPointer<Dataset> m_master;

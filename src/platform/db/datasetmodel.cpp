@@ -1,5 +1,7 @@
 #include "datasetmodel.h"
 
+#include "ui/views.h"
+
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QTableView>
@@ -69,8 +71,20 @@ QString DatasetModel::defaultText(const QVariant& v)
 
 QVariant DatasetModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || !m_dataset || index.column() >= m_columns.size())
+    // Views, delegates and accessibility clients ask at any time, also after the dataset was
+    // closed or its rows changed under a cached index: such a cell is empty, never an error.
+    if (!index.isValid() || !m_dataset || !m_dataset->isOpen() || index.column() >= m_columns.size()
+        || index.row() >= m_dataset->recordCount())
         return {};
+    try {
+        return cellData(index, role);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+QVariant DatasetModel::cellData(const QModelIndex& index, int role) const
+{
     const Column& c = m_columns.at(index.column());
     if (role == Qt::DisplayRole || role == Qt::EditRole) {
         const QVariant v = m_dataset->valueAt(index.row(), c.field);
@@ -98,7 +112,8 @@ QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int 
 Qt::ItemFlags DatasetModel::flags(const QModelIndex& index) const
 {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
-    if (m_editable && index.isValid() && m_dataset && m_dataset->info().hasColumn(m_columns.at(index.column()).field))
+    if (m_editable && index.isValid() && m_dataset && m_dataset->isOpen() && index.column() < m_columns.size()
+        && m_dataset->info().hasColumn(m_columns.at(index.column()).field))
         f |= Qt::ItemIsEditable;
     return f;
 }
@@ -123,6 +138,7 @@ void DatasetModel::attach(QTableView* view)
     for (int i = 0; i < m_columns.size(); ++i)
         if (m_columns.at(i).width > 0)
             view->setColumnWidth(i, m_columns.at(i).width);
+    ui::fitColumnsToHeadings(view);
     auto select = [this, view] {
         if (!m_dataset)
             return;

@@ -44,6 +44,8 @@ public:
     static QString defaultText(const QVariant& v);
 
 private:
+    QVariant cellData(const QModelIndex& index, int role) const;
+
     QPointer<Dataset> m_dataset;
     QVector<Column> m_columns;
     bool m_editable = false;

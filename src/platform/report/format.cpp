@@ -131,10 +131,9 @@ NumberMask parseSection(const QString& s)
                 m.fracMin = m.fracMax;
         }
     }
-    if (blank)
+    // Hungarian readers take a comma for the decimal mark: every grouping prints a blank.
+    if (blank || comma)
         m.group = QLatin1Char(' ');
-    else if (comma)
-        m.group = QLatin1Char(',');
     return m;
 }
 

@@ -9,9 +9,9 @@ namespace report {
 //   0  a digit, printed even when it is a leading or trailing zero
 //   #  a digit, left out when it is a leading zero or a trailing decimal zero
 //   .  the decimal point (printed as "."; left out when no decimals remain)
-//   ,  anywhere in the integer part: digits grouped by three with ","
-//   a blank between integer placeholders: digits grouped by three with " "
-//      ("### ### ##0.00 Ft" -> "1 234 567.89 Ft"; with blanks a "," is a grouping mark only)
+//   ,  anywhere in the integer part, or a blank between integer placeholders: digits
+//      grouped by three with a blank ("### ### ##0.00 Ft" and "###,###,##0.00 Ft" both give
+//      "1 234 567.89 Ft"); the decimal mark is always the point
 //   "..." or '...'  literal text; other characters before the first placeholder
 //      or after the last one are printed as they stand
 //   ;  separates the sections for positive;negative;zero values; an empty or

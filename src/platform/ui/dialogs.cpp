@@ -45,6 +45,22 @@ QString title()
     return name.isEmpty() ? QStringLiteral("Számlázó program") : name;
 }
 
+// A message box that shows its text as it stands: a text from outside (a server's reply, a file)
+// is never taken for markup.
+int showBox(QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons,
+            QMessageBox::StandardButton defaultButton = QMessageBox::NoButton)
+{
+    QMessageBox box(icon, title(), text, buttons, parentWindow());
+    box.setTextFormat(Qt::PlainText);
+    if (QAbstractButton* yes = box.button(QMessageBox::Yes))
+        yes->setText(QStringLiteral("Igen"));
+    if (QAbstractButton* no = box.button(QMessageBox::No))
+        no->setText(QStringLiteral("Nem"));
+    if (defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(defaultButton);
+    return box.exec();
+}
+
 } // namespace
 
 void Dialogs::script(const QList<QVariant>& answers)
@@ -89,7 +105,7 @@ void Dialogs::message(const QString& text)
         ui::script().shown << text;
         return;
     }
-    QMessageBox::information(parentWindow(), title(), text);
+    showBox(QMessageBox::Information, text, QMessageBox::Ok);
 }
 
 void Dialogs::error(const QString& text)
@@ -98,7 +114,7 @@ void Dialogs::error(const QString& text)
         ui::script().shown << text;
         return;
     }
-    QMessageBox::critical(parentWindow(), title(), text);
+    showBox(QMessageBox::Critical, text, QMessageBox::Ok);
 }
 
 bool Dialogs::ask(const QString& text)
@@ -107,11 +123,7 @@ bool Dialogs::ask(const QString& text)
         ui::script().shown << text;
         return takeAnswer().toBool();
     }
-    QMessageBox box(QMessageBox::Question, title(), text, QMessageBox::Yes | QMessageBox::No, parentWindow());
-    box.button(QMessageBox::Yes)->setText(QStringLiteral("Igen"));
-    box.button(QMessageBox::No)->setText(QStringLiteral("Nem"));
-    box.setDefaultButton(QMessageBox::No);
-    return box.exec() == QMessageBox::Yes;
+    return showBox(QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
 QString Dialogs::openFile(const QString& caption, const QString& dir, const QString& filter)
@@ -181,6 +193,9 @@ std::optional<QDate> Dialogs::pickDate(const QDate& start)
         calendar->setSelectedDate(start);
     layout->addWidget(calendar);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    // the program's own captions, whatever language the toolkit speaks
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("&OK"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancel"));
     layout->addWidget(buttons);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);

@@ -1,0 +1,312 @@
+// The item grid of both invoice editors, driven as a user drives it: mouse clicks on the grid's
+// cells, keys typed into whatever has the focus, the product register answering each pick, and
+// "Kész" clicked. The stored items and the header totals must hold what was typed.
+
+#include "support/workdir.h"
+
+#include "invoicing/registerwindows.h"
+#include "invoicing/teladasok.h"
+#include "invoicing/teladasok_deviza.h"
+#include "invoicing/tszamlaimp1.h"
+#include "invoicing/tszamlaimp1_deviza.h"
+#include "registers/registerwindow.h"
+#include "registers/registerwindows.h"
+#include "shell/globals.h"
+#include "shell/startup.h"
+#include "shell/tfomenu.h"
+#include "ui/application.h"
+#include "ui/dialogs.h"
+#include "ui/texts.h"
+
+#include <QSqlQuery>
+#include <QtTest>
+#include <QtWidgets>
+
+using shell::globals;
+
+namespace {
+
+// The product register, once it is the modal window, chooses the product of this code
+// (or cancels for an empty code).
+void answerPick(const QString& code)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, code] {
+        auto* reg = qobject_cast<registers::RegisterWindow*>(QApplication::activeModalWidget());
+        if (!reg || !reg->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        if (code.isEmpty()) {
+            reg->cancelClick();
+            return;
+        }
+        if (!reg->Table1->locateExact(QStringLiteral("KOD"), code))
+            qWarning("no product %s", qPrintable(code));
+        reg->exitClick();
+    });
+    timer->start();
+}
+
+QPoint cellCentre(QTableView* grid, int row, int column)
+{
+    grid->scrollTo(grid->model()->index(row, column));
+    return grid->visualRect(grid->model()->index(row, column)).center();
+}
+
+// Runs the steps of a script on the editor:
+//   "pick CODE"  the next product register shown chooses CODE ("pick" alone cancels)
+//   "focus NAME" the focus put on the editor's widget of that name
+//   "click R C"  a click on the grid's cell
+//   "dclick R C" a double click on the grid's cell
+//   "type TEXT"  the text typed into the focus widget
+//   "enter", "kpenter", "tab", "esc", "alt+m", "alt+enter" that key (kpenter: the keypad's Enter) pressed in the focus widget
+void runScript(QDialog& editor, const QStringList& script)
+{
+    auto* grid = child<QTableView>(&editor, "DBGrid1");
+    for (const QString& step : script) {
+        // as a window manager does, a closed chooser gives the activation back to the editor
+        if (QApplication::activeWindow() != &editor && QApplication::activeModalWidget() == &editor) {
+            editor.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&editor));
+        }
+        const QString verb = step.section(QLatin1Char(' '), 0, 0);
+        const QString rest = step.section(QLatin1Char(' '), 1);
+        if (verb == QLatin1String("pick")) {
+            answerPick(rest);
+        } else if (verb == QLatin1String("focus")) {
+            QWidget* target = editor.findChild<QWidget*>(rest);
+            QVERIFY2(target, qPrintable(rest));
+            target->setFocus();
+        } else if (verb == QLatin1String("click") || verb == QLatin1String("dclick")) {
+            const QPoint at = cellCentre(grid, rest.section(QLatin1Char(' '), 0, 0).toInt(),
+                                         rest.section(QLatin1Char(' '), 1, 1).toInt());
+            if (verb == QLatin1String("click")) {
+                QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+            } else {
+                QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+                QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+            }
+        } else {
+            QWidget* focus = QApplication::focusWidget();
+            QVERIFY2(focus, qPrintable(QStringLiteral("no focus before \"%1\"").arg(step)));
+            if (verb == QLatin1String("type")) {
+                // each key goes where the focus is when it is pressed
+                for (const QChar c : rest) {
+                    QVERIFY(QApplication::focusWidget());
+                    QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+                }
+            }
+            else if (verb == QLatin1String("enter"))
+                QTest::keyClick(focus, Qt::Key_Return);
+            else if (verb == QLatin1String("kpenter"))
+                QTest::keyClick(focus, Qt::Key_Enter, Qt::KeypadModifier);
+            else if (verb == QLatin1String("tab"))
+                QTest::keyClick(focus, Qt::Key_Tab);
+            else if (verb == QLatin1String("alt+m"))
+                QTest::keyClick(focus, Qt::Key_M, Qt::AltModifier);
+            else if (verb == QLatin1String("alt+enter"))
+                QTest::keyClick(focus, Qt::Key_Return, Qt::AltModifier);
+            else if (verb == QLatin1String("esc"))
+                QTest::keyClick(focus, Qt::Key_Escape);
+            else
+                QFAIL(qPrintable(QStringLiteral("unknown step \"%1\"").arg(step)));
+        }
+        QCoreApplication::processEvents();
+        if (verb == QLatin1String("alt+enter")) {
+            QVERIFY2(!editor.isVisible(), "Alt+Enter left the editor open");
+            return;
+        }
+        QVERIFY2(editor.isVisible(), qPrintable(QStringLiteral("the editor closed at \"%1\"").arg(step)));
+        QVERIFY2(ui::Dialogs::shown().isEmpty(),
+                 qPrintable(QStringLiteral("at \"%1\": %2").arg(step, ui::Dialogs::shown().join(QLatin1Char('|')))));
+    }
+}
+
+// Shows the editor modally, runs the script in it, then clicks "Kész".
+template <class Editor>
+void drive(Editor& editor, const QStringList& script, bool* ran)
+{
+    QTimer::singleShot(0, &editor, [&editor, script, ran] {
+        [&] { runScript(editor, script); }();
+        *ran = !QTest::currentTestFailed();
+        if (editor.isVisible())
+            QTest::mouseClick(child<QPushButton>(&editor, "BitBtn1"), Qt::LeftButton);
+        if (editor.isVisible())
+            editor.BitBtn2Click();
+    });
+    editor.exec();
+}
+
+// The stored items of an invoice: product x quantity @ price.
+QStringList storedItems(const QString& table, const QString& kod)
+{
+    QSqlQuery q = db::Connection::query(
+        QStringLiteral("SELECT CIKKSZAM, KESZLET, EGYSEGAR FROM %1 WHERE KOD=? ORDER BY id").arg(table), {kod});
+    QStringList rows;
+    while (q.next())
+        rows << QStringLiteral("%1x%2@%3").arg(q.value(0).toString(), QString::number(q.value(1).toDouble(), 'g', 12),
+                                               QString::number(q.value(2).toDouble(), 'g', 12));
+    return rows;
+}
+
+QString storedTotals(const QString& table, const QString& kod)
+{
+    QSqlQuery q = db::Connection::query(
+        QStringLiteral("SELECT SZAMLFT, AFA_ERTEK, MINDOSSZESEN FROM %1 WHERE KOD=?").arg(table), {kod});
+    if (!q.next())
+        return QStringLiteral("no header");
+    return QStringLiteral("%1|%2|%3").arg(QString::number(q.value(0).toDouble(), 'g', 12),
+                                          QString::number(q.value(1).toDouble(), 'g', 12),
+                                          QString::number(q.value(2).toDouble(), 'g', 12));
+}
+
+} // namespace
+
+class TestItemGrid : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        registers::registerWindows();
+        invoicing::registerWindows();
+    }
+
+    void init()
+    {
+        ui::Clock::fix(QDateTime(QDate(2026, 3, 2), QTime(9, 0)));
+        ui::Dialogs::script();
+    }
+
+    void cleanup()
+    {
+        ui::Dialogs::unscript();
+        ui::Clock::unfix();
+    }
+
+    void typedItemsAreStored_data()
+    {
+        QTest::addColumn<bool>("foreign");
+        QTest::addColumn<QStringList>("script");
+        QTest::addColumn<QStringList>("modify");      // a script run in "Javítja" afterwards, if any
+        QTest::addColumn<QStringList>("items");       // the stored items: product x quantity @ price
+        QTest::addColumn<QString>("totals");          // net | VAT | gross
+
+        // A0001 27 % 64000 Ft, A0002 27 % 12.5 Ft, A0003 5 % 450 Ft; the foreign invoices are at 400 Ft/EUR
+        const QStringList byEnter{
+            "pick A0001", "click 0 1", "type 3", "enter", "type 1000", "enter",
+            "pick A0002", "enter", "type 2", "enter", "type 20", "enter",
+            "pick A0003", "enter", "type 4", "enter", "enter",
+        };
+        const QStringList byTab{
+            "pick A0001", "click 0 1", "type 3", "tab", "type 1000", "tab",
+            "pick A0002", "tab", "type 2", "tab", "type 20", "tab",
+            "pick A0003", "tab", "type 4", "tab", "tab",
+        };
+        const QStringList byMouse{
+            "pick A0001", "click 0 1", "type 3", "enter", "enter",
+            "pick A0002", "click 1 1", "type 2", "enter", "enter",
+            "pick A0003", "click 2 1", "type 4", "enter", "enter",
+        };
+        const QStringList threeItems{"A0001x3@1000", "A0002x2@20", "A0003x4@450"};
+        QTest::newRow("forint, Enter") << false << byEnter << QStringList() << threeItems << "4840|910.8|5750.8";
+        QTest::newRow("forint, Tab") << false << byTab << QStringList() << threeItems << "4840|910.8|5750.8";
+        QTest::newRow("forint, picked by clicks")
+            << false << byMouse << QStringList() << QStringList{"A0001x3@64000", "A0002x2@12.5", "A0003x4@450"}
+            << "193825|51936.75|245761.75";
+        QTest::newRow("forint, Enter where no field takes it")
+            << false << QStringList{"pick A0001", "click 0 1", "type 3", "focus DBEvevonev", "enter", "kpenter",
+                                    "focus DBGrid1", "enter"}
+            << QStringList() << QStringList{"A0001x3@64000"} << "192000|51840|243840";
+        QTest::newRow("forint, Alt+M and Alt+Enter with a cell open")
+            << false << QStringList{"pick A0001", "click 0 1", "type 3", "enter", "type 10", "alt+m", "enter",
+                                    "pick A0002", "enter", "type 4", "alt+enter"}
+            << QStringList() << QStringList{"A0001x3@10", "A0002x4@12.5"} << "80|21.6|101.6";
+        QTest::newRow("forint, rate typed into the pick list")
+            << false << QStringList{"pick A0001", "click 0 1", "type 2", "enter", "type 1234,5", "enter", "click 0 3",
+                                    "type 5", "enter", "tab"}
+            << QStringList() << QStringList{"A0001x2@1234.5"} << "2469|123.45|2592.45";
+        QTest::newRow("forint, decimal comma, keypad Enter")
+            << false << QStringList{"pick A0001", "click 0 1", "type 2", "kpenter", "type 1234,5", "kpenter"} << QStringList()
+            << QStringList{"A0001x2@1234.5"} << "2469|666.63|3135.63";
+        QTest::newRow("forint, Javítja changes row 1")
+            << false << byMouse << QStringList{"click 1 7", "type 5", "enter", "type 11,5", "enter", "click 0 7", "type 1", "enter", "enter"}
+            << QStringList{"A0001x1@64000", "A0002x5@11.5", "A0003x4@450"} << "65857.5|17385.525|83243.025";
+        const QStringList foreignItems{"A0001x3@1000", "A0002x2@20", "A0003x4@1.125"};
+        QTest::newRow("foreign, Enter") << true << byEnter << QStringList() << foreignItems << "3044.5|821.025|3865.525";
+        QTest::newRow("foreign, Tab") << true << byTab << QStringList() << foreignItems << "3044.5|821.025|3865.525";
+        QTest::newRow("foreign, Javítja changes row 1")
+            << true << byMouse << QStringList{"click 1 7", "type 5", "enter", "type 0,5", "enter"}
+            << QStringList{"A0001x3@160", "A0002x5@0.5", "A0003x4@1.125"} << "487|130.5|617.5";
+    }
+
+    void typedItemsAreStored()
+    {
+        QFETCH(bool, foreign);
+        QFETCH(QStringList, script);
+        QFETCH(QStringList, modify);
+        QFETCH(QStringList, items);
+        QFETCH(QString, totals);
+
+        WorkDir dir(false);
+        db::Connection::open(dir.file(QString::fromLatin1(Tfomenu::kDatabaseFile)));
+        dir.exec(QStringLiteral("INSERT INTO system (AKTEV, TULAJDONOS, kellsound) VALUES ('2026', 'Kiállító Kft', 0)"));
+        dir.exec(QStringLiteral("INSERT INTO ugyfelek (KOD, NEV1, IRSZAM, VAROS, CIM, r_cimnev, FIZMOD, ATUT_HAT, ADOSZAM) "
+                                "VALUES ('00001', 'Első Vevő', '1011', 'Budapest', 'Fő utca 1.', 'Fő', 'Átutalás', 8, '')"));
+        dir.exec(QStringLiteral("INSERT INTO cikktorzs (KOD, NEV, AFA, MEGYSEG, ELADAR, ITJSZTJ) VALUES "
+                                "('A0001', 'Tölgyfa polc', '27', 'db', 64000, '31.09'), "
+                                "('A0002', 'Csavar', '27', 'db', 12.5, '25.94'), "
+                                "('A0003', 'Kenyér', '5', 'db', 450, '10.71')"));
+        db::Connection::close();
+        Tfomenu window;
+        shell::createLongLivedWindows();
+
+        const QString itemTable = foreign ? QStringLiteral("mktet_deviza") : QStringLiteral("mktet");
+        const QString headerTable = foreign ? QStringLiteral("mszkifej_deviza") : QStringLiteral("mszkifej");
+        const QString kod = QStringLiteral("2026-00001");
+        bool ran = false;
+        if (foreign) {
+            Teladasok_deviza reg;
+            reg.showEditor = [&](Tszamlaimp1_deviza& editor) {
+                auto* rate = child<QLineEdit>(&editor, "ed_arfolyam");
+                rate->selectAll();
+                QTest::keyClicks(rate, QStringLiteral("400"));
+                drive(editor, script, &ran);
+            };
+            reg.BitBtn2Click();
+            QVERIFY(ran);
+            if (!modify.isEmpty()) {
+                ran = false;
+                reg.showEditor = [&](Tszamlaimp1_deviza& editor) { drive(editor, modify, &ran); };
+                QTest::mouseClick(child<QPushButton>(&reg, "BitBtn4"), Qt::LeftButton);
+                QVERIFY(ran);
+            }
+        } else {
+            Teladasok reg;
+            reg.showEditor = [&](Tszamlaimp1& editor) { drive(editor, script, &ran); };
+            reg.BitBtn2Click();
+            QVERIFY(ran);
+            if (!modify.isEmpty()) {
+                ran = false;
+                reg.showEditor = [&](Tszamlaimp1& editor) { drive(editor, modify, &ran); };
+                QTest::mouseClick(child<QPushButton>(&reg, "BitBtn4"), Qt::LeftButton);
+                QVERIFY(ran);
+            }
+        }
+        QCOMPARE(ui::Dialogs::shown(), QStringList());
+        QCOMPARE(storedItems(itemTable, kod), items);
+        QCOMPARE(storedTotals(headerTable, kod), totals);
+    }
+};
+
+int main(int argc, char** argv)
+{
+    ui::Application app(argc, argv);
+    QTEST_SET_MAIN_SOURCE_PATH
+    TestItemGrid test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_itemgrid.moc"

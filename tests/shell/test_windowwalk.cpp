@@ -1,0 +1,328 @@
+// Every command of the main window, run on a 1366x768 screen with the toolkit's accessibility
+// active: each window it opens must fit the screen with every button inside it, its grid headings
+// must be readable, and every cell of every view, shown or hidden, must be readable by an
+// accessibility client at any time, also while a message is up.
+
+#include "support/workdir.h"
+
+#include "db/connection.h"
+#include "invoicing/registerwindows.h"
+#include "invoicing/teladasok.h"
+#include "invoicing/teladasok_deviza.h"
+#include "invoicing/tszamlaimp1.h"
+#include "invoicing/tszamlaimp1_deviza.h"
+#include "registers/tbevelaimp.h"
+#include "registers/tfcikkimp.h"
+#include "registers/tfforaktar.h"
+#include "registers/tfugyfelek.h"
+#include "shell/registry.h"
+#include "registers/registerwindows.h"
+#include "reports/registerwindows.h"
+#include "shell/globals.h"
+#include "shell/shellwindows.h"
+#include "shell/startup.h"
+#include "shell/tfomenu.h"
+#include "taxreport/registerwindows.h"
+#include "ui/application.h"
+#include "ui/dialogs.h"
+#include "ui/processrunner.h"
+#include "ui/texts.h"
+
+#include <QAccessible>
+#include <QtTest>
+#include <QtWidgets>
+
+namespace {
+
+const QRect kScreen(0, 0, 1366, 768);
+
+QString nameOf(const QWidget* w)
+{
+    return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+}
+
+// Where a window breaks the rules: buttons outside the screen or cut by their parents, headings
+// that do not fit their columns.
+QStringList fitProblems(QWidget* window)
+{
+    QStringList problems;
+    const QRect frame = window->frameGeometry();
+    if (!kScreen.contains(frame))
+        problems << QStringLiteral("%1: %2x%3 at %4,%5 is larger than the screen")
+                        .arg(nameOf(window)).arg(frame.width()).arg(frame.height()).arg(frame.x()).arg(frame.y());
+    for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+        if (!button->isVisibleTo(window) || qobject_cast<QAbstractItemView*>(button->parentWidget())
+            || button->inherits("QTableCornerButton"))
+            continue;
+        // inside each parent up to the window, and the window inside the screen
+        QRect r = button->rect();
+        const QWidget* w = button;
+        bool cut = false;
+        while (w != window && w->parentWidget()) {
+            r.translate(w->pos());
+            w = w->parentWidget();
+            if (!w->rect().contains(r) && !qobject_cast<const QAbstractScrollArea*>(w)
+                && !(w->parentWidget() && qobject_cast<const QAbstractScrollArea*>(w->parentWidget())))
+                cut = true;
+        }
+        const QRect global(button->mapToGlobal(QPoint(0, 0)), button->size());
+        if (cut || !kScreen.contains(global))
+            problems << QStringLiteral("%1: button %2 \"%3\" is cut or off the screen")
+                            .arg(nameOf(window), nameOf(button), button->text());
+    }
+    for (QHeaderView* header : window->findChildren<QHeaderView*>()) {
+        if (header->orientation() != Qt::Horizontal || !header->model() || !header->isVisibleTo(window))
+            continue;
+        const QFontMetrics fm(header->font());
+        const int margin = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        for (int i = 0; i < header->count(); ++i) {
+            if (header->isSectionHidden(i))
+                continue;
+            const QString title = header->model()->headerData(i, Qt::Horizontal).toString();
+            if (fm.horizontalAdvance(title) + margin > header->sectionSize(i))
+                problems << QStringLiteral("%1: heading \"%2\" is clipped (%3 of %4 pixels)")
+                                .arg(nameOf(window), title)
+                                .arg(header->sectionSize(i))
+                                .arg(fm.horizontalAdvance(title) + margin);
+        }
+    }
+    return problems;
+}
+
+// What an accessibility client reads: every cell of every view of every window.
+int readEveryCell()
+{
+    int cells = 0;
+    for (QWidget* top : QApplication::allWidgets()) {
+        auto* view = qobject_cast<QAbstractItemView*>(top);
+        if (!view)
+            continue;
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(view);
+        if (!iface || !iface->tableInterface())
+            continue;
+        QAccessibleTableInterface* table = iface->tableInterface();
+        const int rows = std::min(table->rowCount(), 30);
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < table->columnCount(); ++c)
+                if (QAccessibleInterface* cell = table->cellAt(r, c)) {
+                    cell->text(QAccessible::Name);
+                    ++cells;
+                }
+    }
+    return cells;
+}
+
+// The commands of the main window: its menu items and buttons, by name, without the two exits.
+QList<QPair<QString, std::function<void()>>> commands(Tfomenu& window)
+{
+    QList<QPair<QString, std::function<void()>>> list;
+    std::function<void(QMenu*)> walk = [&](QMenu* menu) {
+        for (QAction* a : menu->actions()) {
+            if (a->menu()) {
+                walk(a->menu());
+                continue;
+            }
+            if (a->isSeparator() || !a->isVisible() || !a->isEnabled() || a->objectName() == QLatin1String("MenuItem23"))
+                continue;
+            list << qMakePair(a->objectName(), std::function<void()>([a] { a->trigger(); }));
+        }
+    };
+    for (QAction* a : window.menuBar()->actions())
+        if (a->menu() && a->isVisible())
+            walk(a->menu());
+    for (QPushButton* b : window.findChildren<QPushButton*>())
+        if (b->isVisible() && b->isEnabled() && b->objectName() != QLatin1String("btn_vege"))
+            list << qMakePair(b->objectName(), std::function<void()>([b] { b->click(); }));
+    return list;
+}
+
+} // namespace
+
+class TestWindowWalk : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        registers::registerWindows();
+        invoicing::registerWindows();
+        reports::registerWindows();
+        taxreport::registerWindows();
+        shell::registerShellWindows();
+        shell::registerBackupAndSettingsWindows();
+        QAccessible::setActive(true);
+        // the connection test must not leave the machine
+        qputenv("SZAMLAZO_NAV_URL", "https://127.0.0.1:9");
+    }
+
+    void everyCommandFitsAndReads()
+    {
+        WorkDir dir(false);
+        db::Connection::open(dir.file(QString::fromLatin1(Tfomenu::kDatabaseFile)));
+        dir.exec(QStringLiteral("INSERT INTO system (AKTEV, TULAJDONOS, kellsound) VALUES ('2026', 'Kiállító Kft', 0)"));
+        dir.exec(QStringLiteral("INSERT INTO ugyfelek (KOD, NEV1, IRSZAM, VAROS, CIM) VALUES ('00001', 'Első Vevő', '1011', 'Budapest', 'Fő utca 1.')"));
+        dir.exec(QStringLiteral("INSERT INTO cikktorzs (KOD, NEV, AFA, MEGYSEG, ELADAR) VALUES ('A0001', 'Tölgyfa polc', '27', 'db', 64000)"));
+        db::Connection::close();
+        ui::Clock::fix(QDateTime(QDate(2026, 3, 2), QTime(9, 0)));
+        ui::Dialogs::script();
+        ui::ProcessRunner::record(true);
+
+        Tfomenu window;
+        shell::createLongLivedWindows();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QStringList problems = fitProblems(&window);
+        const QSet<QWidget*> standing = [] {
+            QSet<QWidget*> s;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                s.insert(w);
+            return s;
+        }();
+
+        // the PTGSZLA work tables first, as a user makes them before the monthly export
+        window.findChild<QAction*>(QStringLiteral("MenuItem41"))->trigger();
+        QStringList opened;
+        for (const auto& [name, run] : commands(window)) {
+            // each window the command opens: checked, read, then closed
+            auto* timer = new QTimer(this);
+            QSet<QWidget*> seen;
+            connect(timer, &QTimer::timeout, this, [&, name] {
+                QWidget* modal = QApplication::activeModalWidget();
+                if (!modal || !modal->isVisible())
+                    return;
+                if (!seen.contains(modal)) {
+                    seen.insert(modal);
+                    opened << name + QLatin1Char('>') + nameOf(modal);
+                    problems << fitProblems(modal);
+                    readEveryCell();
+                }
+                if (auto* dialog = qobject_cast<QDialog*>(modal))
+                    dialog->QDialog::done(QDialog::Rejected);
+                else
+                    modal->hide();
+            });
+            timer->start(5);
+            // from the event loop, so that an error is reported as the program reports it
+            bool done = false;
+            QTimer::singleShot(0, this, [&done, run] {
+                struct Finally {
+                    bool& flag;
+                    ~Finally() { flag = true; }
+                } finally{done};
+                run();
+            });
+            QTRY_VERIFY_WITH_TIMEOUT(done, 20000);
+            timer->stop();
+            delete timer;
+            readEveryCell();
+            // windows left open without a modal loop (previews)
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (!w->isVisible() || standing.contains(w) || qobject_cast<QMenu*>(w))
+                    continue;
+                opened << name + QLatin1Char('>') + nameOf(w);
+                problems << fitProblems(w);
+                readEveryCell();
+                w->close();
+            }
+            QCoreApplication::processEvents();
+            readEveryCell();
+        }
+        // the windows opened from those windows: the entry windows of products and customers, the editors
+        auto check = [&](QWidget* w) {
+            w->show();
+            QVERIFY(QTest::qWaitForWindowExposed(w));
+            opened << nameOf(w);
+            problems << fitProblems(w);
+            readEveryCell();
+        };
+        {
+            Tfcikkimp entry(qobject_cast<Tfforaktar*>(shell::instance(QStringLiteral("Tfforaktar"))));
+            check(&entry);
+        }
+        {
+            Tbevelaimp entry(qobject_cast<Tfugyfelek*>(shell::instance(QStringLiteral("Tfugyfelek"))));
+            check(&entry);
+        }
+        {
+            Teladasok reg;
+            reg.showEditor = [&](Tszamlaimp1& editor) { check(&editor); editor.BitBtn2Click(); };
+            reg.BitBtn2Click();
+        }
+        {
+            Teladasok_deviza reg;
+            reg.showEditor = [&](Tszamlaimp1_deviza& editor) { check(&editor); editor.BitBtn2Click(); };
+            reg.BitBtn2Click();
+        }
+        qInfo() << "opened" << opened;
+        QVERIFY(opened.size() > 20);
+        for (const QString& p : problems)
+            qWarning("%s", qPrintable(p));
+        QVERIFY(problems.isEmpty());
+
+        ui::ProcessRunner::record(false);
+        ui::Dialogs::unscript();
+        ui::Clock::unfix();
+    }
+
+    // A new product typed in and the register left, then the PTGSZLA work tables made: while the
+    // message of that command is up, an accessibility client reads every view.
+    void productThenWorkTablesWithAccessibility()
+    {
+        WorkDir dir(false);
+        db::Connection::open(dir.file(QString::fromLatin1(Tfomenu::kDatabaseFile)));
+        dir.exec(QStringLiteral("INSERT INTO system (AKTEV, TULAJDONOS, kellsound) VALUES ('2026', 'Kiállító Kft', 0)"));
+        db::Connection::close();
+        ui::Dialogs::unscript();
+        Tfomenu window;
+        shell::createLongLivedWindows();
+
+        bool entered = false;
+        onNextModal([&entered](QWidget* products) {
+            onNextModal([&entered](QWidget* entry) {
+                readEveryCell();
+                child<QLineEdit>(entry, "EditNEV")->selectAll();
+                QTest::keyClicks(child<QLineEdit>(entry, "EditNEV"), QStringLiteral("Polc"));
+                child<QComboBox>(entry, "DBCafa")->setCurrentText(QStringLiteral("27"));
+                child<QLineEdit>(entry, "Editeladar")->selectAll();
+                QTest::keyClicks(child<QLineEdit>(entry, "Editeladar"), QStringLiteral("64000"));
+                child<QPushButton>(entry, "btenter")->click();
+                entered = true;
+            });
+            child<QPushButton>(products, "BitBtn1")->click();
+            readEveryCell();
+            child<QPushButton>(products, "button1")->click();
+        });
+        window.findChild<QAction*>(QStringLiteral("MenuItem5"))->trigger();
+        QVERIFY(entered);
+        QCOMPARE(dir.scalar(QStringLiteral("SELECT NEV || '|' || ELADAR FROM cikktorzs")).toString(),
+                 QStringLiteral("Polc|64000.0"));
+
+        int cells = -1;
+        onNextModal([&cells](QWidget* message) {
+            cells = readEveryCell();
+            message->close();
+        });
+        QTimer::singleShot(0, &window, [&window] { window.findChild<QAction*>(QStringLiteral("MenuItem41"))->trigger(); });
+        QTRY_VERIFY(cells >= 0);
+        QVERIFY(cells > 0);
+        readEveryCell();
+    }
+};
+
+int main(int argc, char** argv)
+{
+    // a laptop screen of 1366x768 at the default font
+    QTemporaryDir config;
+    QFile file(config.filePath(QStringLiteral("screen.json")));
+    if (!file.open(QIODevice::WriteOnly))
+        return 1;
+    file.write(R"({"screens": [{"name": "laptop", "x": 0, "y": 0, "width": 1366, "height": 768, "logicalDpi": 96}]})");
+    file.close();
+    qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + file.fileName()).toLocal8Bit());
+    ui::Application app(argc, argv);
+    QTEST_SET_MAIN_SOURCE_PATH
+    TestWindowWalk test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_windowwalk.moc"
