@@ -10,7 +10,6 @@
 #include "ui/dialogs.h"
 #include "ui/texts.h"
 
-#include <QLocale>
 
 using shell::globals;
 using invoicing::WorkFileModel;
