@@ -127,10 +127,7 @@ void TFnavonline_indy::FormActivate()
 {
     invoiceNumber = QStringLiteral("2018-00001");
     series = QStringLiteral("BSZ");
-    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
-    QDir dir(QDir::currentPath());
-    dir.mkdir(QStringLiteral("xml_most"), ownerOnly);
-    dir.mkdir(QStringLiteral("xml_most/") + invoiceNumber + series, ownerOnly);
+    makeWorkFolder(invoiceNumber + series);
     workFolder = QDir::currentPath() + QStringLiteral("/xml_most/") + invoiceNumber + series + QLatin1Char('/');
 }
 

@@ -18,6 +18,8 @@ namespace net {
 namespace {
 
 std::atomic<int> g_timeoutMs{60000};
+constexpr qint64 kDefaultBodyLimit = 4 * 1024 * 1024;
+std::atomic<qint64> g_bodyLimit{kDefaultBodyLimit};
 
 QString failureText(QNetworkReply::NetworkError code, const QString& host, const QString& detail)
 {
@@ -52,6 +54,16 @@ void setTimeout(int ms)
 int timeout()
 {
     return g_timeoutMs;
+}
+
+void setBodyLimit(qint64 bytes)
+{
+    g_bodyLimit = bytes > 0 ? bytes : kDefaultBodyLimit;
+}
+
+qint64 bodyLimit()
+{
+    return g_bodyLimit;
 }
 
 QUrl effectiveUrl(const QUrl& url)
@@ -111,6 +123,28 @@ Reply post(const QUrl& url, const QByteArray& body, const Headers& headers)
             tlsProblems << e.errorString();
     });
 
+    // the body is taken as it arrives, and no further than the limit
+    const qint64 limit = bodyLimit();
+    bool tooLarge = false;
+    QByteArray received;
+    const auto take = [&] {
+        if (tooLarge)
+            return;
+        const QVariant announced = pending->header(QNetworkRequest::ContentLengthHeader);
+        if (announced.isValid() && announced.toLongLong() > limit)
+            tooLarge = true;
+        else
+            received += pending->read(limit + 1 - received.size());
+        if (received.size() > limit)
+            tooLarge = true;
+        if (tooLarge) {
+            received.truncate(limit);
+            pending->abort();
+        }
+    };
+    QObject::connect(pending, &QNetworkReply::metaDataChanged, pending, take);
+    QObject::connect(pending, &QNetworkReply::readyRead, pending, take);
+
     QEventLoop loop;
     QTimer timer;
     timer.setSingleShot(true);
@@ -124,10 +158,16 @@ Reply post(const QUrl& url, const QByteArray& body, const Headers& headers)
     if (!pending->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     timer.stop();
+    if (!timedOut)
+        take();
 
     const QString host = target.host();
     reply.status = pending->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (timedOut) {
+    if (tooLarge) {
+        reply.tooLarge = true;
+        reply.body = received;
+        reply.error = QStringLiteral("A szerver (%1) válasza nagyobb, mint %2 bájt: az olvasása megszakadt.").arg(host).arg(limit);
+    } else if (timedOut) {
         reply.error = QStringLiteral("Időtúllépés: a szerver (%1) %2 másodpercen belül nem válaszolt.")
                           .arg(host)
                           .arg((timeout() + 999) / 1000);
@@ -136,7 +176,7 @@ Reply post(const QUrl& url, const QByteArray& body, const Headers& headers)
         reply.outcome = Reply::Outcome::HttpError;
         reply.statusText = QStringLiteral("%1 %2").arg(reply.status).arg(
             pending->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
-        reply.body = pending->readAll();
+        reply.body = received;
     } else if (pending->error() != QNetworkReply::NoError || reply.status == 0) {
         const QString detail = tlsProblems.isEmpty() ? pending->errorString() : tlsProblems.join(QStringLiteral("; "));
         reply.error = failureText(pending->error(), host, detail);
@@ -145,7 +185,7 @@ Reply post(const QUrl& url, const QByteArray& body, const Headers& headers)
         reply.outcome = Reply::Outcome::Ok;
         reply.statusText = QStringLiteral("%1 %2").arg(reply.status).arg(
             pending->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
-        reply.body = pending->readAll();
+        reply.body = received;
     }
     delete pending;
     return reply;
