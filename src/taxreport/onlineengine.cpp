@@ -131,6 +131,21 @@ QStringList fileLines(const QByteArray& bytes)
     return lines;
 }
 
+// A reply as the window's pane shows it: the beginning of each line, and the first lines only; the
+// file holds it whole.
+QStringList paneLines(const QByteArray& bytes)
+{
+    constexpr qsizetype kPaneBytes = 64 * 1024;
+    constexpr qsizetype kLineChars = 2000;
+    QStringList lines = fileLines(bytes.left(kPaneBytes));
+    for (QString& l : lines)
+        if (l.size() > kLineChars)
+            l = l.left(kLineChars) + QStringLiteral(" ...");
+    if (bytes.size() > kPaneBytes)
+        lines << QStringLiteral("...");
+    return lines;
+}
+
 double whole(double value)
 {
     return ui::roundHalfEven(value, 0);
@@ -651,7 +666,7 @@ QString OnlineEngine::readHandshake()
     } else {
         const QByteArray bytes = file.readAll();
         file.close();
-        mhandshake = fileLines(bytes);
+        mhandshake = paneLines(bytes);
         if (!r.read(bytes, {QStringLiteral("TokenExchangeResponse"), QStringLiteral("GeneralErrorResponse"),
                             QStringLiteral("GeneralExceptionResponse")}))
             problem = r.problem() + QStringLiteral(" (handshake.xml)");
@@ -998,7 +1013,7 @@ void OnlineEngine::Png_ManageInvoice_to_memoClick(QObject*)
     Mmanage_invoice_reply.clear();
     QFile file(workFile(QStringLiteral("manageinvoice_reply.xml")));
     if (file.open(QIODevice::ReadOnly))
-        Mmanage_invoice_reply = fileLines(file.readAll());
+        Mmanage_invoice_reply = paneLines(file.read(1024 * 1024));
     stateChanged();
 }
 
@@ -1088,7 +1103,7 @@ void OnlineEngine::BitBtn_QueryInvoiceStatusClick(QObject*)
     if (!r.read(lastReply, {QStringLiteral("QueryInvoiceStatusResponse"), QStringLiteral("GeneralErrorResponse"),
                             QStringLiteral("GeneralExceptionResponse")}))
         return failed(r.problem() + QStringLiteral(" (") + replyFile + QLatin1Char(')'));
-    M_transaction_result = fileLines(lastReply);
+    M_transaction_result = paneLines(lastReply);
     Png_ManageInvoice_to_memoClick();
     saveRow({{"last_result_time", NowStringbe()}});
     if (r.value(QStringLiteral("result/funcCode")) != QLatin1String("OK") || r.root() != QLatin1String("QueryInvoiceStatusResponse"))

@@ -169,12 +169,13 @@ public:
 
     void header(const QString& requestId, const QString& timestamp)
     {
-        w.writeStartElement(QStringLiteral("header"));
-        w.writeTextElement(QStringLiteral("requestId"), requestId.isEmpty() ? QStringLiteral("STANDIN") : requestId);
-        w.writeTextElement(QStringLiteral("timestamp"), timestamp.isEmpty() ? utcStamp() : timestamp);
-        w.writeTextElement(QStringLiteral("requestVersion"), QStringLiteral("1.1"));
-        w.writeTextElement(QStringLiteral("headerVersion"), QStringLiteral("1.0"));
-        w.writeEndElement();
+        start(QStringLiteral("header"));
+        text(QStringLiteral("requestId"), requestId.isEmpty() ? QStringLiteral("STANDIN") : requestId);
+        text(QStringLiteral("timestamp"), timestamp.isEmpty() ? utcStamp() : timestamp);
+        text(QStringLiteral("requestVersion"), QStringLiteral("1.1"));
+        if (!minimal())
+            text(QStringLiteral("headerVersion"), QStringLiteral("1.0"));
+        end();
     }
 
     void result(const QString& funcCode, const QString& errorCode = {}, const QString& message = {})
@@ -193,7 +194,7 @@ public:
         if (minimal())
             return;
         start(QStringLiteral("software"));
-        text(QStringLiteral("softwareId"), QStringLiteral("STANDIN-AUTHORITY"));
+        text(QStringLiteral("softwareId"), QStringLiteral("STANDIN-AUTHORITY1"));
         end();
     }
 
@@ -204,7 +205,7 @@ public:
         else
             w.writeTextElement(name, value);
     }
-    // A value whose type collapses whitespace (base64, date-time): padded in the prefixed shape.
+    // A base64 value, whose type collapses whitespace: padded in the prefixed shape.
     void loose(const QString& name, const QString& value)
     {
         text(name, m_shape == Shape::Prefixed ? QStringLiteral("\n      ") + value + QStringLiteral("\n   ") : value);
@@ -560,6 +561,13 @@ Response StandinAuthority::Impl::handle(const QByteArray& path, const QByteArray
         received << rec;
     };
 
+    static const QHash<int, QByteArray> roots{
+        {int(Operation::TokenExchange), "TokenExchangeResponse"},
+        {int(Operation::ManageInvoice), "ManageInvoiceResponse"},
+        {int(Operation::QueryInvoiceStatus), "QueryInvoiceStatusResponse"},
+        {int(Operation::QueryTaxpayer), "QueryTaxpayerResponse"},
+    };
+    const QByteArray rootName = roots.value(int(op));
     switch (fault.fault) {
     case Fault::Silent: {
         record(QStringLiteral("SILENT"));
@@ -583,21 +591,21 @@ Response StandinAuthority::Impl::handle(const QByteArray& path, const QByteArray
     case Fault::DeepNesting: {
         record(QStringLiteral("DEEP"));
         constexpr int levels = 100000;
-        QByteArray deep = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<TokenExchangeResponse xmlns=\"" + kApiNs.toLatin1() + "\">";
+        QByteArray deep = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<" + rootName + " xmlns=\"" + kApiNs.toLatin1() + "\">";
         deep.reserve(deep.size() + levels * 7 + 64);
         for (int i = 0; i < levels; ++i)
             deep += "<a>";
         for (int i = 0; i < levels; ++i)
             deep += "</a>";
-        deep += "</TokenExchangeResponse>\n";
+        deep += "</" + rootName + ">\n";
         return {200, "OK", "application/xml;charset=UTF-8", deep};
     }
     case Fault::Oversized: {
         record(QStringLiteral("OVERSIZED"));
         Response big{200, "OK", "application/xml;charset=UTF-8", {}};
-        big.body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<TokenExchangeResponse xmlns=\"" + kApiNs.toLatin1() + "\">";
+        big.body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<" + rootName + " xmlns=\"" + kApiNs.toLatin1() + "\">";
         big.body += QByteArray(6 * 1024 * 1024, ' ');
-        big.body += "</TokenExchangeResponse>\n";
+        big.body += "</" + rootName + ">\n";
         big.unannounced = true;
         return big;
     }
@@ -712,8 +720,8 @@ Response StandinAuthority::Impl::tokenExchange(const QDomElement&, const QString
     a.result(QStringLiteral("OK"));
     a.software();
     a.loose(QStringLiteral("encodedExchangeToken"), QString::fromLatin1(standinEncryptToken(plain.toLatin1(), key).toBase64()));
-    a.loose(QStringLiteral("tokenValidityFrom"), from.toString(Qt::ISODateWithMs));
-    a.loose(QStringLiteral("tokenValidityTo"), from.addSecs(300).toString(Qt::ISODateWithMs));
+    a.text(QStringLiteral("tokenValidityFrom"), from.toString(Qt::ISODateWithMs));
+    a.text(QStringLiteral("tokenValidityTo"), from.addSecs(300).toString(Qt::ISODateWithMs));
     Response r;
     r.body = a.finish();
     return r;
