@@ -741,7 +741,12 @@ Response StandinAuthority::Impl::manageInvoice(const QDomElement& root, const QS
         childNamed(childNamed(root, QStringLiteral("invoiceOperations")), QStringLiteral("invoiceOperation"));
     Submission s;
     s.invoice = QByteArray::fromBase64(childNamed(operation, QStringLiteral("invoice")).text().toLatin1());
-    s.problem = schemaProblems(s.invoice, StandinAuthority::schemaDir() + QStringLiteral("/invoiceData.xsd"));
+    bool check = true;
+    {
+        QMutexLocker lock(&mutex);
+        check = schemaCheck;
+    }
+    s.problem = check ? schemaProblems(s.invoice, StandinAuthority::schemaDir() + QStringLiteral("/invoiceData.xsd")) : QString();
     s.valid = s.problem.isEmpty();
     const QString id = randomText(QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"), 12);
     {

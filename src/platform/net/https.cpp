@@ -1,7 +1,13 @@
 #include "https.h"
 
 #include <QEventLoop>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QPointer>
+#include <QThread>
 #include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -12,6 +18,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <memory>
 
 namespace net {
 
@@ -42,6 +49,32 @@ QString failureText(QNetworkReply::NetworkError code, const QString& host, const
         break;
     }
     return detail.isEmpty() ? text : text + QStringLiteral(" (") + detail + QLatin1Char(')');
+}
+
+// The system's trusted certificates, read once: reading them costs more than a whole request.
+QList<QSslCertificate> systemCertificates()
+{
+    static const QList<QSslCertificate> list = QSslConfiguration::systemCaCertificates();
+    return list;
+}
+
+// The certificates of a PEM file, read again only when the file changes.
+QList<QSslCertificate> certificatesOf(const QString& path)
+{
+    static QMutex mutex;
+    static QString cachedPath;
+    static QDateTime cachedTime;
+    static qint64 cachedSize = -1;
+    static QList<QSslCertificate> cached;
+    const QFileInfo info(path);
+    QMutexLocker lock(&mutex);
+    if (path != cachedPath || info.lastModified() != cachedTime || info.size() != cachedSize || cached.isEmpty()) {
+        cached = QSslCertificate::fromPath(path, QSsl::Pem);
+        cachedPath = path;
+        cachedTime = info.lastModified();
+        cachedSize = info.size();
+    }
+    return cached;
 }
 
 } // namespace
@@ -94,10 +127,10 @@ Reply post(const QUrl& url, const QByteArray& body, const Headers& headers)
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     tls.setProtocol(QSsl::TlsV1_2OrLater);
     tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    QList<QSslCertificate> trusted = QSslConfiguration::systemCaCertificates();
+    QList<QSslCertificate> trusted = systemCertificates();
     const QString caFile = qEnvironmentVariable("SZAMLAZO_NAV_CAFILE").trimmed();
     if (!caFile.isEmpty()) {
-        const QList<QSslCertificate> extra = QSslCertificate::fromPath(caFile, QSsl::Pem);
+        const QList<QSslCertificate> extra = certificatesOf(caFile);
         if (extra.isEmpty()) {
             reply.error = QStringLiteral("A megbízható tanúsítványok fájlja nem olvasható: %1").arg(caFile);
             return reply;
@@ -114,9 +147,18 @@ Reply post(const QUrl& url, const QByteArray& body, const Headers& headers)
     for (const auto& [name, value] : headers)
         request.setRawHeader(name, value);
 
-    // One manager per request: no connection or TLS session is carried over to the next one.
-    QNetworkAccessManager manager;
-    QNetworkReply* pending = manager.post(request, body);
+    // One manager for the thread, its connections dropped after each request: nothing is carried
+    // over to the next one but the manager's own set-up.
+    static thread_local QPointer<QNetworkAccessManager> shared;
+    std::unique_ptr<QNetworkAccessManager> local;
+    if (!shared && QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
+        shared = new QNetworkAccessManager(QCoreApplication::instance());
+    QNetworkAccessManager* manager = shared;
+    if (!manager) {
+        local = std::make_unique<QNetworkAccessManager>();
+        manager = local.get();
+    }
+    QNetworkReply* pending = manager->post(request, body);
     QStringList tlsProblems;
     QObject::connect(pending, &QNetworkReply::sslErrors, pending, [&tlsProblems](const QList<QSslError>& errors) {
         for (const QSslError& e : errors)
@@ -188,6 +230,7 @@ Reply post(const QUrl& url, const QByteArray& body, const Headers& headers)
         reply.body = received;
     }
     delete pending;
+    manager->clearConnectionCache();
     return reply;
 }
 
