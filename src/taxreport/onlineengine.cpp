@@ -373,23 +373,6 @@ bool OnlineEngine::decodeExchangeToken(const QString& encodedToken, const QByteA
     return true;
 }
 
-QString OnlineEngine::replyExcerpt(const QByteArray& body)
-{
-    constexpr int kReadable = 300;
-    QString text = QString::fromUtf8(body.left(4 * kReadable + 4));
-    for (QChar& c : text)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
-            c = QLatin1Char(' ');
-    text = text.simplified();
-    if (text.size() > kReadable || body.size() > 4 * kReadable + 4) {
-        qsizetype cut = std::min<qsizetype>(kReadable, text.size());
-        if (cut > 0 && text.at(cut - 1).isHighSurrogate())
-            --cut;
-        text = text.left(cut) + QStringLiteral(" ...");
-    }
-    return text;
-}
-
 void OnlineEngine::makeWorkFolder(const QString& sub)
 {
     const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
@@ -526,7 +509,7 @@ void OnlineEngine::keepReply(const QString& fileName, const QByteArray& bytes)
 QString OnlineEngine::describeReply(const net::Reply& reply, const QString& fileName) const
 {
     ReplyReader r;
-    QString text = r.read(reply.body) && !r.resultSummary().isEmpty() ? r.resultSummary() : replyExcerpt(reply.body);
+    QString text = r.read(reply.body) && !r.resultSummary().isEmpty() ? r.resultSummary() : ReplyReader::excerpt(reply.body);
     return text + QStringLiteral(" (a teljes válasz: %1)").arg(QDir(workingDirectory()).relativeFilePath(workFile(fileName)));
 }
 
@@ -1154,7 +1137,7 @@ void OnlineEngine::BitBtn_vevoadoszam_ellClick(QObject*)
                                 QStringLiteral("GeneralExceptionResponse")}))
             fault(r.problem() + QStringLiteral(" (") + replyFile + QLatin1Char(')'));
         else
-            say(replyExcerpt(lastReply) + QStringLiteral(" (a teljes válasz: %1)").arg(QDir(workingDirectory()).relativeFilePath(workFile(replyFile))));
+            say(ReplyReader::excerpt(lastReply) + QStringLiteral(" (a teljes válasz: %1)").arg(QDir(workingDirectory()).relativeFilePath(workFile(replyFile))));
     }
     stateChanged();
 }

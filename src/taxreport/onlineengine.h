@@ -99,8 +99,6 @@ public:
     // The authority's token checked: base64 of 64 bytes whose blocks decrypt under the key to
     // 48 printable characters and a whole block of padding. False, with the reason, otherwise.
     static bool decodeExchangeToken(const QString& encodedToken, const QByteArray& key, QByteArray* plain, QString* problem);
-    // A reply body as one line of plain text, cut to a readable length.
-    static QString replyExcerpt(const QByteArray& body);
     // Creates "xml_most" and, when given, its folder sub, both owner-only (also when they exist).
     static void makeWorkFolder(const QString& sub = {});
 

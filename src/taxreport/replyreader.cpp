@@ -145,7 +145,34 @@ QString ReplyReader::resultSummary() const
         if (!v.isEmpty())
             parts << v;
     }
-    return parts.join(QStringLiteral(" - "));
+    return excerpt(parts.join(QStringLiteral(" - ")));
+}
+
+QString ReplyReader::excerpt(const QByteArray& body)
+{
+    // enough bytes for the characters kept, whatever their encoding
+    constexpr qsizetype kRead = 4 * 300 + 4;
+    QString text = excerpt(QString::fromUtf8(body.left(kRead)));
+    if (body.size() > kRead && !text.endsWith(QLatin1String(" ...")))
+        text += QStringLiteral(" ...");
+    return text;
+}
+
+QString ReplyReader::excerpt(const QString& original)
+{
+    constexpr qsizetype kReadable = 300;
+    QString text = original;
+    for (QChar& c : text)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            c = QLatin1Char(' ');
+    text = text.simplified();
+    if (text.size() > kReadable) {
+        qsizetype cut = kReadable;
+        if (text.at(cut - 1).isHighSurrogate())
+            --cut;
+        text = text.left(cut) + QStringLiteral(" ...");
+    }
+    return text;
 }
 
 } // namespace taxreport

@@ -33,8 +33,12 @@ public:
     // Every element with this path, in document order.
     QStringList values(const QString& path) const;
 
-    // funcCode, errorCode and message of the result block, as one readable line.
+    // funcCode, errorCode and message of the result block, as one line cut to a readable length.
     QString resultSummary() const;
+
+    // A server's text as one line of plain text, cut to a readable length.
+    static QString excerpt(const QByteArray& body);
+    static QString excerpt(const QString& text);
 
     static const QString& apiNamespace();
 

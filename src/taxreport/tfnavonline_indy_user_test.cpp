@@ -198,7 +198,7 @@ void Tfnavonline_indy_user_test::BitBtn4Click()
                                           QStringLiteral("GeneralExceptionResponse")});
     if (reply.outcome == net::Reply::Outcome::HttpError) {
         showResult(2);
-        const QString said = read && !r.resultSummary().isEmpty() ? r.resultSummary() : taxreport::OnlineEngine::replyExcerpt(reply.body);
+        const QString said = read && !r.resultSummary().isEmpty() ? r.resultSummary() : taxreport::ReplyReader::excerpt(reply.body);
         ui::Dialogs::message(QStringLiteral("Sikertelen kapcsolódás: \r") + reply.statusText + QLatin1Char(' ') + said + whole);
         return;
     }

@@ -449,6 +449,27 @@ private slots:
         QTest::newRow("empty") << QByteArray() << false << "A NAV válasza nem XML (1. sor, 0. oszlop): Premature end of document.";
     }
 
+    // What a message shows of a server's text: one line of plain text, readable in length.
+    void excerpt_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("short, lines joined") << QByteArray("<h1>Hiba</h1>\r\n\t<p>Próbálja\n újra</p>\n")
+                                            << "<h1>Hiba</h1> <p>Próbálja újra</p>";
+        QTest::newRow("long, cut") << QByteArray(1000, 'x') << QString(300, QLatin1Char('x')) + QStringLiteral(" ...");
+        QTest::newRow("control characters") << QByteArray("a\x01\x02" "b\x7f") << "a b";
+        QTest::newRow("not cut inside a character") << QByteArray(299, 'x') + QByteArray("\xF0\x9F\x98\x80") + QByteArray(10, 'y')
+            << QString(299, QLatin1Char('x')) + QStringLiteral(" ...");
+        QTest::newRow("huge") << QByteArray(8 * 1024 * 1024, 'z') << QString(300, QLatin1Char('z')) + QStringLiteral(" ...");
+    }
+
+    void excerpt()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, shown);
+        QCOMPARE(taxreport::ReplyReader::excerpt(body), shown);
+    }
+
     void replyReading()
     {
         QFETCH(QByteArray, reply);

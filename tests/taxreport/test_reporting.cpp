@@ -3,7 +3,7 @@
 #include "support/workdir.h"
 
 #include "db/dataset.h"
-#include "invoicing/invoiceclosing.h"
+#include "invoicing/teladasok.h"
 #include "net/https.h"
 #include "shell/globals.h"
 #include "shell/navonline.h"
@@ -15,6 +15,7 @@
 #include "ui/texts.h"
 
 #include <QDir>
+#include <QPushButton>
 #include <QtTest>
 
 using Fault = StandinAuthority::Fault;
@@ -54,8 +55,8 @@ QString operationName(Operation op)
 
 } // namespace
 
-// The authority's behaviours, through the commands that report: closing an invoice, the voluntary
-// report and the scheduler's visit (the connection test has its own table).
+// The authority's behaviours, through the commands that report: closing an invoice and the voluntary
+// report by the register's buttons, and the scheduler's visit (the connection test has its own table).
 class TestReporting : public QObject {
     Q_OBJECT
 
@@ -276,13 +277,13 @@ private Q_SLOTS:
         clock.start();
 
         if (command == QLatin1String("close") || command == QLatin1String("voluntary")) {
-            auto invoice = std::make_unique<db::Dataset>(QStringLiteral("mszkifej"));
-            invoice->open();
+            // the register's own buttons
+            Teladasok reg;
+            QVERIFY(reg.Table1->locateExact(QStringLiteral("KOD"), QStringLiteral("2019-00001")));
             ui::Dialogs::script({true});
-            if (command == QLatin1String("close"))
-                invoicing::closeInvoice(*invoice, shell::Series::Forint);
-            else
-                invoicing::reportVoluntarily(*invoice, shell::Series::Forint);
+            QTest::mouseClick(child<QPushButton>(&reg, command == QLatin1String("close") ? "BitBtn9" : "BitBtn_onkent"),
+                              Qt::LeftButton);
+            QCOMPARE(ui::Dialogs::pendingAnswers(), 0);
         } else {
             shell::globals().silent_mode = true;
             Tnavonline_utemezo w;
