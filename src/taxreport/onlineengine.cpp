@@ -416,7 +416,7 @@ bool OnlineEngine::setWorkFolder()
     const QString key = Table1->text(QStringLiteral("szamlaszam"));
     QString number, ser;
     if (!splitInvoiceKey(key, &number, &ser)) {
-        say(QStringLiteral("Hibás számlaazonosító a beküldési naplóban: \"%1\"").arg(key));
+        fault(QStringLiteral("Hibás számlaazonosító a beküldési naplóban: \"%1\"").arg(key));
         return false;
     }
     invoiceNumber = number;
