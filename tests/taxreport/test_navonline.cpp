@@ -19,6 +19,7 @@
 
 using Fault = StandinAuthority::Fault;
 using Operation = StandinAuthority::Operation;
+using Shape = StandinAuthority::ReplyShape;
 
 namespace {
 
@@ -106,6 +107,7 @@ private slots:
         for (Operation op : {Operation::TokenExchange, Operation::ManageInvoice, Operation::QueryInvoiceStatus})
             authority->setFault(op, Fault::None);
         authority->setInvoiceStatus(QString());
+        authority->setReplyShape(Shape::Full);
         taxreport::registerWindows();
     }
 
@@ -194,9 +196,6 @@ private slots:
         QFETCH(QString, resultMessage);
         QFETCH(QStringList, shown);
         QFETCH(QString, problem);
-        WorkDir dir;
-        prepare(dir, credentials);
-        shell::globals().silent_mode = silent;
         if (faultAt >= 0)
             authority->setFault(Operation(faultAt), Fault(fault));
         if (fault == int(Fault::Silent))
@@ -211,35 +210,47 @@ private slots:
         } else if (server == QLatin1String("untrusted")) {
             qputenv("SZAMLAZO_NAV_CAFILE", authority->otherCaFile().toUtf8());
         }
-        const int before = authority->received().size();
 
-        QCOMPARE(shell::nav_online_bekuldes(QStringLiteral("2019-00001"), QStringLiteral("BSZ"), QString()), result);
+        // the same with every optional element of the replies and without any
+        for (const Shape shape : {Shape::Full, Shape::Minimal}) {
+            const bool minimal = shape == Shape::Minimal;
+            authority->setReplyShape(shape);
+            ui::Dialogs::clearShown();
+            WorkDir dir;
+            prepare(dir, credentials);
+            shell::globals().silent_mode = silent;
+            const int before = authority->received().size();
 
-        const QList<StandinAuthority::Received> got = authority->received().mid(before);
-        QStringList verdicts;
-        for (const auto& r : got) {
-            verdicts << r.verdict;
-            // every request that went out passes the authority's schema
-            QVERIFY2(r.schemaValid, qPrintable(r.path));
+            QCOMPARE(shell::nav_online_bekuldes(QStringLiteral("2019-00001"), QStringLiteral("BSZ"), QString()), result);
+
+            const QList<StandinAuthority::Received> got = authority->received().mid(before);
+            QStringList verdicts;
+            for (const auto& r : got) {
+                verdicts << r.verdict;
+                // every request that went out passes the authority's schema
+                QVERIFY2(r.schemaValid, qPrintable(r.path));
+            }
+            QCOMPARE(verdicts, answers);
+
+            QCOMPARE(rowText(dir, QStringLiteral("szamla_valid")), QStringLiteral("Valid"));
+            QCOMPARE(rowText(dir, QStringLiteral("lezaras_idopontja")), QStringLiteral("2019.04.29. 10:05:09"));
+            QCOMPARE(rowText(dir, QStringLiteral("result_kod")), result);
+            QCOMPARE(rowText(dir, QStringLiteral("result_message")), resultMessage);
+            QCOMPARE(!rowText(dir, QStringLiteral("tranzakction_id")).isEmpty(), transaction);
+            if (transaction)
+                QCOMPARE(rowText(dir, QStringLiteral("tranzakction_id")), authority->lastTransactionId());
+            QCOMPARE(shell::lastSendReport().submitted, transaction);
+            // an error answer without its optional code and message names only its result
+            const QString expected = minimal ? problem.section(QStringLiteral(" - "), 0, 0) : problem;
+            const QString told = shell::lastSendReport().problem;
+            QVERIFY2(expected.isEmpty() ? told.isEmpty() : told.startsWith(expected), qPrintable(told));
+
+            const QStringList seen = ui::Dialogs::shown();
+            QCOMPARE(seen.size(), shown.size());
+            for (int i = 0; i < shown.size(); ++i)
+                QVERIFY2(seen.at(i).startsWith(shown.at(i)), qPrintable(seen.at(i)));
+            QVERIFY(!box->isVisible());
         }
-        QCOMPARE(verdicts, answers);
-
-        QCOMPARE(rowText(dir, QStringLiteral("szamla_valid")), QStringLiteral("Valid"));
-        QCOMPARE(rowText(dir, QStringLiteral("lezaras_idopontja")), QStringLiteral("2019.04.29. 10:05:09"));
-        QCOMPARE(rowText(dir, QStringLiteral("result_kod")), result);
-        QCOMPARE(rowText(dir, QStringLiteral("result_message")), resultMessage);
-        QCOMPARE(!rowText(dir, QStringLiteral("tranzakction_id")).isEmpty(), transaction);
-        if (transaction)
-            QCOMPARE(rowText(dir, QStringLiteral("tranzakction_id")), authority->lastTransactionId());
-        QCOMPARE(shell::lastSendReport().submitted, transaction);
-        const QString told = shell::lastSendReport().problem;
-        QVERIFY2(problem.isEmpty() ? told.isEmpty() : told.startsWith(problem), qPrintable(told));
-
-        const QStringList seen = ui::Dialogs::shown();
-        QCOMPARE(seen.size(), shown.size());
-        for (int i = 0; i < shown.size(); ++i)
-            QVERIFY2(seen.at(i).startsWith(shown.at(i)), qPrintable(seen.at(i)));
-        QVERIFY(!box->isVisible());
     }
 
     // The accepted report in detail: every step stored in the row, every file in the work folder,
