@@ -27,7 +27,9 @@ public:
     };
 
     // How the replies are written, all of them valid against invoiceApi.xsd: with every optional
-    // block, without any optional element, or with a namespace prefix and extra whitespace.
+    // block; without any optional element (the processing results and the validation messages
+    // that setInvoiceStatus asks for stay: they are what the status query is about); or with a
+    // namespace prefix and extra whitespace.
     enum class ReplyShape { Full, Minimal, Prefixed };
 
     struct TechnicalUser {
