@@ -373,6 +373,32 @@ bool OnlineEngine::decodeExchangeToken(const QString& encodedToken, const QByteA
     return true;
 }
 
+OnlineEngine::TokenReply OnlineEngine::readTokenReply(const QByteArray& bytes, const QByteArray& exchangeKey)
+{
+    TokenReply t;
+    ReplyReader r;
+    if (!r.read(bytes, {QStringLiteral("TokenExchangeResponse"), QStringLiteral("GeneralErrorResponse"),
+                        QStringLiteral("GeneralExceptionResponse")})) {
+        t.problem = r.problem();
+        return t;
+    }
+    t.funcCode = r.value(QStringLiteral("result/funcCode"));
+    if (t.funcCode != QLatin1String("OK") || r.root() != QLatin1String("TokenExchangeResponse")) {
+        const QString summary = r.resultSummary();
+        t.problem = QStringLiteral("A NAV elutasította a kapcsolatfelvételt: %1")
+                        .arg(summary.isEmpty() ? QStringLiteral("nincs eredménykód a válaszban") : summary);
+        return t;
+    }
+    t.encodedToken = r.value(QStringLiteral("encodedExchangeToken"));
+    t.validFrom = r.value(QStringLiteral("tokenValidityFrom"));
+    t.validTo = r.value(QStringLiteral("tokenValidityTo"));
+    if (t.encodedToken.isEmpty() || t.validFrom.isEmpty() || t.validTo.isEmpty())
+        t.problem = QStringLiteral("A NAV válasza nem a várt szerkezetű: hiányzik belõle a cseretoken vagy az érvényessége.");
+    else
+        decodeExchangeToken(t.encodedToken, exchangeKey, &t.plainToken, &t.problem);
+    return t;
+}
+
 void OnlineEngine::makeWorkFolder(const QString& sub)
 {
     const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
@@ -508,9 +534,13 @@ void OnlineEngine::keepReply(const QString& fileName, const QByteArray& bytes)
 // as plain text, cut; the whole reply is in its file.
 QString OnlineEngine::describeReply(const net::Reply& reply, const QString& fileName) const
 {
-    ReplyReader r;
-    QString text = r.read(reply.body) && !r.resultSummary().isEmpty() ? r.resultSummary() : ReplyReader::excerpt(reply.body);
-    return text + QStringLiteral(" (a teljes válasz: %1)").arg(QDir(workingDirectory()).relativeFilePath(workFile(fileName)));
+    return ReplyReader::describe(reply.body) + wholeReply(fileName);
+}
+
+// Where a message's reply is whole.
+QString OnlineEngine::wholeReply(const QString& fileName) const
+{
+    return QStringLiteral(" (a teljes válasz: %1)").arg(QDir(workingDirectory()).relativeFilePath(workFile(fileName)));
 }
 
 void OnlineEngine::writeTokenExchange(const QString& prefix, const QString& fileName)
@@ -640,7 +670,7 @@ QString OnlineEngine::readHandshake()
         return {};
     QString problem;
     QFile file(path);
-    ReplyReader r;
+    TokenReply t;
     if (file.size() > net::bodyLimit()) {
         problem = QStringLiteral("A NAV válasza nem a várt szerkezetű: nagyobb, mint %1 bájt.").arg(net::bodyLimit());
     } else if (!file.open(QIODevice::ReadOnly)) {
@@ -650,34 +680,29 @@ QString OnlineEngine::readHandshake()
         const QByteArray bytes = file.readAll();
         file.close();
         mhandshake = paneLines(bytes);
-        if (!r.read(bytes, {QStringLiteral("TokenExchangeResponse"), QStringLiteral("GeneralErrorResponse"),
-                            QStringLiteral("GeneralExceptionResponse")}))
-            problem = r.problem() + QStringLiteral(" (handshake.xml)");
+        t = readTokenReply(bytes, m_exchangeKey.toUtf8());
+        if (!t.problem.isEmpty())
+            problem = t.problem + QStringLiteral(" (handshake.xml)");
+        else if (!t.funcCode.isEmpty())
+            mhandshake = QStringList{t.funcCode};
     }
-    const QString funcCode = r.value(QStringLiteral("result/funcCode"));
-    if (problem.isEmpty() && (funcCode != QLatin1String("OK") || r.root() != QLatin1String("TokenExchangeResponse"))) {
-        mhandshake = QStringList{funcCode};
-        const QString summary = r.resultSummary();
-        problem = QStringLiteral("A NAV elutasította a kapcsolatfelvételt: %1")
-                      .arg(summary.isEmpty() ? QStringLiteral("nincs eredménykód a válaszban") : summary);
-    }
-    const QString token = r.value(QStringLiteral("encodedExchangeToken"));
-    const QString from = r.value(QStringLiteral("tokenValidityFrom"));
-    const QString to = r.value(QStringLiteral("tokenValidityTo"));
-    if (problem.isEmpty() && (token.isEmpty() || from.isEmpty() || to.isEmpty()))
-        problem = QStringLiteral("A NAV válasza nem a várt szerkezetű: hiányzik belõle a cseretoken vagy az érvényessége (handshake.xml).");
     if (problem.isEmpty()) {
-        encodedToken = token;
+        encodedToken = t.encodedToken;
         exchangeToken = encodedToken;
         BitBtn_aes128ecb_SyaAesClick();
         if (decodedToken.isEmpty())
             problem = m_tokenProblem;
     }
     if (problem.isEmpty()) {
-        mhandshake = QStringList{funcCode, token, from, to};
+        mhandshake = QStringList{t.funcCode, t.encodedToken, t.validFrom, t.validTo};
         m_tokenReady = true;
-        saveRow({{"live_connect_start", from}, {"live_connect_end", to}, {"tokenexchange", token}, {"requestid", requestId}});
+        saveRow({{"live_connect_start", t.validFrom},
+                 {"live_connect_end", t.validTo},
+                 {"tokenexchange", t.encodedToken},
+                 {"requestid", requestId}});
     } else {
+        if (!t.funcCode.isEmpty() && t.funcCode != QLatin1String("OK"))
+            mhandshake = QStringList{t.funcCode};
         encodedToken.clear();
         decodedToken.clear();
         exchangeToken.clear();
@@ -1137,7 +1162,7 @@ void OnlineEngine::BitBtn_vevoadoszam_ellClick(QObject*)
                                 QStringLiteral("GeneralExceptionResponse")}))
             fault(r.problem() + QStringLiteral(" (") + replyFile + QLatin1Char(')'));
         else
-            say(ReplyReader::excerpt(lastReply) + QStringLiteral(" (a teljes válasz: %1)").arg(QDir(workingDirectory()).relativeFilePath(workFile(replyFile))));
+            say(ReplyReader::excerpt(lastReply) + wholeReply(replyFile));
     }
     stateChanged();
 }

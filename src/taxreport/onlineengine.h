@@ -99,6 +99,17 @@ public:
     // The authority's token checked: base64 of 64 bytes whose blocks decrypt under the key to
     // 48 printable characters and a whole block of padding. False, with the reason, otherwise.
     static bool decodeExchangeToken(const QString& encodedToken, const QByteArray& key, QByteArray* plain, QString* problem);
+    // A token exchange reply read by name: the token, checked and decoded with the exchange key,
+    // and its validity. The problem is empty only for an accepted exchange whose token decodes.
+    struct TokenReply {
+        QString funcCode;
+        QString encodedToken;
+        QString validFrom;
+        QString validTo;
+        QByteArray plainToken;
+        QString problem;
+    };
+    static TokenReply readTokenReply(const QByteArray& bytes, const QByteArray& exchangeKey);
     // Creates "xml_most" and, when given, its folder sub, both owner-only (also when they exist).
     static void makeWorkFolder(const QString& sub = {});
 
@@ -166,6 +177,7 @@ private:
     void writeRequest(const QDomDocument& doc, const QString& fileName);
     void keepReply(const QString& fileName, const QByteArray& bytes);
     QString describeReply(const net::Reply& reply, const QString& fileName) const;
+    QString wholeReply(const QString& fileName) const;
     QString readHandshake();
     void fault(const QString& text);
     void openInvoiceTables(bool foreign);

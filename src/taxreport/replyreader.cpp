@@ -148,6 +148,13 @@ QString ReplyReader::resultSummary() const
     return excerpt(parts.join(QStringLiteral(" - ")));
 }
 
+QString ReplyReader::describe(const QByteArray& body)
+{
+    ReplyReader r;
+    const QString summary = r.read(body) ? r.resultSummary() : QString();
+    return summary.isEmpty() ? excerpt(body) : summary;
+}
+
 QString ReplyReader::excerpt(const QByteArray& body)
 {
     // enough bytes for the characters kept, whatever their encoding

@@ -36,6 +36,9 @@ public:
     // funcCode, errorCode and message of the result block, as one line cut to a readable length.
     QString resultSummary() const;
 
+    // An error answer for a message: the authority's result when the body holds one, else the
+    // body itself as an excerpt.
+    static QString describe(const QByteArray& body);
     // A server's text as one line of plain text, cut to a readable length.
     static QString excerpt(const QByteArray& body);
     static QString excerpt(const QString& text);

@@ -193,29 +193,16 @@ void Tfnavonline_indy_user_test::BitBtn4Click()
     } catch (const std::exception& e) {
         ui::reportError(e);
     }
-    taxreport::ReplyReader r;
-    const bool read = r.read(reply.body, {QStringLiteral("TokenExchangeResponse"), QStringLiteral("GeneralErrorResponse"),
-                                          QStringLiteral("GeneralExceptionResponse")});
     if (reply.outcome == net::Reply::Outcome::HttpError) {
         showResult(2);
-        const QString said = read && !r.resultSummary().isEmpty() ? r.resultSummary() : taxreport::ReplyReader::excerpt(reply.body);
-        ui::Dialogs::message(QStringLiteral("Sikertelen kapcsolódás: \r") + reply.statusText + QLatin1Char(' ') + said + whole);
+        ui::Dialogs::message(QStringLiteral("Sikertelen kapcsolódás: \r") + reply.statusText + QLatin1Char(' ')
+                             + taxreport::ReplyReader::describe(reply.body) + whole);
         return;
     }
     // success only for an accepted exchange whose token decodes with the exchange key tested
-    QString failure;
-    if (reply.tooLarge)
-        failure = reply.error;
-    else if (!read)
-        failure = r.problem();
-    else if (r.value(QStringLiteral("result/funcCode")) != QLatin1String("OK") || r.root() != QLatin1String("TokenExchangeResponse"))
-        failure = QStringLiteral("A NAV elutasította a kapcsolatfelvételt: %1")
-                      .arg(r.resultSummary().isEmpty() ? QStringLiteral("nincs eredménykód a válaszban") : r.resultSummary());
-    else {
-        QByteArray plain;
-        taxreport::OnlineEngine::decodeExchangeToken(r.value(QStringLiteral("encodedExchangeToken")), typed().exchangeKey.toUtf8(),
-                                                     &plain, &failure);
-    }
+    const QString failure = reply.tooLarge
+        ? reply.error
+        : taxreport::OnlineEngine::readTokenReply(reply.body, typed().exchangeKey.toUtf8()).problem;
     if (failure.isEmpty()) {
         showResult(0);
         ui->m_tokenexchange->setPlainText(QStringLiteral("OK"));
