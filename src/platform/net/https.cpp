@@ -162,6 +162,8 @@ Reply post(const QUrl& url, const QByteArray& body, const Headers& headers)
         manager = local.get();
     }
     QNetworkReply* pending = manager->post(request, body);
+    // nothing much past the limit is buffered while it is read
+    pending->setReadBufferSize(bodyLimit() + 1);
     QStringList tlsProblems;
     QObject::connect(pending, &QNetworkReply::sslErrors, pending, [&tlsProblems](const QList<QSslError>& errors) {
         for (const QSslError& e : errors)
