@@ -2,6 +2,7 @@
 
 #include "db/dataset.h"
 #include "shell/globals.h"
+#include "shell/navonline.h"
 #include "shell/tfomenu.h"
 #include "ui/dialogs.h"
 #include "ui/texts.h"
@@ -20,6 +21,15 @@ QString nowText()
 QString send(const db::Dataset& header, shell::Series series, const QString& closingTime)
 {
     return Tfomenu::nav_online_bekuldes(header.text(QStringLiteral("KOD")), shell::seriesCode(series), closingTime);
+}
+
+// The report did not reach the authority: what the user should know about it.
+QString notReachedText(const QString& opening)
+{
+    const shell::SendReport report = shell::lastSendReport();
+    return opening + QStringLiteral("\nOka: ")
+        + (report.problem.isEmpty() ? QStringLiteral("a NAV nem adott tranzakció azonosítót.") : report.problem)
+        + QStringLiteral("\nAz \"Online beküldés ütemezõ\" késõbb újra beküldi.");
 }
 
 // Reopens an invoice whose XML was invalid and says so.
@@ -66,18 +76,22 @@ void closeInvoice(db::Dataset& header, shell::Series series)
         return;
     }
     const QString result = send(header, series, closingTime);
+    const bool reached = shell::lastSendReport().submitted;
     if (result == QStringLiteral("Hibás")) {
         markFaulty(header, result);
     } else {
         header.edit();
         header.setValue(QStringLiteral("LEZARVA"), QStringLiteral("L"));
         header.setValue(QStringLiteral("nav_status"), QStringLiteral("Nyomtatható"));
-        if (result == QLatin1String("Rendben")) {
+        if (reached && result == QLatin1String("Rendben")) {
             header.setValue(QStringLiteral("siker_bek"), nowText());
             header.setValue(QStringLiteral("nav_status"), QStringLiteral("Beküldve,OK"));
         }
         header.post();
-        if (result == QStringLiteral("Elutasítva") || result == QLatin1String("Hiba!"))
+        if (!reached)
+            ui::Dialogs::message(notReachedText(
+                QStringLiteral("A számla lezárva, de az online beküldése nem jutott el az adóhatósághoz.")));
+        else if (result == QStringLiteral("Elutasítva") || result == QLatin1String("Hiba!"))
             ui::Dialogs::message(QStringLiteral("Az azonnali elektronikus beküldés befejezõdött, az eredmény: %1").arg(result));
         else
             ui::Dialogs::message(QStringLiteral("Az azonnali elektronikus beküldés befejezõdött."));
@@ -117,7 +131,10 @@ void reportVoluntarily(db::Dataset& header, shell::Series series)
     }
     header.edit();
     header.setValue(QStringLiteral("LEZARVA"), QStringLiteral("L"));
-    if (result.startsWith(QLatin1String("Rendben"))) {
+    if (!shell::lastSendReport().submitted) {
+        header.post();
+        ui::Dialogs::message(notReachedText(QStringLiteral("A számla online beküldése nem jutott el az adóhatósághoz.")));
+    } else if (result.startsWith(QLatin1String("Rendben"))) {
         header.setValue(QStringLiteral("nav_status"), QStringLiteral("Beküldve,OK"));
         header.setValue(QStringLiteral("siker_bek"), nowText());
         header.post();

@@ -23,6 +23,7 @@ OnlineClientFactory& factory()
 }
 
 int g_pauseMs = 2000;
+SendReport g_lastReport;
 
 void step(const QString& caption)
 {
@@ -75,9 +76,15 @@ int sendPause()
     return g_pauseMs;
 }
 
+SendReport lastSendReport()
+{
+    return g_lastReport;
+}
+
 QString nav_online_bekuldes(const QString& invoiceNumber, const QString& series, const QString& /*closingTime*/)
 {
     QString result = QStringLiteral("Hibás");
+    g_lastReport = {};
     WorkingBox box;
     step(QStringLiteral("1/5 Beküldés előkészítése..."));
     std::unique_ptr<OnlineClient> client = createOnlineClient();
@@ -91,15 +98,25 @@ QString nav_online_bekuldes(const QString& invoiceNumber, const QString& series,
     if (client->invoiceValidity() == QLatin1String("Valid")) {
         client->markClosed(NowStringbe());
         internetnet_check();
+        // the failures of the token and the submission are told once, by the caller's message
+        client->holdMessages(true);
         step(QStringLiteral("3/5 Kapcsolatfelvétel a NAV szerverével..."));
         client->PngBitBtn_tokenexchangeClick();
-        step(QStringLiteral("4/5 Számla elektronikus beküldése.."));
-        client->BitBtn_manageInvoiceClick();
-        step(QStringLiteral("5/5 Várakozás a NAV feldolgozás eredményére..."));
-        pause(g_pauseMs);
-        if (fomenu)
-            fomenu->repaint();
-        client->BitBtn_QueryInvoiceStatusClick();
+        // without a token the submission would break the schema: the report stays pending
+        if (client->tokenReady()) {
+            step(QStringLiteral("4/5 Számla elektronikus beküldése.."));
+            client->BitBtn_manageInvoiceClick();
+        }
+        client->holdMessages(false);
+        g_lastReport.submitted = client->submitted();
+        g_lastReport.problem = client->lastProblem();
+        if (g_lastReport.submitted) {
+            step(QStringLiteral("5/5 Várakozás a NAV feldolgozás eredményére..."));
+            pause(g_pauseMs);
+            if (fomenu)
+                fomenu->repaint();
+            client->BitBtn_QueryInvoiceStatusClick();
+        }
         result = client->statusWord();
     } else {
         ui::Dialogs::message(QStringLiteral("Lezárás, beküldés megszakítva mert a számla formailag hibás."));

@@ -29,6 +29,14 @@ public:
     virtual void markClosed(const QString& localTime) = 0;
     // The row's status word (result_kod).
     virtual QString statusWord() = 0;
+
+    // Whether the last token exchange left a decoded token, and the last submission got a
+    // transaction id; the last failure met, as the user should read it.
+    virtual bool tokenReady() = 0;
+    virtual bool submitted() = 0;
+    virtual QString lastProblem() = 0;
+    // While held, the client keeps its failures for lastProblem() instead of showing them.
+    virtual void holdMessages(bool hold) = 0;
 };
 
 using OnlineClientFactory = std::function<std::unique_ptr<OnlineClient>()>;

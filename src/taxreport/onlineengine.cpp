@@ -1,5 +1,7 @@
 #include "onlineengine.h"
 
+#include "replyreader.h"
+
 #include "db/dataset.h"
 #include "shell/globals.h"
 #include "shell/helpers.h"
@@ -62,11 +64,6 @@ QByteArray withDeclaration(const QDomDocument& doc)
     if (!bytes.startsWith("<?xml"))
         bytes.prepend("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
     return bytes;
-}
-
-QString localName(const QDomElement& e)
-{
-    return e.tagName().section(QLatin1Char(':'), -1);
 }
 
 // The n-th element child (from 1), whitespace and comments not counted.
@@ -134,14 +131,19 @@ QStringList fileLines(const QByteArray& bytes)
     return lines;
 }
 
-// The text between the first open tag and the first close tag; empty when either is missing.
-QString between(const QByteArray& text, const QByteArray& open, const QByteArray& close)
+// A reply as the window's pane shows it: the beginning of each line, and the first lines only; the
+// file holds it whole.
+QStringList paneLines(const QByteArray& bytes)
 {
-    const qsizetype from = text.indexOf(open);
-    const qsizetype to = text.indexOf(close);
-    if (from < 0 || to < 0 || to < from + open.size())
-        return {};
-    return QString::fromUtf8(text.mid(from + open.size(), to - from - open.size()));
+    constexpr qsizetype kPaneBytes = 64 * 1024;
+    constexpr qsizetype kLineChars = 2000;
+    QStringList lines = fileLines(bytes.left(kPaneBytes));
+    for (QString& l : lines)
+        if (l.size() > kLineChars)
+            l = l.left(kLineChars) + QStringLiteral(" ...");
+    if (bytes.size() > kPaneBytes)
+        lines << QStringLiteral("...");
+    return lines;
 }
 
 double whole(double value)
@@ -328,12 +330,103 @@ QByteArray OnlineEngine::decodeToken(const QString& encodedToken, const QByteArr
     return ok ? out.left(len) : QByteArray();
 }
 
+bool OnlineEngine::decodeExchangeToken(const QString& encodedToken, const QByteArray& key, QByteArray* plain, QString* problem)
+{
+    plain->clear();
+    QByteArray text = encodedToken.toLatin1();
+    text.replace(' ', "").replace('\n', "").replace('\r', "").replace('\t', "");
+    if (text.isEmpty()) {
+        *problem = QStringLiteral("A NAV válaszában nincs cseretoken.");
+        return false;
+    }
+    const auto decoding = QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoding) {
+        *problem = QStringLiteral("A NAV által küldött cseretoken nem base64 kódolású.");
+        return false;
+    }
+    const QByteArray data = *decoding;
+    if (data.size() != 64) {
+        *problem = QStringLiteral("A NAV által küldött cseretoken hossza %1 bájt, nem a várt 64.").arg(data.size());
+        return false;
+    }
+    if (key.size() != 16) {
+        *problem = QStringLiteral("Az XML cserekulcs %1 karakter hosszú, nem 16: a cseretoken nem fejthetõ vissza.").arg(key.size());
+        return false;
+    }
+    // the whole token, padding block included: only the right key leaves a whole block of padding
+    QByteArray out(data.size() + 16, '\0');
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    int len = 0, last = 0;
+    const bool ok = ctx && EVP_DecryptInit_ex(ctx, EVP_aes_128_ecb(), nullptr,
+                                              reinterpret_cast<const unsigned char*>(key.constData()), nullptr) == 1
+        && EVP_DecryptUpdate(ctx, reinterpret_cast<unsigned char*>(out.data()), &len,
+                             reinterpret_cast<const unsigned char*>(data.constData()), int(data.size())) == 1
+        && EVP_DecryptFinal_ex(ctx, reinterpret_cast<unsigned char*>(out.data()) + len, &last) == 1;
+    EVP_CIPHER_CTX_free(ctx);
+    out.truncate(len + last);
+    const bool printable = std::all_of(out.cbegin(), out.cend(), [](char c) { return c > 0x20 && c < 0x7f; });
+    if (!ok || out.size() != 48 || !printable) {
+        *problem = QStringLiteral("A NAV által küldött cseretoken nem fejthetõ vissza a tárolt XML cserekulccsal.");
+        return false;
+    }
+    *plain = out;
+    return true;
+}
+
+OnlineEngine::TokenReply OnlineEngine::readTokenReply(const QByteArray& bytes, const QByteArray& exchangeKey)
+{
+    TokenReply t;
+    ReplyReader r;
+    if (!r.read(bytes, {QStringLiteral("TokenExchangeResponse"), QStringLiteral("GeneralErrorResponse"),
+                        QStringLiteral("GeneralExceptionResponse")})) {
+        t.problem = r.problem();
+        return t;
+    }
+    t.funcCode = r.value(QStringLiteral("result/funcCode"));
+    if (t.funcCode != QLatin1String("OK") || r.root() != QLatin1String("TokenExchangeResponse")) {
+        const QString summary = r.resultSummary();
+        t.problem = QStringLiteral("A NAV elutasította a kapcsolatfelvételt: %1")
+                        .arg(summary.isEmpty() ? QStringLiteral("nincs eredménykód a válaszban") : summary);
+        return t;
+    }
+    t.encodedToken = r.value(QStringLiteral("encodedExchangeToken"));
+    t.validFrom = r.value(QStringLiteral("tokenValidityFrom"));
+    t.validTo = r.value(QStringLiteral("tokenValidityTo"));
+    if (t.encodedToken.isEmpty() || t.validFrom.isEmpty() || t.validTo.isEmpty())
+        t.problem = QStringLiteral("A NAV válasza nem a várt szerkezetű: hiányzik belõle a cseretoken vagy az érvényessége.");
+    else
+        decodeExchangeToken(t.encodedToken, exchangeKey, &t.plainToken, &t.problem);
+    return t;
+}
+
+void OnlineEngine::makeWorkFolder(const QString& sub)
+{
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    QDir dir(workingDirectory());
+    QStringList levels{QStringLiteral("xml_most")};
+    if (!sub.isEmpty())
+        levels << QStringLiteral("xml_most/") + sub;
+    for (const QString& level : levels) {
+        if (!dir.exists(level))
+            dir.mkdir(level, ownerOnly);
+        // made by anything else before: tightened
+        QFile::setPermissions(dir.filePath(level), ownerOnly);
+    }
+}
+
 // ---------------------------------------------------------------- request frame
 
 void OnlineEngine::say(const QString& text) const
 {
     if (!shell::globals().silent_mode)
         ui::Dialogs::message(text);
+}
+
+void OnlineEngine::fault(const QString& text)
+{
+    m_lastProblem = text;
+    if (!m_hold)
+        say(text);
 }
 
 void OnlineEngine::saveRow(std::initializer_list<std::pair<const char*, QVariant>> values)
@@ -349,15 +442,12 @@ bool OnlineEngine::setWorkFolder()
     const QString key = Table1->text(QStringLiteral("szamlaszam"));
     QString number, ser;
     if (!splitInvoiceKey(key, &number, &ser)) {
-        say(QStringLiteral("Hibás számlaazonosító a beküldési naplóban: \"%1\"").arg(key));
+        fault(QStringLiteral("Hibás számlaazonosító a beküldési naplóban: \"%1\"").arg(key));
         return false;
     }
     invoiceNumber = number;
     series = ser;
-    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
-    QDir dir(workingDirectory());
-    dir.mkdir(QStringLiteral("xml_most"), ownerOnly);
-    dir.mkdir(QStringLiteral("xml_most/") + number + ser, ownerOnly);
+    makeWorkFolder(number + ser);
     workFolder = workingDirectory() + QStringLiteral("/xml_most/") + number + ser + QLatin1Char('/');
     return true;
 }
@@ -434,17 +524,23 @@ net::Reply OnlineEngine::postRequest(const QString& path)
                      {{"Accept", "application/xml"}, {"Content-Type", "application/xml;charset=UTF-8"}});
 }
 
-QString OnlineEngine::keepReply(const QString& fileName)
+// A reply is kept as the bytes received, never rewritten.
+void OnlineEngine::keepReply(const QString& fileName, const QByteArray& bytes)
 {
-    const QString path = workFile(fileName);
-    writeOwnerOnly(path, lastReply + '\n');
-    QDomDocument doc;
-    QString error;
-    int line = 0, column = 0;
-    if (!doc.setContent(lastReply + '\n', &error, &line, &column))
-        return QStringLiteral("A NAV válasza nem XML (%1, %2. sor, %3. oszlop): %4").arg(fileName).arg(line).arg(column).arg(error);
-    writeOwnerOnly(path, withDeclaration(doc));
-    return {};
+    writeOwnerOnly(workFile(fileName), bytes);
+}
+
+// An error status's reply for a message: the authority's result when it gave one, else the body
+// as plain text, cut; the whole reply is in its file.
+QString OnlineEngine::describeReply(const net::Reply& reply, const QString& fileName) const
+{
+    return ReplyReader::describe(reply.body) + wholeReply(fileName);
+}
+
+// Where a message's reply is whole.
+QString OnlineEngine::wholeReply(const QString& fileName) const
+{
+    return QStringLiteral(" (a teljes válasz: %1)").arg(QDir(workingDirectory()).relativeFilePath(workFile(fileName)));
 }
 
 void OnlineEngine::writeTokenExchange(const QString& prefix, const QString& fileName)
@@ -526,15 +622,28 @@ void OnlineEngine::ManageInvoice_rakdossze()
 
 void OnlineEngine::PngBitBtn_tokenexchangeClick(QObject*)
 {
+    // no token of an earlier exchange outlives a new one
+    m_tokenReady = false;
+    m_lastProblem.clear();
+    encodedToken.clear();
+    decodedToken.clear();
+    exchangeToken.clear();
     if (!setWorkFolder())
         return;
+    // empty credentials break the request's schema: nothing is sent
+    if (m_login.isEmpty() || m_password.isEmpty() || m_signKey.isEmpty() || m_exchangeKey.isEmpty()) {
+        fault(QStringLiteral("A NAV online kapcsolat technikai felhasználójának adatai nincsenek beállítva "
+                             "(Online teszt ablak)."));
+        stateChanged();
+        return;
+    }
     m_tokenexchange.clear();
     tokenexchange_rakdossze();
     Png_tokenexchange_to_memo();
 
     const net::Reply reply = postRequest(QStringLiteral("/invoiceService/tokenExchange"));
-    if (reply.outcome == net::Reply::Outcome::Failed) {
-        say(reply.error);
+    if (reply.outcome == net::Reply::Outcome::Failed && !reply.tooLarge) {
+        fault(reply.error);
         stateChanged();
         return;
     }
@@ -542,65 +651,62 @@ void OnlineEngine::PngBitBtn_tokenexchangeClick(QObject*)
     Btn_handshake_xmlbe_es_memobaClick();
     const QString problem = readHandshake();
     if (reply.outcome == net::Reply::Outcome::HttpError)
-        say(QStringLiteral("Hibauzenet:") + reply.statusText + QLatin1Char(' ') + QString::fromUtf8(reply.body));
+        fault(QStringLiteral("Hibauzenet:") + reply.statusText + QLatin1Char(' ') + describeReply(reply, QStringLiteral("handshake.xml")));
+    else if (reply.tooLarge)
+        fault(reply.error);
     else if (!problem.isEmpty())
-        say(problem);
+        fault(problem);
     stateChanged();
 }
 
-// Reads "handshake.xml": the token and its validity, or the refusal. A reply that is not XML,
-// or not of the expected shape, changes nothing in the row; its problem is returned.
+// Reads "handshake.xml" by its elements' names: the token, checked and decoded, and its validity,
+// or the refusal. Anything but a token that decodes empties the row's token columns; the problem
+// is returned.
 QString OnlineEngine::readHandshake()
 {
-    QString problem;
     mhandshake.clear();
     const QString path = workFile(QStringLiteral("handshake.xml"));
     if (!QFileInfo::exists(path))
         return {};
+    QString problem;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    TokenReply t;
+    if (file.size() > net::bodyLimit()) {
+        problem = QStringLiteral("A NAV válasza nem a várt szerkezetű: nagyobb, mint %1 bájt.").arg(net::bodyLimit());
+    } else if (!file.open(QIODevice::ReadOnly)) {
         mhandshake << QStringLiteral("Hibás a forrás xml");
         problem = QStringLiteral("A NAV válasza nem olvasható: %1").arg(path);
     } else {
         const QByteArray bytes = file.readAll();
         file.close();
-        mhandshake = fileLines(bytes);
-        QDomDocument doc;
-        QString error;
-        int line = 0, column = 0;
-        if (!doc.setContent(bytes, &error, &line, &column)) {
-            problem = QStringLiteral("A NAV válasza nem XML (handshake.xml, %1. sor, %2. oszlop): %3").arg(line).arg(column).arg(error);
-        } else {
-            const QDomElement root = doc.documentElement();
-            const QDomElement result = childElement(root, 2);
-            const QDomElement func = result.firstChildElement();
-            if (localName(result) != QLatin1String("result") || localName(func) != QLatin1String("funcCode")) {
-                problem = QStringLiteral("A NAV válasza nem a várt szerkezetű (handshake.xml).");
-            } else if (func.text() == QLatin1String("OK")) {
-                const QDomElement token = childElement(root, 4);
-                const QDomElement from = childElement(root, 5);
-                const QDomElement to = childElement(root, 6);
-                if (localName(token) != QLatin1String("encodedExchangeToken") || token.text().isEmpty()
-                    || localName(from) != QLatin1String("tokenValidityFrom")
-                    || localName(to) != QLatin1String("tokenValidityTo")) {
-                    problem = QStringLiteral("A NAV válasza nem a várt szerkezetű (handshake.xml).");
-                } else {
-                    mhandshake = QStringList{func.text(), token.text(), from.text(), to.text()};
-                    encodedToken = token.text();
-                    exchangeToken = encodedToken;
-                    saveRow({{"live_connect_start", from.text()},
-                             {"live_connect_end", to.text()},
-                             {"tokenexchange", encodedToken},
-                             {"requestid", requestId}});
-                }
-            } else {
-                saveRow({{"live_connect_start", QString()}, {"live_connect_end", QString()}, {"tokenexchange", QString()}});
-                exchangeToken.clear();
-                mhandshake = QStringList{func.text()};
-            }
-            if (problem.isEmpty())
-                writeOwnerOnly(path, withDeclaration(doc));
-        }
+        mhandshake = paneLines(bytes);
+        t = readTokenReply(bytes, m_exchangeKey.toUtf8());
+        if (!t.problem.isEmpty())
+            problem = t.problem + QStringLiteral(" (handshake.xml)");
+        else if (!t.funcCode.isEmpty())
+            mhandshake = QStringList{t.funcCode};
+    }
+    if (problem.isEmpty()) {
+        encodedToken = t.encodedToken;
+        exchangeToken = encodedToken;
+        BitBtn_aes128ecb_SyaAesClick();
+        if (decodedToken.isEmpty())
+            problem = m_tokenProblem;
+    }
+    if (problem.isEmpty()) {
+        mhandshake = QStringList{t.funcCode, t.encodedToken, t.validFrom, t.validTo};
+        m_tokenReady = true;
+        saveRow({{"live_connect_start", t.validFrom},
+                 {"live_connect_end", t.validTo},
+                 {"tokenexchange", t.encodedToken},
+                 {"requestid", requestId}});
+    } else {
+        if (!t.funcCode.isEmpty() && t.funcCode != QLatin1String("OK"))
+            mhandshake = QStringList{t.funcCode};
+        encodedToken.clear();
+        decodedToken.clear();
+        exchangeToken.clear();
+        saveRow({{"live_connect_start", QString()}, {"live_connect_end", QString()}, {"tokenexchange", QString()}});
     }
     stateChanged();
     return problem;
@@ -608,14 +714,14 @@ QString OnlineEngine::readHandshake()
 
 void OnlineEngine::Btn_handshake_xmlbe_es_memobaClick(QObject*)
 {
-    writeOwnerOnly(workFile(QStringLiteral("handshake.xml")), lastReply + '\n');
+    keepReply(QStringLiteral("handshake.xml"), lastReply);
 }
 
 void OnlineEngine::Png_HandShake_to_memo(QObject*)
 {
     const QString problem = readHandshake();
     if (!problem.isEmpty())
-        say(problem);
+        fault(problem);
 }
 
 void OnlineEngine::Png_tokenexchange_to_memo(QObject*)
@@ -631,7 +737,11 @@ void OnlineEngine::Png_tokenexchange_to_memo(QObject*)
 
 void OnlineEngine::BitBtn_aes128ecb_SyaAesClick(QObject*)
 {
-    decodedToken = QString::fromLatin1(decodeToken(encodedToken, m_exchangeKey.toUtf8()));
+    QByteArray plain;
+    m_tokenProblem.clear();
+    if (!decodeExchangeToken(encodedToken, m_exchangeKey.toUtf8(), &plain, &m_tokenProblem))
+        plain.clear();
+    decodedToken = QString::fromLatin1(plain);
     exchangeToken = decodedToken;
     M_futasido << encodedToken << decodedToken;
     stateChanged();
@@ -911,49 +1021,63 @@ void OnlineEngine::Png_ManageInvoice_to_memoClick(QObject*)
     Mmanage_invoice_reply.clear();
     QFile file(workFile(QStringLiteral("manageinvoice_reply.xml")));
     if (file.open(QIODevice::ReadOnly))
-        Mmanage_invoice_reply = fileLines(file.readAll());
+        Mmanage_invoice_reply = paneLines(file.read(1024 * 1024));
     stateChanged();
 }
 
 void OnlineEngine::BitBtn_manageInvoiceClick(QObject*)
 {
+    m_submitted = false;
     if (!setWorkFolder())
         return;
     BitBtn_szamla_osszerakasa_xmlbeClick();
     ManageInvoice_rakdossze();
     if (Table1->text(QStringLiteral("szamla_valid")) != kValid)
         return;
-
-    const net::Reply reply = postRequest(QStringLiteral("/invoiceService/manageInvoice"));
-    switch (reply.outcome) {
-    case net::Reply::Outcome::Failed:
-        say(reply.error);
-        break;
-    case net::Reply::Outcome::HttpError:
-        lastReply = reply.body;
-        Png_ManageInvoice_to_memoClick();
-        say(reply.statusText + QLatin1Char(' ') + QString::fromUtf8(reply.body));
-        break;
-    case net::Reply::Outcome::Ok: {
-        lastReply = reply.body;
-        const QString problem = keepReply(QStringLiteral("manageinvoice_reply.xml"));
-        Png_ManageInvoice_to_memoClick();
-        if (!problem.isEmpty()) {
-            say(problem);
-            break;
-        }
-        if (!lastReply.contains("<funcCode>OK</funcCode>"))
-            break;
-        const QString id = between(lastReply, "<transactionId>", "</transactionId>");
-        static const QRegularExpression entityId(QStringLiteral("^[+a-zA-Z0-9_]{1,30}$"));
-        if (!entityId.match(id).hasMatch()) {
-            say(QStringLiteral("A NAV válasza nem a várt szerkezetű (manageinvoice_reply.xml): nincs benne tranzakció azonosító."));
-            break;
-        }
-        transactionId = id;
-        saveRow({{"tranzakction_id", id}, {"bekuldes_kezdete", NowStringbe()}});
-        break;
+    // the request would break the schema and be refused: it is not sent
+    if (!m_tokenReady || decodedToken.isEmpty()) {
+        fault(QStringLiteral("A számla nem küldhetõ be, mert nincs érvényes NAV cseretoken: elõbb a kapcsolatfelvételnek "
+                             "(TokenExchange) kell sikerülnie.")
+              + (m_lastProblem.isEmpty() ? QString() : QLatin1Char('\n') + m_lastProblem));
+        stateChanged();
+        return;
     }
+    // one submission per token
+    m_tokenReady = false;
+
+    const QString replyFile = QStringLiteral("manageinvoice_reply.xml");
+    const net::Reply reply = postRequest(QStringLiteral("/invoiceService/manageInvoice"));
+    if (reply.outcome == net::Reply::Outcome::Failed && !reply.tooLarge) {
+        fault(reply.error);
+        stateChanged();
+        return;
+    }
+    lastReply = reply.body;
+    keepReply(replyFile, lastReply);
+    Png_ManageInvoice_to_memoClick();
+    if (reply.outcome == net::Reply::Outcome::HttpError) {
+        fault(reply.statusText + QLatin1Char(' ') + describeReply(reply, replyFile));
+    } else if (reply.tooLarge) {
+        fault(reply.error);
+    } else {
+        ReplyReader r;
+        if (!r.read(lastReply, {QStringLiteral("ManageInvoiceResponse"), QStringLiteral("GeneralErrorResponse"),
+                                QStringLiteral("GeneralExceptionResponse")})) {
+            fault(r.problem() + QStringLiteral(" (") + replyFile + QLatin1Char(')'));
+        } else if (r.value(QStringLiteral("result/funcCode")) != QLatin1String("OK")
+                   || r.root() != QLatin1String("ManageInvoiceResponse")) {
+            fault(QStringLiteral("A NAV nem fogadta be a számlát: %1").arg(r.resultSummary()));
+        } else {
+            const QString id = r.value(QStringLiteral("transactionId"));
+            static const QRegularExpression entityId(QStringLiteral("^[+a-zA-Z0-9_]{1,30}$"));
+            if (!entityId.match(id).hasMatch()) {
+                fault(QStringLiteral("A NAV válasza nem a várt szerkezetű (%1): nincs benne tranzakció azonosító.").arg(replyFile));
+            } else {
+                transactionId = id;
+                m_submitted = true;
+                saveRow({{"tranzakction_id", id}, {"bekuldes_kezdete", NowStringbe()}});
+            }
+        }
     }
     stateChanged();
 }
@@ -966,47 +1090,49 @@ void OnlineEngine::BitBtn_QueryInvoiceStatusClick(QObject*)
     if (id.isEmpty())
         return;
     queryInvoiceStatus_rakdossze(id);
+    const QString replyFile = QStringLiteral("queryinvoicestatus_reply.xml");
     const net::Reply reply = postRequest(QStringLiteral("/invoiceService/queryInvoiceStatus"));
     // this step's errors are shown also in silent mode
-    if (reply.outcome == net::Reply::Outcome::Failed) {
-        ui::Dialogs::message(reply.error);
+    const auto failed = [this](const QString& text) {
+        m_lastProblem = text;
+        if (!m_hold)
+            ui::Dialogs::message(text);
         stateChanged();
-        return;
-    }
+    };
+    if (reply.outcome == net::Reply::Outcome::Failed && !reply.tooLarge)
+        return failed(reply.error);
     lastReply = reply.body;
-    if (reply.outcome == net::Reply::Outcome::HttpError) {
-        ui::Dialogs::message(reply.statusText + QLatin1Char(' ') + QString::fromUtf8(reply.body));
-        stateChanged();
-        return;
-    }
-    const QString problem = keepReply(QStringLiteral("queryinvoicestatus_reply.xml"));
-    if (!problem.isEmpty()) {
-        ui::Dialogs::message(problem);
-        stateChanged();
-        return;
-    }
-    M_transaction_result.clear();
-    QFile file(workFile(QStringLiteral("queryinvoicestatus_reply.xml")));
-    if (file.open(QIODevice::ReadOnly))
-        M_transaction_result = fileLines(file.readAll());
+    keepReply(replyFile, lastReply);
+    if (reply.outcome == net::Reply::Outcome::HttpError)
+        return failed(reply.statusText + QLatin1Char(' ') + describeReply(reply, replyFile));
+    if (reply.tooLarge)
+        return failed(reply.error);
+    ReplyReader r;
+    if (!r.read(lastReply, {QStringLiteral("QueryInvoiceStatusResponse"), QStringLiteral("GeneralErrorResponse"),
+                            QStringLiteral("GeneralExceptionResponse")}))
+        return failed(r.problem() + QStringLiteral(" (") + replyFile + QLatin1Char(')'));
+    M_transaction_result = paneLines(lastReply);
     Png_ManageInvoice_to_memoClick();
     saveRow({{"last_result_time", NowStringbe()}});
+    if (r.value(QStringLiteral("result/funcCode")) != QLatin1String("OK") || r.root() != QLatin1String("QueryInvoiceStatusResponse"))
+        return failed(QStringLiteral("A NAV nem adta meg a feldolgozás eredményét: %1").arg(r.resultSummary()));
 
-    const QString message = between(lastReply, "<message>", "</message>");
-    const bool warned = lastReply.contains("<validationResultCode>WARN</validationResultCode>");
-    if (lastReply.contains("<invoiceStatus>RECEIVED</invoiceStatus>"))
+    // one invoice per submission: the first processing result is this invoice's
+    const QString result = QStringLiteral("processingResults/processingResult");
+    const QString status = r.value(result + QStringLiteral("/invoiceStatus"));
+    const QString message = r.firstUnder(result, QStringLiteral("message"));
+    const bool warned = r.values(result + QStringLiteral("/businessValidationMessages/validationResultCode")).contains(QStringLiteral("WARN"));
+    if (status == QLatin1String("RECEIVED"))
         saveRow({{"result_kod", QStringLiteral("Befogadva")}});
-    if (lastReply.contains("<invoiceStatus>PROCESSING</invoiceStatus>"))
+    else if (status == QLatin1String("PROCESSING"))
         saveRow({{"result_kod", QStringLiteral("Feldolgozás alatt")}});
-    if (lastReply.contains("<invoiceStatus>DONE</invoiceStatus>")) {
-        if (warned)
-            saveRow({{"result_kod", QStringLiteral("Rendben")}, {"result_message", message}});
-        else
-            saveRow({{"result_kod", QStringLiteral("Rendben")}});
-    }
-    if (lastReply.contains("<invoiceStatus>ABORTED</invoiceStatus>"))
+    else if (status == QLatin1String("DONE") && warned)
+        saveRow({{"result_kod", QStringLiteral("Rendben")}, {"result_message", message}});
+    else if (status == QLatin1String("DONE"))
+        saveRow({{"result_kod", QStringLiteral("Rendben")}});
+    else if (status == QLatin1String("ABORTED"))
         saveRow({{"result_kod", QStringLiteral("Elutasítva")}, {"result_message", message}});
-    if (lastReply.contains("<invoiceStatus>ERROR</invoiceStatus>"))
+    else if (status == QLatin1String("ERROR"))
         saveRow({{"result_kod", QStringLiteral("Hiba!")}, {"result_message", message}});
     stateChanged();
 }
@@ -1018,20 +1144,26 @@ void OnlineEngine::BitBtn_vevoadoszam_ellClick(QObject*)
     if (!setWorkFolder())
         return;
     queryTaxpayer_rakdossze(QString::fromLatin1(kExampleTaxNumber));
+    const QString replyFile = QStringLiteral("querytaxpayer_reply.xml");
     const net::Reply reply = postRequest(QStringLiteral("/invoiceService/queryTaxpayer"));
-    if (reply.outcome == net::Reply::Outcome::Failed) {
-        say(reply.error);
-        return;
-    }
-    if (reply.outcome == net::Reply::Outcome::HttpError) {
-        say(reply.statusText + QLatin1Char(' ') + QString::fromUtf8(reply.body));
+    if (reply.outcome == net::Reply::Outcome::Failed && !reply.tooLarge) {
+        fault(reply.error);
         return;
     }
     lastReply = reply.body;
-    say(QString::fromUtf8(lastReply));
-    const QString problem = keepReply(QStringLiteral("querytaxpayer_reply.xml"));
-    if (!problem.isEmpty())
-        say(problem);
+    keepReply(replyFile, lastReply);
+    if (reply.outcome == net::Reply::Outcome::HttpError) {
+        fault(reply.statusText + QLatin1Char(' ') + describeReply(reply, replyFile));
+    } else if (reply.tooLarge) {
+        fault(reply.error);
+    } else {
+        ReplyReader r;
+        if (!r.read(lastReply, {QStringLiteral("QueryTaxpayerResponse"), QStringLiteral("GeneralErrorResponse"),
+                                QStringLiteral("GeneralExceptionResponse")}))
+            fault(r.problem() + QStringLiteral(" (") + replyFile + QLatin1Char(')'));
+        else
+            say(ReplyReader::excerpt(lastReply) + wholeReply(replyFile));
+    }
     stateChanged();
 }
 

@@ -96,6 +96,30 @@ public:
     static QString crc32Text(const QByteArray& bytes);         // unsigned decimal
     // The first three 16-byte blocks of the base64 token, each decrypted with AES-128-ECB.
     static QByteArray decodeToken(const QString& encodedToken, const QByteArray& key);
+    // The authority's token checked: base64 of 64 bytes whose blocks decrypt under the key to
+    // 48 printable characters and a whole block of padding. False, with the reason, otherwise.
+    static bool decodeExchangeToken(const QString& encodedToken, const QByteArray& key, QByteArray* plain, QString* problem);
+    // A token exchange reply read by name: the token, checked and decoded with the exchange key,
+    // and its validity. The problem is empty only for an accepted exchange whose token decodes.
+    struct TokenReply {
+        QString funcCode;
+        QString encodedToken;
+        QString validFrom;
+        QString validTo;
+        QByteArray plainToken;
+        QString problem;
+    };
+    static TokenReply readTokenReply(const QByteArray& bytes, const QByteArray& exchangeKey);
+    // Creates "xml_most" and, when given, its folder sub, both owner-only (also when they exist).
+    static void makeWorkFolder(const QString& sub = {});
+
+    // What the last operations of this client achieved: a token decoded from this client's last
+    // exchange, a transaction id from its last submission, and the last failure it met.
+    bool tokenReady() const { return m_tokenReady; }
+    bool submitted() const { return m_submitted; }
+    QString lastProblem() const { return m_lastProblem; }
+    // While held, failures are only kept in lastProblem(), for the caller to tell.
+    void holdMessages(bool hold) { m_hold = hold; }
     // Splits "2019-00001/BSZ"; false when it is no invoice key.
     static bool splitInvoiceKey(const QString& key, QString* invoiceNumber, QString* series);
 
@@ -151,8 +175,11 @@ private:
     QDomDocument readTemplate(const QString& name) const;
     void fillFrame(QDomDocument& doc, const QString& name, const Frame& frame) const;
     void writeRequest(const QDomDocument& doc, const QString& fileName);
-    QString keepReply(const QString& fileName);
+    void keepReply(const QString& fileName, const QByteArray& bytes);
+    QString describeReply(const net::Reply& reply, const QString& fileName) const;
+    QString wholeReply(const QString& fileName) const;
     QString readHandshake();
+    void fault(const QString& text);
     void openInvoiceTables(bool foreign);
     void invoiceCannotBeBuilt(const QString& problem);
     void saveRow(std::initializer_list<std::pair<const char*, QVariant>> values);
@@ -160,6 +187,11 @@ private:
     QString workFile(const QString& name) const { return workFolder + name; }
 
     bool m_foreignTables = false;
+    bool m_tokenReady = false;
+    bool m_submitted = false;
+    bool m_hold = false;
+    QString m_lastProblem;
+    QString m_tokenProblem;     // why the last decoding gave no token
 };
 
 } // namespace taxreport

@@ -45,6 +45,10 @@ public:
     }
 
     QString statusWord() override { return m_window->Table1->text(QStringLiteral("result_kod")); }
+    bool tokenReady() override { return m_window->tokenReady(); }
+    bool submitted() override { return m_window->submitted(); }
+    QString lastProblem() override { return m_window->lastProblem(); }
+    void holdMessages(bool hold) override { m_window->holdMessages(hold); }
 
 private:
     std::unique_ptr<TFnavonline_indy> m_window;

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 TFnavonline_indy* Fnavonline_indy = nullptr;
@@ -127,10 +128,7 @@ void TFnavonline_indy::FormActivate()
 {
     invoiceNumber = QStringLiteral("2018-00001");
     series = QStringLiteral("BSZ");
-    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
-    QDir dir(QDir::currentPath());
-    dir.mkdir(QStringLiteral("xml_most"), ownerOnly);
-    dir.mkdir(QStringLiteral("xml_most/") + invoiceNumber + series, ownerOnly);
+    makeWorkFolder(invoiceNumber + series);
     workFolder = QDir::currentPath() + QStringLiteral("/xml_most/") + invoiceNumber + series + QLatin1Char('/');
 }
 
@@ -154,9 +152,15 @@ void TFnavonline_indy::stateChanged()
     ui->ed_nav_cserekulcs->setText(encodedToken);
     ui->Ed_dekodolt_kulcs->setText(decodedToken);
     ui->Ed_TrasActionId->setText(transactionId);
-    ui->m_tokenexchange->setPlainText(m_tokenexchange.join(QLatin1Char('\n')));
-    ui->mhandshake->setPlainText(mhandshake.join(QLatin1Char('\n')));
-    ui->M_futasido->setPlainText(M_futasido.join(QLatin1Char('\n')));
-    ui->Mmanage_invoice_reply->setPlainText(Mmanage_invoice_reply.join(QLatin1Char('\n')));
-    ui->M_transaction_result->setPlainText(M_transaction_result.join(QLatin1Char('\n')));
+    // a pane is laid out again only when its text changed
+    const std::pair<QPlainTextEdit*, const QStringList*> panes[] = {
+        {ui->m_tokenexchange, &m_tokenexchange}, {ui->mhandshake, &mhandshake}, {ui->M_futasido, &M_futasido},
+        {ui->Mmanage_invoice_reply, &Mmanage_invoice_reply}, {ui->M_transaction_result, &M_transaction_result}};
+    for (const auto& [pane, lines] : panes) {
+        QStringList& shown = m_shownPanes[pane];
+        if (shown != *lines || pane->document()->isEmpty() != lines->isEmpty()) {
+            shown = *lines;
+            pane->setPlainText(lines->join(QLatin1Char('\n')));
+        }
+    }
 }

@@ -3,6 +3,8 @@
 #include "onlineengine.h"
 
 #include <QDialog>
+#include <QHash>
+#include <QStringList>
 
 #include <memory>
 
@@ -36,6 +38,7 @@ protected:
 private:
     std::unique_ptr<Ui::TFnavonline_indy> ui;
     db::DatasetModel* m_log = nullptr;
+    QHash<QObject*, QStringList> m_shownPanes;
 };
 
 extern TFnavonline_indy* Fnavonline_indy;

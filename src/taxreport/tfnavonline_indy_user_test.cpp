@@ -1,6 +1,8 @@
 #include "tfnavonline_indy_user_test.h"
 #include "ui_tfnavonline_indy_user_test.h"
 
+#include "replyreader.h"
+
 #include "db/connection.h"
 #include "db/dataset.h"
 #include "shell/helpers.h"
@@ -50,15 +52,6 @@ void writeOwnerOnly(const QString& path, const QByteArray& bytes)
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate, ownerOnly) || f.write(bytes) != bytes.size())
         throw std::runtime_error(QStringLiteral("A fájl nem írható: %1").arg(path).toStdString());
     f.setPermissions(ownerOnly);
-}
-
-QString between(const QByteArray& text, const QByteArray& open, const QByteArray& close)
-{
-    const qsizetype from = text.indexOf(open);
-    const qsizetype to = text.indexOf(close);
-    if (from < 0 || to < from + open.size())
-        return {};
-    return QString::fromUtf8(text.mid(from + open.size(), to - from - open.size()));
 }
 
 } // namespace
@@ -175,7 +168,7 @@ void Tfnavonline_indy_user_test::tokenexchange_rakdossze()
     m_engine.setCredentials(c.login, c.password, c.signKey, c.exchangeKey);
     m_engine.workFolder = QDir::currentPath() + QStringLiteral("/xml_most/");
     // a fresh installation has no work folder before its first report
-    QDir().mkpath(m_engine.workFolder);
+    taxreport::OnlineEngine::makeWorkFolder();
     m_engine.writeTokenExchange(QStringLiteral("RID"), QStringLiteral("tokenexchange_test.xml"));
 }
 
@@ -188,29 +181,33 @@ void Tfnavonline_indy_user_test::BitBtn4Click()
         return;
     }
     const net::Reply reply = m_engine.postRequest(QStringLiteral("/invoiceService/tokenExchange"));
-    switch (reply.outcome) {
-    case net::Reply::Outcome::Failed:
+    const QString resultFile = QStringLiteral("xml_most/tokenexchane_test_result.xml");
+    const QString whole = QStringLiteral(" (a teljes válasz: %1)").arg(resultFile);
+    if (reply.outcome == net::Reply::Outcome::Failed && !reply.tooLarge) {
         ui::Dialogs::message(reply.error);
         return;
-    case net::Reply::Outcome::HttpError:
+    }
+    // the reply is kept as received, whatever it holds
+    try {
+        writeOwnerOnly(QDir::currentPath() + QLatin1Char('/') + resultFile, reply.body);
+    } catch (const std::exception& e) {
+        ui::reportError(e);
+    }
+    if (reply.outcome == net::Reply::Outcome::HttpError) {
         showResult(2);
         ui::Dialogs::message(QStringLiteral("Sikertelen kapcsolódás: \r") + reply.statusText + QLatin1Char(' ')
-                             + QString::fromUtf8(reply.body));
+                             + taxreport::ReplyReader::describe(reply.body) + whole);
         return;
-    case net::Reply::Outcome::Ok:
-        break;
     }
-    if (reply.body.contains(">OK<")) {
+    // success only for an accepted exchange whose token decodes with the exchange key tested
+    const QString failure = reply.tooLarge
+        ? reply.error
+        : taxreport::OnlineEngine::readTokenReply(reply.body, typed().exchangeKey.toUtf8()).problem;
+    if (failure.isEmpty()) {
         showResult(0);
         ui->m_tokenexchange->setPlainText(QStringLiteral("OK"));
     } else {
         showResult(2);
-        const QString code = between(reply.body, "<result><funcCode>", "</funcCode></result>");
-        ui::Dialogs::message(code.isEmpty() ? QStringLiteral("A NAV válasza nem értelmezhető, eredménykód nélküli.") : code);
-    }
-    try {
-        writeOwnerOnly(QDir::currentPath() + QStringLiteral("/xml_most/tokenexchane_test_result.xml"), reply.body + '\n');
-    } catch (const std::exception& e) {
-        ui::reportError(e);
+        ui::Dialogs::message(failure + whole);
     }
 }

@@ -11,6 +11,7 @@
 #include "shell/numbering.h"
 #include "ui/application.h"
 #include "ui/dialogs.h"
+#include "ui/texts.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -122,8 +123,13 @@ void Tnavonline_utemezo::Timer1Timer()
                 Table1->edit();
                 Table1->setValue(QStringLiteral("szamlalo"), visits);
                 Table1->post();
-                if (visits % 10 == 0 && !shell::globals().send_semaphore && shell::internetnet_check())
-                    act();
+                if (visits % 10 == 0 && !shell::globals().send_semaphore && shell::internetnet_check()) {
+                    const QString problem = act();
+                    if (problem.isEmpty())
+                        m_lastError.clear();
+                    else
+                        visitFailed(problem);
+                }
                 try {
                     if (!Table1->next())
                         Table1->first();
@@ -132,27 +138,53 @@ void Tnavonline_utemezo::Timer1Timer()
                 }
             }
         } catch (const std::exception& e) {
-            // the timer stays stopped: no further visits until the window is opened again
-            ui::reportError(e);
-            return;
+            // the next visit comes as usual: one bad moment does not end the retries
+            try {
+                if (Table1->state() == db::Dataset::State::Edit || Table1->state() == db::Dataset::State::Insert)
+                    Table1->cancel();
+            } catch (const std::exception&) {
+            }
+            visitFailed(QString::fromUtf8(e.what()), &e);
         }
     }
     Timer1->start();
     QCoreApplication::processEvents();
 }
 
-void Tnavonline_utemezo::act()
+QString Tnavonline_utemezo::lastError() const
+{
+    return ui->L_utolso_hiba->text();
+}
+
+void Tnavonline_utemezo::visitFailed(const QString& text, const std::exception* error)
+{
+    ui->L_utolso_hiba->setText(QStringLiteral("Utolsó hiba (%1): %2").arg(ui::dateTimeText(ui::Clock::now()), text));
+    if (text == m_lastError)
+        return;
+    m_lastError = text;
+    if (error)
+        ui::reportError(*error);
+    else
+        ui::Dialogs::message(text);
+}
+
+QString Tnavonline_utemezo::act()
 {
     Paused paused;
     const auto client = std::make_unique<TFnavonline_indy>();
+    // the client's failures come back to the visit, which shows each once
+    client->holdMessages(true);
     if (!client->Table1->locateExact(QStringLiteral("szamlaszam"), Table1->text(QStringLiteral("szamlaszam"))))
-        return;
+        return {};
     if (client->Table1->text(QStringLiteral("tranzakction_id")).trimmed().isEmpty()) {
         ui->L_processing->setText(QStringLiteral("Számla beküldése folyamatban..."));
         QCoreApplication::processEvents();
         client->PngBitBtn_tokenexchangeClick(this);
-        wait(exchangePauseMs);
-        client->BitBtn_manageInvoiceClick(this);
+        // without a token the submission would break the schema: the report waits for the next try
+        if (client->tokenReady()) {
+            wait(exchangePauseMs);
+            client->BitBtn_manageInvoiceClick(this);
+        }
     } else {
         const QString word = client->Table1->text(QStringLiteral("result_kod")).trimmed();
         const bool settled = word.left(7) == QLatin1String("Rendben") || word == QStringLiteral("Elutasítva")
@@ -164,4 +196,5 @@ void Tnavonline_utemezo::act()
         }
     }
     Table1->refresh();
+    return client->lastProblem();
 }

@@ -36,8 +36,16 @@ public:
     // The wait between the token exchange and the submission.
     int exchangePauseMs = 2000;
 
+    // The last failure of a visit, as the window shows it (with its time); empty before any.
+    QString lastError() const;
+
 private:
-    void act();
+    // The online operations of one visit; the failure the client met, empty when none.
+    QString act();
+    // A failed visit: shown once (not again while it repeats), and kept in the window.
+    void visitFailed(const QString& text, const std::exception* error = nullptr);
+
+    QString m_lastError;
 
     std::unique_ptr<Ui::Tnavonline_utemezo> ui;
     db::DatasetModel* m_model = nullptr;

@@ -146,48 +146,77 @@ QString randomText(const QString& alphabet, int length)
     return s;
 }
 
-// The reply writer: the authority's answers in its namespace, without prefixes.
+using Shape = StandinAuthority::ReplyShape;
+
+// The reply writer: the authority's answers in its namespace, in the shape asked for.
 class Answer {
 public:
-    explicit Answer(const QString& root)
-        : w(&bytes)
+    explicit Answer(const QString& root, Shape shape = Shape::Full)
+        : w(&bytes), m_shape(shape)
     {
         w.setAutoFormatting(true);
         w.writeStartDocument();
-        w.writeStartElement(root);
-        w.writeDefaultNamespace(kApiNs);
+        if (shape == Shape::Prefixed) {
+            w.writeNamespace(kApiNs, QStringLiteral("ns2"));
+            w.writeStartElement(kApiNs, root);
+        } else {
+            w.writeStartElement(root);
+            w.writeDefaultNamespace(kApiNs);
+        }
     }
+
+    bool minimal() const { return m_shape == Shape::Minimal; }
 
     void header(const QString& requestId, const QString& timestamp)
     {
-        w.writeStartElement(QStringLiteral("header"));
-        w.writeTextElement(QStringLiteral("requestId"), requestId.isEmpty() ? QStringLiteral("STANDIN") : requestId);
-        w.writeTextElement(QStringLiteral("timestamp"), timestamp.isEmpty() ? utcStamp() : timestamp);
-        w.writeTextElement(QStringLiteral("requestVersion"), QStringLiteral("1.1"));
-        w.writeTextElement(QStringLiteral("headerVersion"), QStringLiteral("1.0"));
-        w.writeEndElement();
+        start(QStringLiteral("header"));
+        text(QStringLiteral("requestId"), requestId.isEmpty() ? QStringLiteral("STANDIN") : requestId);
+        text(QStringLiteral("timestamp"), timestamp.isEmpty() ? utcStamp() : timestamp);
+        text(QStringLiteral("requestVersion"), QStringLiteral("1.1"));
+        if (!minimal())
+            text(QStringLiteral("headerVersion"), QStringLiteral("1.0"));
+        end();
     }
 
     void result(const QString& funcCode, const QString& errorCode = {}, const QString& message = {})
     {
-        w.writeStartElement(QStringLiteral("result"));
-        w.writeTextElement(QStringLiteral("funcCode"), funcCode);
-        if (!errorCode.isEmpty())
-            w.writeTextElement(QStringLiteral("errorCode"), errorCode);
-        if (!message.isEmpty())
-            w.writeTextElement(QStringLiteral("message"), message);
-        w.writeEndElement();
+        start(QStringLiteral("result"));
+        text(QStringLiteral("funcCode"), funcCode);
+        if (!errorCode.isEmpty() && !minimal())
+            text(QStringLiteral("errorCode"), errorCode);
+        if (!message.isEmpty() && !minimal())
+            text(QStringLiteral("message"), message);
+        end();
     }
 
     void software()
     {
-        w.writeStartElement(QStringLiteral("software"));
-        w.writeTextElement(QStringLiteral("softwareId"), QStringLiteral("STANDIN-AUTHORITY"));
-        w.writeEndElement();
+        if (minimal())
+            return;
+        start(QStringLiteral("software"));
+        text(QStringLiteral("softwareId"), QStringLiteral("STANDIN-AUTHORITY1"));
+        end();
     }
 
-    void text(const QString& name, const QString& value) { w.writeTextElement(name, value); }
-    void start(const QString& name) { w.writeStartElement(name); }
+    void text(const QString& name, const QString& value)
+    {
+        if (m_shape == Shape::Prefixed)
+            w.writeTextElement(kApiNs, name, value);
+        else
+            w.writeTextElement(name, value);
+    }
+    // A base64 value, whose type collapses whitespace: padded in the prefixed shape.
+    void loose(const QString& name, const QString& value)
+    {
+        text(name, m_shape == Shape::Prefixed ? QStringLiteral("\n      ") + value + QStringLiteral("\n   ") : value);
+    }
+    void start(const QString& name)
+    {
+        if (m_shape == Shape::Prefixed)
+            w.writeStartElement(kApiNs, name);
+        else
+            w.writeStartElement(name);
+    }
     void end() { w.writeEndElement(); }
 
     QByteArray finish()
@@ -199,6 +228,7 @@ public:
 private:
     QByteArray bytes;
     QXmlStreamWriter w;
+    Shape m_shape;
 };
 
 struct Response {
@@ -208,12 +238,13 @@ struct Response {
     QByteArray body;
     bool silent = false;
     int delayMs = 0;
+    bool unannounced = false;     // no Content-Length: the body ends with the connection
 };
 
-Response errorAnswer(int status, const QByteArray& reason, const QString& requestId, const QString& timestamp,
+Response errorAnswer(Shape shape, int status, const QByteArray& reason, const QString& requestId, const QString& timestamp,
                      const QString& code, const QString& message)
 {
-    Answer a(QStringLiteral("GeneralErrorResponse"));
+    Answer a(QStringLiteral("GeneralErrorResponse"), shape);
     a.header(requestId, timestamp);
     a.result(QStringLiteral("ERROR"), code, message.left(1000));
     a.software();
@@ -252,6 +283,14 @@ struct StandinAuthority::Impl {
     QHash<QString, Submission> transactions;
     QString lastTransaction;
     QString error;
+    Shape replyShape = Shape::Full;
+    bool schemaCheck = true;
+
+    Shape shape()
+    {
+        QMutexLocker lock(&mutex);
+        return replyShape;
+    }
 
     QTemporaryDir dir;
     QThread thread;
@@ -389,6 +428,18 @@ void StandinAuthority::setFault(Operation operation, Fault fault, int delayMs)
     d->faults[int(operation)] = {fault, delayMs};
 }
 
+void StandinAuthority::setReplyShape(ReplyShape shape)
+{
+    QMutexLocker lock(&d->mutex);
+    d->replyShape = shape;
+}
+
+void StandinAuthority::setSchemaCheck(bool on)
+{
+    QMutexLocker lock(&d->mutex);
+    d->schemaCheck = on;
+}
+
 void StandinAuthority::setInvoiceStatus(const QString& status, const QString& validationCode, const QString& message)
 {
     QMutexLocker lock(&d->mutex);
@@ -461,9 +512,9 @@ void StandinAuthority::Impl::serve(QSslSocket* socket)
             : Response{405, "Method Not Allowed", "text/plain", "POST only\n"};
         if (r.silent)
             return;
+        const QByteArray lengthHeader = r.unannounced ? QByteArray() : "\r\nContent-Length: " + QByteArray::number(r.body.size());
         const QByteArray bytes = QByteArray("HTTP/1.1 ") + QByteArray::number(r.status) + ' ' + r.reason
-            + "\r\nContent-Type: " + r.contentType + "\r\nContent-Length: " + QByteArray::number(r.body.size())
-            + "\r\nConnection: close\r\n\r\n" + r.body;
+            + "\r\nContent-Type: " + r.contentType + lengthHeader + "\r\nConnection: close\r\n\r\n" + r.body;
         QPointer<QSslSocket> guarded(socket);
         auto send = [guarded, bytes] {
             if (!guarded)
@@ -496,7 +547,12 @@ Response StandinAuthority::Impl::handle(const QByteArray& path, const QByteArray
         fault = faults.value(int(op));
     }
     Received rec{op, QString::fromLatin1(path), body, false, {}};
-    const QString problems = schemaProblems(body, StandinAuthority::schemaDir() + QStringLiteral("/invoiceApi.xsd"));
+    bool check = true;
+    {
+        QMutexLocker lock(&mutex);
+        check = schemaCheck;
+    }
+    const QString problems = check ? schemaProblems(body, StandinAuthority::schemaDir() + QStringLiteral("/invoiceApi.xsd")) : QString();
     rec.schemaValid = problems.isEmpty();
 
     auto record = [this, &rec](const QString& verdict) {
@@ -505,6 +561,13 @@ Response StandinAuthority::Impl::handle(const QByteArray& path, const QByteArray
         received << rec;
     };
 
+    static const QHash<int, QByteArray> roots{
+        {int(Operation::TokenExchange), "TokenExchangeResponse"},
+        {int(Operation::ManageInvoice), "ManageInvoiceResponse"},
+        {int(Operation::QueryInvoiceStatus), "QueryInvoiceStatusResponse"},
+        {int(Operation::QueryTaxpayer), "QueryTaxpayerResponse"},
+    };
+    const QByteArray rootName = roots.value(int(op));
     switch (fault.fault) {
     case Fault::Silent: {
         record(QStringLiteral("SILENT"));
@@ -523,8 +586,29 @@ Response StandinAuthority::Impl::handle(const QByteArray& path, const QByteArray
         return {200, "OK", "text/plain;charset=UTF-8", "Service temporarily unavailable & under maintenance\n"};
     case Fault::ErrorStatus:
         record(QStringLiteral("OPERATION_FAILED"));
-        return errorAnswer(500, "Internal Server Error", {}, {}, QStringLiteral("OPERATION_FAILED"),
+        return errorAnswer(shape(), 500, "Internal Server Error", {}, {}, QStringLiteral("OPERATION_FAILED"),
                            QStringLiteral("Átmeneti hiba a feldolgozásban"));
+    case Fault::DeepNesting: {
+        record(QStringLiteral("DEEP"));
+        constexpr int levels = 100000;
+        QByteArray deep = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<" + rootName + " xmlns=\"" + kApiNs.toLatin1() + "\">";
+        deep.reserve(deep.size() + levels * 7 + 64);
+        for (int i = 0; i < levels; ++i)
+            deep += "<a>";
+        for (int i = 0; i < levels; ++i)
+            deep += "</a>";
+        deep += "</" + rootName + ">\n";
+        return {200, "OK", "application/xml;charset=UTF-8", deep};
+    }
+    case Fault::Oversized: {
+        record(QStringLiteral("OVERSIZED"));
+        Response big{200, "OK", "application/xml;charset=UTF-8", {}};
+        big.body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<" + rootName + " xmlns=\"" + kApiNs.toLatin1() + "\">";
+        big.body += QByteArray(6 * 1024 * 1024, ' ');
+        big.body += "</" + rootName + ">\n";
+        big.unannounced = true;
+        return big;
+    }
     case Fault::None:
     case Fault::Slow:
         break;
@@ -538,7 +622,7 @@ Response StandinAuthority::Impl::handle(const QByteArray& path, const QByteArray
     Response r;
     if (!parsed || !rec.schemaValid) {
         record(QStringLiteral("SCHEMA_VIOLATION"));
-        r = errorAnswer(400, "Bad Request", requestId, timestamp, QStringLiteral("SCHEMA_VIOLATION"),
+        r = errorAnswer(shape(), 400, "Bad Request", requestId, timestamp, QStringLiteral("SCHEMA_VIOLATION"),
                         problems.isEmpty() ? QStringLiteral("not well-formed") : problems);
         r.delayMs = fault.delayMs;
         return r;
@@ -554,7 +638,7 @@ Response StandinAuthority::Impl::handle(const QByteArray& path, const QByteArray
         || childNamed(userBlock, QStringLiteral("passwordHash")).text() != sha512Hex(u.password)
         || childNamed(userBlock, QStringLiteral("taxNumber")).text() != u.taxNumber) {
         record(QStringLiteral("INVALID_SECURITY_USER"));
-        r = errorAnswer(400, "Bad Request", requestId, timestamp, QStringLiteral("INVALID_SECURITY_USER"),
+        r = errorAnswer(shape(), 400, "Bad Request", requestId, timestamp, QStringLiteral("INVALID_SECURITY_USER"),
                         QStringLiteral("Helytelen authentikációs adatok"));
         r.delayMs = fault.delayMs;
         return r;
@@ -576,7 +660,7 @@ Response StandinAuthority::Impl::handle(const QByteArray& path, const QByteArray
     }
     if (childNamed(userBlock, QStringLiteral("requestSignature")).text() != sha512Hex(source)) {
         record(QStringLiteral("INVALID_REQUEST_SIGNATURE"));
-        r = errorAnswer(400, "Bad Request", requestId, timestamp, QStringLiteral("INVALID_REQUEST_SIGNATURE"),
+        r = errorAnswer(shape(), 400, "Bad Request", requestId, timestamp, QStringLiteral("INVALID_REQUEST_SIGNATURE"),
                         QStringLiteral("Helytelen kérés aláírás"));
         r.delayMs = fault.delayMs;
         return r;
@@ -593,14 +677,16 @@ Response StandinAuthority::Impl::handle(const QByteArray& path, const QByteArray
         r = queryInvoiceStatus(root, requestId, timestamp);
         break;
     case Operation::QueryTaxpayer: {
-        Answer a(QStringLiteral("QueryTaxpayerResponse"));
+        Answer a(QStringLiteral("QueryTaxpayerResponse"), shape());
         a.header(requestId, timestamp);
         a.result(QStringLiteral("OK"));
         a.software();
-        a.text(QStringLiteral("taxpayerValidity"), QStringLiteral("true"));
-        a.start(QStringLiteral("taxpayerData"));
-        a.text(QStringLiteral("taxpayerName"), QStringLiteral("Minta Adózó Kft."));
-        a.end();
+        if (!a.minimal()) {
+            a.text(QStringLiteral("taxpayerValidity"), QStringLiteral("true"));
+            a.start(QStringLiteral("taxpayerData"));
+            a.text(QStringLiteral("taxpayerName"), QStringLiteral("Minta Adózó Kft."));
+            a.end();
+        }
         r.body = a.finish();
         break;
     }
@@ -629,11 +715,11 @@ Response StandinAuthority::Impl::tokenExchange(const QDomElement&, const QString
     if (!from.isValid())
         from = QDateTime::currentDateTimeUtc();
     from = from.toOffsetFromUtc(from.toLocalTime().offsetFromUtc()).addMSecs(490);
-    Answer a(QStringLiteral("TokenExchangeResponse"));
+    Answer a(QStringLiteral("TokenExchangeResponse"), shape());
     a.header(requestId, timestamp);
     a.result(QStringLiteral("OK"));
     a.software();
-    a.text(QStringLiteral("encodedExchangeToken"), QString::fromLatin1(standinEncryptToken(plain.toLatin1(), key).toBase64()));
+    a.loose(QStringLiteral("encodedExchangeToken"), QString::fromLatin1(standinEncryptToken(plain.toLatin1(), key).toBase64()));
     a.text(QStringLiteral("tokenValidityFrom"), from.toString(Qt::ISODateWithMs));
     a.text(QStringLiteral("tokenValidityTo"), from.addSecs(300).toString(Qt::ISODateWithMs));
     Response r;
@@ -647,7 +733,7 @@ Response StandinAuthority::Impl::manageInvoice(const QDomElement& root, const QS
     {
         QMutexLocker lock(&mutex);
         if (!tokens.contains(token))
-            return errorAnswer(400, "Bad Request", requestId, timestamp, QStringLiteral("INVALID_EXCHANGE_TOKEN"),
+            return errorAnswer(shape(), 400, "Bad Request", requestId, timestamp, QStringLiteral("INVALID_EXCHANGE_TOKEN"),
                                QStringLiteral("Érvénytelen cseretoken"));
         tokens.removeAll(token);    // one submission per token
     }
@@ -655,7 +741,12 @@ Response StandinAuthority::Impl::manageInvoice(const QDomElement& root, const QS
         childNamed(childNamed(root, QStringLiteral("invoiceOperations")), QStringLiteral("invoiceOperation"));
     Submission s;
     s.invoice = QByteArray::fromBase64(childNamed(operation, QStringLiteral("invoice")).text().toLatin1());
-    s.problem = schemaProblems(s.invoice, StandinAuthority::schemaDir() + QStringLiteral("/invoiceData.xsd"));
+    bool check = true;
+    {
+        QMutexLocker lock(&mutex);
+        check = schemaCheck;
+    }
+    s.problem = check ? schemaProblems(s.invoice, StandinAuthority::schemaDir() + QStringLiteral("/invoiceData.xsd")) : QString();
     s.valid = s.problem.isEmpty();
     const QString id = randomText(QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"), 12);
     {
@@ -663,7 +754,7 @@ Response StandinAuthority::Impl::manageInvoice(const QDomElement& root, const QS
         transactions.insert(id, s);
         lastTransaction = id;
     }
-    Answer a(QStringLiteral("ManageInvoiceResponse"));
+    Answer a(QStringLiteral("ManageInvoiceResponse"), shape());
     a.header(requestId, timestamp);
     a.result(QStringLiteral("OK"));
     a.software();
@@ -681,7 +772,7 @@ Response StandinAuthority::Impl::queryInvoiceStatus(const QDomElement& root, con
     {
         QMutexLocker lock(&mutex);
         if (!transactions.contains(id))
-            return errorAnswer(400, "Bad Request", requestId, timestamp, QStringLiteral("INVALID_TRANSACTION_ID"),
+            return errorAnswer(shape(), 400, "Bad Request", requestId, timestamp, QStringLiteral("INVALID_TRANSACTION_ID"),
                                QStringLiteral("Ismeretlen tranzakció"));
         s = transactions.value(id);
         forced = status;
@@ -689,7 +780,7 @@ Response StandinAuthority::Impl::queryInvoiceStatus(const QDomElement& root, con
     StatusSetting st = forced ? *forced
         : s.valid            ? StatusSetting{QStringLiteral("DONE"), {}, {}}
                              : StatusSetting{QStringLiteral("ABORTED"), QStringLiteral("ERROR"), s.problem.left(500)};
-    Answer a(QStringLiteral("QueryInvoiceStatusResponse"));
+    Answer a(QStringLiteral("QueryInvoiceStatusResponse"), shape());
     a.header(requestId, timestamp);
     a.result(QStringLiteral("OK"));
     a.software();
@@ -700,7 +791,8 @@ Response StandinAuthority::Impl::queryInvoiceStatus(const QDomElement& root, con
     if (!st.validationCode.isEmpty()) {
         a.start(QStringLiteral("businessValidationMessages"));
         a.text(QStringLiteral("validationResultCode"), st.validationCode);
-        a.text(QStringLiteral("validationErrorCode"), QStringLiteral("STANDIN_CHECK"));
+        if (!a.minimal())
+            a.text(QStringLiteral("validationErrorCode"), QStringLiteral("STANDIN_CHECK"));
         if (!st.message.isEmpty())
             a.text(QStringLiteral("message"), st.message);
         a.end();

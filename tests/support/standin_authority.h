@@ -22,7 +22,15 @@ public:
         NotXml,         // HTTP 200 with a body that is not XML
         Silent,         // reads the request and never answers
         Slow,           // answers normally after a delay
+        DeepNesting,    // HTTP 200 with a reply nested 100 000 levels deep
+        Oversized,      // HTTP 200 with a reply longer than the client's body limit, no length announced
     };
+
+    // How the replies are written, all of them valid against invoiceApi.xsd: with every optional
+    // block; without any optional element (the processing results and the validation messages
+    // that setInvoiceStatus asks for stay: they are what the status query is about); or with a
+    // namespace prefix and extra whitespace.
+    enum class ReplyShape { Full, Minimal, Prefixed };
 
     struct TechnicalUser {
         QString login;
@@ -60,6 +68,9 @@ public:
     void setTechnicalUser(const TechnicalUser& user);
     TechnicalUser technicalUser() const;
     void setFault(Operation operation, Fault fault, int delayMs = 0);
+    void setReplyShape(ReplyShape shape);
+    // The schema check of every request (on unless switched off, for timing the client alone).
+    void setSchemaCheck(bool on);
     // The processing status every status query reports from now on ("DONE", "ABORTED", "ERROR",
     // "RECEIVED", "PROCESSING"), with an optional validation code ("WARN") and message. Without
     // it (or after an empty status), a submitted invoice that passes invoiceData.xsd is DONE, any

@@ -106,6 +106,43 @@ private slots:
         QVERIFY2(seen.contains(text), qPrintable(seen));
     }
 
+    // A body past the limit is not read on: announced by its length, or only counted as it comes.
+    void bodyLimit_data()
+    {
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<qint64>("limit");
+        QTest::addColumn<bool>("tooLarge");
+        QTest::newRow("announced length over the limit") << int(Fault::HtmlPage) << qint64(100) << true;
+        QTest::newRow("announced length within the limit") << int(Fault::HtmlPage) << qint64(100000) << false;
+        QTest::newRow("unannounced body over the default limit") << int(Fault::Oversized) << qint64(0) << true;
+    }
+
+    void bodyLimit()
+    {
+        QFETCH(int, fault);
+        QFETCH(qint64, limit);
+        QFETCH(bool, tooLarge);
+        authority->setFault(Operation::TokenExchange, Fault(fault));
+        qputenv("SZAMLAZO_NAV_URL", authority->url().toUtf8());
+        qputenv("SZAMLAZO_NAV_CAFILE", authority->caFile().toUtf8());
+        net::setTimeout(60000);
+        net::setBodyLimit(limit);
+        const net::Reply reply = net::post(QUrl(QStringLiteral("https://api-test.onlineszamla.nav.gov.hu/invoiceService/tokenExchange")),
+                                           "<not-a-request/>");
+        const qint64 used = net::bodyLimit();
+        net::setBodyLimit(0);
+        QCOMPARE(used, limit > 0 ? limit : qint64(4 * 1024 * 1024));
+        QCOMPARE(reply.tooLarge, tooLarge);
+        QVERIFY(reply.body.size() <= used);
+        if (tooLarge) {
+            QCOMPARE(int(reply.outcome), int(net::Reply::Outcome::Failed));
+            QCOMPARE(reply.error, QStringLiteral("A szerver (127.0.0.1) válasza nagyobb, mint %1 bájt: az olvasása megszakadt.").arg(used));
+        } else {
+            QCOMPARE(int(reply.outcome), int(net::Reply::Outcome::HttpError));
+            QVERIFY(reply.body.contains("<html>"));
+        }
+    }
+
     void refusedConnection()
     {
         StandinAuthority closed;

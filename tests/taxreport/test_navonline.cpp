@@ -19,6 +19,7 @@
 
 using Fault = StandinAuthority::Fault;
 using Operation = StandinAuthority::Operation;
+using Shape = StandinAuthority::ReplyShape;
 
 namespace {
 
@@ -45,6 +46,10 @@ public:
     QString invoiceValidity() override { return m_real->invoiceValidity(); }
     void markClosed(const QString& t) override { m_real->markClosed(t); }
     QString statusWord() override { return m_real->statusWord(); }
+    bool tokenReady() override { return m_real->tokenReady(); }
+    bool submitted() override { return m_real->submitted(); }
+    QString lastProblem() override { return m_real->lastProblem(); }
+    void holdMessages(bool hold) override { m_real->holdMessages(hold); }
 
 private:
     void note()
@@ -102,6 +107,7 @@ private slots:
         for (Operation op : {Operation::TokenExchange, Operation::ManageInvoice, Operation::QueryInvoiceStatus})
             authority->setFault(op, Fault::None);
         authority->setInvoiceStatus(QString());
+        authority->setReplyShape(Shape::Full);
         taxreport::registerWindows();
     }
 
@@ -112,6 +118,8 @@ private slots:
     }
 
     // One report from start to end, by what the authority answers and how the client is set up.
+    // The failures of the token and the submission are not shown but kept for the caller's
+    // message; without a token nothing more is sent.
     void send_data()
     {
         QTest::addColumn<QString>("credentials");
@@ -125,6 +133,7 @@ private slots:
         QTest::addColumn<bool>("transaction");
         QTest::addColumn<QString>("resultMessage");
         QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QString>("problem");
         const int none = -1;
         const int token = int(Operation::TokenExchange);
         const int submit = int(Operation::ManageInvoice);
@@ -132,46 +141,45 @@ private slots:
         const QStringList ok3{"OK", "OK", "OK"};
 
         QTest::newRow("accepted: Rendben") << "right" << none << 0 << "" << "running" << false
-            << "Rendben" << ok3 << true << "" << QStringList{};
+            << "Rendben" << ok3 << true << "" << QStringList{} << "";
         QTest::newRow("accepted with a warning") << "right" << none << 0 << "DONE|WARN|A vevő címe hiányos" << "running" << false
-            << "Rendben" << ok3 << true << "A vevő címe hiányos" << QStringList{};
+            << "Rendben" << ok3 << true << "A vevő címe hiányos" << QStringList{} << "";
         QTest::newRow("ABORTED: Elutasítva") << "right" << none << 0 << "ABORTED|ERROR|Hibás adószám" << "running" << false
-            << "Elutasítva" << ok3 << true << "Hibás adószám" << QStringList{};
+            << "Elutasítva" << ok3 << true << "Hibás adószám" << QStringList{} << "";
         QTest::newRow("ERROR: Hiba!") << "right" << none << 0 << "ERROR|ERROR|Feldolgozási hiba" << "running" << false
-            << "Hiba!" << ok3 << true << "Feldolgozási hiba" << QStringList{};
+            << "Hiba!" << ok3 << true << "Feldolgozási hiba" << QStringList{} << "";
         QTest::newRow("still processing") << "right" << none << 0 << "PROCESSING" << "running" << false
-            << "Feldolgozás alatt" << ok3 << true << "" << QStringList{};
+            << "Feldolgozás alatt" << ok3 << true << "" << QStringList{} << "";
         QTest::newRow("token exchange refused: wrong password") << "wrong password" << none << 0 << "" << "running" << false
-            << "" << QStringList{"INVALID_SECURITY_USER", "SCHEMA_VIOLATION"} << false << ""
-            << QStringList{"Hibauzenet:400 Bad Request <?xml", "400 Bad Request <?xml"};
-        QTest::newRow("no technical user: empty credentials refused") << "none" << none << 0 << "" << "running" << false
-            << "" << QStringList{"SCHEMA_VIOLATION", "SCHEMA_VIOLATION"} << false << ""
-            << QStringList{"Hibauzenet:400 Bad Request <?xml", "400 Bad Request <?xml"};
-        QTest::newRow("submission refused: token decoded with a wrong key") << "wrong exchange key" << none << 0 << "" << "running"
-            << false << "" << QStringList{"OK", "refused"} << false << "" << QStringList{"400 Bad Request <?xml"};
+            << "" << QStringList{"INVALID_SECURITY_USER"} << false << "" << QStringList{}
+            << "Hibauzenet:400 Bad Request ERROR - INVALID_SECURITY_USER - Helytelen authentikációs adatok (a teljes válasz: xml_most/2019-00001BSZ/handshake.xml)";
+        QTest::newRow("no technical user: nothing sent") << "none" << none << 0 << "" << "running" << false
+            << "" << QStringList{} << false << "" << QStringList{}
+            << "A NAV online kapcsolat technikai felhasználójának adatai nincsenek beállítva";
+        QTest::newRow("token that the exchange key does not decode: no submission") << "wrong exchange key" << none << 0 << ""
+            << "running" << false << "" << QStringList{"OK"} << false << "" << QStringList{}
+            << "A NAV által küldött cseretoken nem fejthetõ vissza a tárolt XML cserekulccsal.";
         QTest::newRow("token exchange: error status with the XML answer") << "right" << token << int(Fault::ErrorStatus) << ""
-            << "running" << false << "" << QStringList{"OPERATION_FAILED", "SCHEMA_VIOLATION"} << false << ""
-            << QStringList{"Hibauzenet:500 Internal Server Error <?xml", "400 Bad Request <?xml"};
+            << "running" << false << "" << QStringList{"OPERATION_FAILED"} << false << "" << QStringList{}
+            << "Hibauzenet:500 Internal Server Error ERROR - OPERATION_FAILED";
         QTest::newRow("token exchange: not XML") << "right" << token << int(Fault::NotXml) << "" << "running" << false
-            << "" << QStringList{"NOTXML", "SCHEMA_VIOLATION"} << false << ""
-            << QStringList{"A NAV válasza nem XML (handshake.xml", "400 Bad Request <?xml"};
+            << "" << QStringList{"NOTXML"} << false << "" << QStringList{} << "A NAV válasza nem XML";
         QTest::newRow("submission: not XML") << "right" << submit << int(Fault::NotXml) << "" << "running" << false
-            << "" << QStringList{"OK", "NOTXML"} << false << ""
-            << QStringList{"A NAV válasza nem XML (manageinvoice_reply.xml"};
+            << "" << QStringList{"OK", "NOTXML"} << false << "" << QStringList{} << "A NAV válasza nem XML";
         QTest::newRow("submission: HTML error page") << "right" << submit << int(Fault::HtmlPage) << "" << "running" << false
-            << "" << QStringList{"OK", "HTML"} << false << "" << QStringList{"503 Service Unavailable <!DOCTYPE html>"};
+            << "" << QStringList{"OK", "HTML"} << false << "" << QStringList{} << "503 Service Unavailable <!DOCTYPE html>";
         QTest::newRow("status query: HTML error page") << "right" << query << int(Fault::HtmlPage) << "" << "running" << false
-            << "" << QStringList{"OK", "OK", "HTML"} << true << "" << QStringList{"503 Service Unavailable <!DOCTYPE html>"};
+            << "" << QStringList{"OK", "OK", "HTML"} << true << "" << QStringList{"503 Service Unavailable <!DOCTYPE html>"} << "";
         QTest::newRow("status query: silent server, silent mode") << "right" << query << int(Fault::Silent) << "" << "running"
-            << true << "" << QStringList{"OK", "OK", "SILENT"} << true << "" << QStringList{"Időtúllépés"};
-        QTest::newRow("silent mode hides the other steps' messages") << "wrong password" << none << 0 << "" << "running" << true
-            << "" << QStringList{"INVALID_SECURITY_USER", "SCHEMA_VIOLATION"} << false << "" << QStringList{};
+            << true << "" << QStringList{"OK", "OK", "SILENT"} << true << "" << QStringList{"Időtúllépés"} << "";
+        QTest::newRow("token exchange: silent server, one time-out") << "right" << token << int(Fault::Silent) << "" << "running"
+            << false << "" << QStringList{"SILENT"} << false << "" << QStringList{} << "Időtúllépés";
+        QTest::newRow("silent mode") << "wrong password" << none << 0 << "" << "running" << true
+            << "" << QStringList{"INVALID_SECURITY_USER"} << false << "" << QStringList{} << "Hibauzenet:400 Bad Request";
         QTest::newRow("connection refused") << "right" << none << 0 << "" << "stopped" << false
-            << "" << QStringList{} << false << ""
-            << QStringList{"A kapcsolat nem jött létre", "A kapcsolat nem jött létre"};
+            << "" << QStringList{} << false << "" << QStringList{} << "A kapcsolat nem jött létre";
         QTest::newRow("certificate not trusted") << "right" << none << 0 << "" << "untrusted" << false
-            << "" << QStringList{} << false << ""
-            << QStringList{"Biztonságos (TLS) kapcsolat nem jött létre", "Biztonságos (TLS) kapcsolat nem jött létre"};
+            << "" << QStringList{} << false << "" << QStringList{} << "Biztonságos (TLS) kapcsolat nem jött létre";
     }
 
     void send()
@@ -187,9 +195,7 @@ private slots:
         QFETCH(bool, transaction);
         QFETCH(QString, resultMessage);
         QFETCH(QStringList, shown);
-        WorkDir dir;
-        prepare(dir, credentials);
-        shell::globals().silent_mode = silent;
+        QFETCH(QString, problem);
         if (faultAt >= 0)
             authority->setFault(Operation(faultAt), Fault(fault));
         if (fault == int(Fault::Silent))
@@ -204,36 +210,47 @@ private slots:
         } else if (server == QLatin1String("untrusted")) {
             qputenv("SZAMLAZO_NAV_CAFILE", authority->otherCaFile().toUtf8());
         }
-        const int before = authority->received().size();
 
-        QCOMPARE(shell::nav_online_bekuldes(QStringLiteral("2019-00001"), QStringLiteral("BSZ"), QString()), result);
+        // the same with every optional element of the replies and without any
+        for (const Shape shape : {Shape::Full, Shape::Minimal}) {
+            const bool minimal = shape == Shape::Minimal;
+            authority->setReplyShape(shape);
+            ui::Dialogs::clearShown();
+            WorkDir dir;
+            prepare(dir, credentials);
+            shell::globals().silent_mode = silent;
+            const int before = authority->received().size();
 
-        const QList<StandinAuthority::Received> got = authority->received().mid(before);
-        QCOMPARE(got.size(), answers.size());
-        for (int i = 0; i < got.size(); ++i) {
-            if (answers.at(i) == QLatin1String("refused"))
-                QVERIFY(got.at(i).verdict != QLatin1String("OK"));
-            else
-                QCOMPARE(got.at(i).verdict, answers.at(i));
+            QCOMPARE(shell::nav_online_bekuldes(QStringLiteral("2019-00001"), QStringLiteral("BSZ"), QString()), result);
+
+            const QList<StandinAuthority::Received> got = authority->received().mid(before);
+            QStringList verdicts;
+            for (const auto& r : got) {
+                verdicts << r.verdict;
+                // every request that went out passes the authority's schema
+                QVERIFY2(r.schemaValid, qPrintable(r.path));
+            }
+            QCOMPARE(verdicts, answers);
+
+            QCOMPARE(rowText(dir, QStringLiteral("szamla_valid")), QStringLiteral("Valid"));
+            QCOMPARE(rowText(dir, QStringLiteral("lezaras_idopontja")), QStringLiteral("2019.04.29. 10:05:09"));
+            QCOMPARE(rowText(dir, QStringLiteral("result_kod")), result);
+            QCOMPARE(rowText(dir, QStringLiteral("result_message")), resultMessage);
+            QCOMPARE(!rowText(dir, QStringLiteral("tranzakction_id")).isEmpty(), transaction);
+            if (transaction)
+                QCOMPARE(rowText(dir, QStringLiteral("tranzakction_id")), authority->lastTransactionId());
+            QCOMPARE(shell::lastSendReport().submitted, transaction);
+            // an error answer without its optional code and message names only its result
+            const QString expected = minimal ? problem.section(QStringLiteral(" - "), 0, 0) : problem;
+            const QString told = shell::lastSendReport().problem;
+            QVERIFY2(expected.isEmpty() ? told.isEmpty() : told.startsWith(expected), qPrintable(told));
+
+            const QStringList seen = ui::Dialogs::shown();
+            QCOMPARE(seen.size(), shown.size());
+            for (int i = 0; i < shown.size(); ++i)
+                QVERIFY2(seen.at(i).startsWith(shown.at(i)), qPrintable(seen.at(i)));
+            QVERIFY(!box->isVisible());
         }
-        // what this client writes passes the authority's schema, apart from the refusals it is built to provoke
-        if (credentials == QLatin1String("right") && faultAt != int(Operation::TokenExchange))
-            for (const auto& r : got)
-                QVERIFY(r.schemaValid);
-
-        QCOMPARE(rowText(dir, QStringLiteral("szamla_valid")), QStringLiteral("Valid"));
-        QCOMPARE(rowText(dir, QStringLiteral("lezaras_idopontja")), QStringLiteral("2019.04.29. 10:05:09"));
-        QCOMPARE(rowText(dir, QStringLiteral("result_kod")), result);
-        QCOMPARE(rowText(dir, QStringLiteral("result_message")), resultMessage);
-        QCOMPARE(!rowText(dir, QStringLiteral("tranzakction_id")).isEmpty(), transaction);
-        if (transaction)
-            QCOMPARE(rowText(dir, QStringLiteral("tranzakction_id")), authority->lastTransactionId());
-
-        const QStringList seen = ui::Dialogs::shown();
-        QCOMPARE(seen.size(), shown.size());
-        for (int i = 0; i < shown.size(); ++i)
-            QVERIFY2(seen.at(i).startsWith(shown.at(i)), qPrintable(seen.at(i)));
-        QVERIFY(!box->isVisible());
     }
 
     // The accepted report in detail: every step stored in the row, every file in the work folder,
@@ -268,7 +285,7 @@ private slots:
             const QByteArray content = readAll(path);
             QVERIFY2(!content.contains(user.password.toUtf8()) && !content.contains(user.signKey.toUtf8()), name);
         }
-        // the stored replies are the XML writer's rendering
+        // the replies are kept as the authority sent them
         QVERIFY(readAll(folder + QStringLiteral("handshake.xml")).startsWith("<?xml"));
         QVERIFY(readAll(folder + QStringLiteral("queryinvoicestatus_reply.xml")).contains("<invoiceStatus>DONE</invoiceStatus>"));
         QVERIFY(ui::Dialogs::shown().isEmpty());

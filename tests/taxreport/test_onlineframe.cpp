@@ -5,6 +5,7 @@
 #include "db/dataset.h"
 #include "shell/globals.h"
 #include "taxreport/onlineengine.h"
+#include "taxreport/replyreader.h"
 #include "ui/dialogs.h"
 #include "ui/texts.h"
 
@@ -357,6 +358,134 @@ private slots:
         QCOMPARE(decoded.size(), 48);           // the padding block is not decrypted
         QCOMPARE(decoded == plain, same);
         QCOMPARE(OnlineEngine::decodeToken(encoded, key), decoded);
+    }
+
+    // What the authority's token must be before a submission may carry it.
+    void tokenCheck_data()
+    {
+        QTest::addColumn<QString>("encoded");
+        QTest::addColumn<QByteArray>("key");
+        QTest::addColumn<QString>("problem");       // empty: decodes to the plain token
+        const QByteArray plain = "0f3a9c21-7KQ2M9XH4PZ8WN6RT3VB5LC7DJ2FG9HS4AE6TUY";
+        const QByteArray key = "1234567890ABCDEF";
+        const QString good = QString::fromLatin1(standinEncryptToken(plain, key).toBase64());
+        QTest::newRow("the authority's token") << good << key << "";
+        QTest::newRow("folded over lines") << good.left(40) + QStringLiteral("\n  ") + good.mid(40) << key << "";
+        QTest::newRow("another exchange key") << good << QByteArray("FEDCBA0987654321")
+                                              << "A NAV által küldött cseretoken nem fejthetõ vissza a tárolt XML cserekulccsal.";
+        QTest::newRow("exchange key of 15 characters") << good << QByteArray("1234567890ABCDE")
+            << "Az XML cserekulcs 15 karakter hosszú, nem 16: a cseretoken nem fejthetõ vissza.";
+        QTest::newRow("not base64") << good.left(80) + QStringLiteral("!*?#====") << key
+                                    << "A NAV által küldött cseretoken nem base64 kódolású.";
+        QTest::newRow("48 bytes, no padding block") << QString::fromLatin1(standinEncryptToken(plain, key).left(48).toBase64()) << key
+            << "A NAV által küldött cseretoken hossza 48 bájt, nem a várt 64.";
+        QTest::newRow("empty") << QString() << key << "A NAV válaszában nincs cseretoken.";
+        QTest::newRow("not printable inside") << QString::fromLatin1(standinEncryptToken(QByteArray(47, 'a') + '\x01', key).toBase64())
+            << key << "A NAV által küldött cseretoken nem fejthetõ vissza a tárolt XML cserekulccsal.";
+    }
+
+    void tokenCheck()
+    {
+        QFETCH(QString, encoded);
+        QFETCH(QByteArray, key);
+        QFETCH(QString, problem);
+        QByteArray plain;
+        QString why;
+        QCOMPARE(OnlineEngine::decodeExchangeToken(encoded, key, &plain, &why), problem.isEmpty());
+        QCOMPARE(why, problem);
+        QCOMPARE(plain.isEmpty(), !problem.isEmpty());
+        if (problem.isEmpty())
+            QCOMPARE(plain, QByteArray("0f3a9c21-7KQ2M9XH4PZ8WN6RT3VB5LC7DJ2FG9HS4AE6TUY"));
+    }
+
+    // A reply reads the same in any prefix, with or without the optional blocks and with any
+    // indentation; what no reply of the authority can be is refused before it costs anything.
+    void replyReading_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<bool>("read");
+        QTest::addColumn<QString>("token");         // encodedExchangeToken, or the problem
+        const QByteArray ns = "http://schemas.nav.gov.hu/OSA/1.0/api";
+        const QByteArray head = "<header><requestId>RIA902716908050</requestId><timestamp>2019-04-29T08:05:09.000Z</timestamp>"
+                                "<requestVersion>1.1</requestVersion></header><result><funcCode>OK</funcCode></result>";
+        const QByteArray tail = "<encodedExchangeToken>QUJD</encodedExchangeToken>"
+                                "<tokenValidityFrom>2019-04-29T10:05:09.490+02:00</tokenValidityFrom>"
+                                "<tokenValidityTo>2019-04-29T10:10:09.490+02:00</tokenValidityTo>";
+        const QByteArray software = "<software><softwareId>STANDIN-AUTHORITY1</softwareId></software>";
+        QTest::newRow("with the software block") << "<TokenExchangeResponse xmlns=\"" + ns + "\">" + head + software + tail
+                + "</TokenExchangeResponse>" << true << "QUJD";
+        QTest::newRow("without the software block") << "<TokenExchangeResponse xmlns=\"" + ns + "\">" + head + tail
+                + "</TokenExchangeResponse>" << true << "QUJD";
+        QByteArray prefixed = "<?xml version=\"1.0\"?>\n<ns2:TokenExchangeResponse xmlns:ns2=\"" + ns + "\">\n  " + head + "\n  "
+            + software + "\n  " + tail + "\n</ns2:TokenExchangeResponse>\n";
+        for (const char* name : {"header", "requestId", "timestamp", "requestVersion", "result", "funcCode", "software",
+                                 "softwareId", "encodedExchangeToken", "tokenValidityFrom", "tokenValidityTo"}) {
+            prefixed.replace("<" + QByteArray(name) + ">", "<ns2:" + QByteArray(name) + ">");
+            prefixed.replace("</" + QByteArray(name) + ">", "</ns2:" + QByteArray(name) + ">");
+        }
+        prefixed.replace(">QUJD<", ">\n    QUJD\n  <");
+        QTest::newRow("prefixed, indented") << prefixed << true << "QUJD";
+        QTest::newRow("an element of another namespace is not the token")
+            << "<TokenExchangeResponse xmlns=\"" + ns + "\" xmlns:x=\"urn:other\">" + head
+                   + "<x:encodedExchangeToken>WFla</x:encodedExchangeToken>" + tail + "</TokenExchangeResponse>"
+            << true << "QUJD";
+        QTest::newRow("root outside the namespace") << "<TokenExchangeResponse>" + head + tail + "</TokenExchangeResponse>" << false
+            << "A NAV válasza nem a várt szerkezetű: a gyökérelem (TokenExchangeResponse) nem a NAV névterében van.";
+        QTest::newRow("another reply") << "<ManageInvoiceResponse xmlns=\"" + ns + "\">" + head + "</ManageInvoiceResponse>" << false
+            << "A NAV válasza nem a várt szerkezetű: a gyökérelem ManageInvoiceResponse, nem TokenExchangeResponse.";
+        QByteArray deep = "<TokenExchangeResponse xmlns=\"" + ns + "\">";
+        for (int i = 0; i < 200000; ++i)
+            deep += "<a>";
+        QTest::newRow("nested 200 000 deep, unclosed") << deep << false
+            << "A NAV válasza nem a várt szerkezetű: 32 szintnél mélyebben egymásba ágyazott.";
+        QTest::newRow("a document type with entities")
+            << "<!DOCTYPE r [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">]>"
+               "<TokenExchangeResponse xmlns=\"" + ns + "\">&b;</TokenExchangeResponse>"
+            << false << "A NAV válasza nem a várt szerkezetű: dokumentumtípus-deklarációt tartalmaz.";
+        QTest::newRow("larger than the limit") << "<TokenExchangeResponse xmlns=\"" + ns + "\">" + QByteArray(5 * 1024 * 1024, ' ')
+                + "</TokenExchangeResponse>" << false << "A NAV válasza nem a várt szerkezetű: nagyobb, mint 4194304 bájt.";
+        QTest::newRow("not XML") << QByteArray("Service temporarily unavailable") << false
+                                 << "A NAV válasza nem XML (1. sor, 1. oszlop): Start tag expected.";
+        QTest::newRow("empty") << QByteArray() << false << "A NAV válasza nem XML (1. sor, 0. oszlop): Premature end of document.";
+    }
+
+    // What a message shows of a server's text: one line of plain text, readable in length.
+    void excerpt_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("short, lines joined") << QByteArray("<h1>Hiba</h1>\r\n\t<p>Próbálja\n újra</p>\n")
+                                            << "<h1>Hiba</h1> <p>Próbálja újra</p>";
+        QTest::newRow("long, cut") << QByteArray(1000, 'x') << QString(300, QLatin1Char('x')) + QStringLiteral(" ...");
+        QTest::newRow("control characters") << QByteArray("a\x01\x02" "b\x7f") << "a b";
+        QTest::newRow("not cut inside a character") << QByteArray(299, 'x') + QByteArray("\xF0\x9F\x98\x80") + QByteArray(10, 'y')
+            << QString(299, QLatin1Char('x')) + QStringLiteral(" ...");
+        QTest::newRow("huge") << QByteArray(8 * 1024 * 1024, 'z') << QString(300, QLatin1Char('z')) + QStringLiteral(" ...");
+    }
+
+    void excerpt()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, shown);
+        QCOMPARE(taxreport::ReplyReader::excerpt(body), shown);
+    }
+
+    void replyReading()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(bool, read);
+        QFETCH(QString, token);
+        taxreport::ReplyReader r;
+        QCOMPARE(r.read(reply, {QStringLiteral("TokenExchangeResponse")}), read);
+        if (!read) {
+            QCOMPARE(r.problem(), token);
+            return;
+        }
+        QCOMPARE(r.value(QStringLiteral("result/funcCode")), QStringLiteral("OK"));
+        QCOMPARE(r.value(QStringLiteral("encodedExchangeToken")), token);
+        QCOMPARE(r.value(QStringLiteral("tokenValidityFrom")), QStringLiteral("2019-04-29T10:05:09.490+02:00"));
+        QCOMPARE(r.value(QStringLiteral("tokenValidityTo")), QStringLiteral("2019-04-29T10:10:09.490+02:00"));
+        QCOMPARE(r.resultSummary(), QStringLiteral("OK"));
     }
 };
 

@@ -4,6 +4,7 @@
 
 #include "db/dataset.h"
 #include "db/navigator.h"
+#include "net/https.h"
 #include "shell/globals.h"
 #include "shell/navonline.h"
 #include "shell/registry.h"
@@ -78,34 +79,55 @@ private slots:
         for (Operation op : {Operation::TokenExchange, Operation::QueryTaxpayer})
             authority->setFault(op, Fault::None);
         authority->setInvoiceStatus(QString());
+        authority->setReplyShape(StandinAuthority::ReplyShape::Full);
+        net::setTimeout(60000);
     }
 
     void cleanupTestCase() { authority.reset(); }
 
-    // The connection test, by what is stored, what is typed and how the authority answers.
+    // The connection test, by what is stored, what is typed and how the authority answers: the
+    // green tick only for an accepted exchange whose token decodes with the exchange key.
     void connectionTest_data()
     {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<int>("fault");
+        QTest::addColumn<int>("shape");
         QTest::addColumn<QString>("server");
         QTest::addColumn<int>("picture");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<bool>("resultFile");
         const int none = int(Fault::None);
+        const int full = int(StandinAuthority::ReplyShape::Full);
 
-        QTest::newRow("stored user: OK") << "right" << "" << none << "running" << 0 << "" << true;
-        QTest::newRow("typed password, not saved: OK") << "wrong password" << "right password" << none << "running"
+        QTest::newRow("stored user: OK") << "right" << "" << none << full << "running" << 0 << "" << true;
+        QTest::newRow("reply without any optional element: OK") << "right" << "" << none
+            << int(StandinAuthority::ReplyShape::Minimal) << "running" << 0 << "" << true;
+        QTest::newRow("reply with a prefix and extra whitespace: OK") << "right" << "" << none
+            << int(StandinAuthority::ReplyShape::Prefixed) << "running" << 0 << "" << true;
+        QTest::newRow("typed password, not saved: OK") << "wrong password" << "right password" << none << full << "running"
             << 0 << "" << true;
-        QTest::newRow("typed wrong password over the stored one") << "right" << "wrong password" << none << "running"
-            << 2 << "Sikertelen kapcsolódás: \r400 Bad Request <?xml" << false;
-        QTest::newRow("error status") << "right" << "" << int(Fault::ErrorStatus) << "running"
-            << 2 << "Sikertelen kapcsolódás: \r500 Internal Server Error <?xml" << false;
-        QTest::newRow("reply without OK") << "right" << "" << int(Fault::NotXml) << "running"
-            << 2 << "A NAV válasza nem értelmezhető" << true;
-        QTest::newRow("no connection: picture unchanged") << "right" << "" << none << "stopped"
+        QTest::newRow("typed wrong password over the stored one") << "right" << "wrong password" << none << full << "running"
+            << 2 << "Sikertelen kapcsolódás: \r400 Bad Request ERROR - INVALID_SECURITY_USER" << true;
+        QTest::newRow("stored exchange key does not decode the token") << "wrong exchange key" << "" << none << full << "running"
+            << 2 << "A NAV által küldött cseretoken nem fejthetõ vissza a tárolt XML cserekulccsal." << true;
+        QTest::newRow("error status") << "right" << "" << int(Fault::ErrorStatus) << full << "running"
+            << 2 << "Sikertelen kapcsolódás: \r500 Internal Server Error ERROR - OPERATION_FAILED - Átmeneti hiba" << true;
+        QTest::newRow("HTML page") << "right" << "" << int(Fault::HtmlPage) << full << "running"
+            << 2 << "Sikertelen kapcsolódás: \r503 Service Unavailable <!DOCTYPE html> <html>" << true;
+        QTest::newRow("reply not XML") << "right" << "" << int(Fault::NotXml) << full << "running"
+            << 2 << "A NAV válasza nem XML" << true;
+        QTest::newRow("reply nested 100 000 deep") << "right" << "" << int(Fault::DeepNesting) << full << "running"
+            << 2 << "A NAV válasza nem a várt szerkezetű: 32 szintnél mélyebben egymásba ágyazott." << true;
+        QTest::newRow("reply past the size limit") << "right" << "" << int(Fault::Oversized) << full << "running"
+            << 2 << "A szerver (127.0.0.1) válasza nagyobb, mint 4194304 bájt: az olvasása megszakadt." << true;
+        QTest::newRow("silent server: picture unchanged") << "right" << "" << int(Fault::Silent) << full << "running"
+            << 1 << "Időtúllépés" << false;
+        QTest::newRow("no connection: picture unchanged") << "right" << "" << none << full << "stopped"
             << 1 << "A kapcsolat nem jött létre" << false;
-        QTest::newRow("no xml_most folder yet: made, OK") << "right" << "" << none << "no folder" << 0 << "" << true;
+        QTest::newRow("certificate not trusted: picture unchanged") << "right" << "" << none << full << "untrusted"
+            << 1 << "Biztonságos (TLS) kapcsolat nem jött létre" << false;
+        QTest::newRow("no xml_most folder yet: made, OK") << "right" << "" << none << full << "no folder" << 0 << "" << true;
     }
 
     void connectionTest()
@@ -113,6 +135,7 @@ private slots:
         QFETCH(QString, stored);
         QFETCH(QString, typed);
         QFETCH(int, fault);
+        QFETCH(int, shape);
         QFETCH(QString, server);
         QFETCH(int, picture);
         QFETCH(QString, shown);
@@ -122,15 +145,23 @@ private slots:
         StandinAuthority::TechnicalUser saved = user;
         if (stored == QLatin1String("wrong password"))
             saved.password = QStringLiteral("rossz-jelszo");
+        else if (stored == QLatin1String("wrong exchange key"))
+            saved.exchangeKey = QStringLiteral("0000000000000000");
         fixtures::insertTechnicalUser(dir, saved);
+        // a folder made by anything else, readable by all: the test makes it owner-only
         if (server != QLatin1String("no folder"))
-            QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("xml_most")));
+            QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("xml_most"), QFileDevice::Permissions(0x7755)));
         authority->setFault(Operation::TokenExchange, Fault(fault));
+        authority->setReplyShape(StandinAuthority::ReplyShape(shape));
+        if (fault == int(Fault::Silent))
+            net::setTimeout(700);
         StandinAuthority closed;
         if (server == QLatin1String("stopped")) {
             QVERIFY(closed.start());
             closed.stop();
             qputenv("SZAMLAZO_NAV_URL", closed.url().toUtf8());
+        } else if (server == QLatin1String("untrusted")) {
+            qputenv("SZAMLAZO_NAV_CAFILE", authority->otherCaFile().toUtf8());
         }
         const QString before = techUser(dir);
 
@@ -152,6 +183,12 @@ private slots:
         QCOMPARE(child<QPlainTextEdit>(&w, "m_tokenexchange")->toPlainText() == QLatin1String("OK"), picture == 0);
         // the test never stores what was typed
         QCOMPARE(techUser(dir), before);
+        QCOMPARE(QFile::permissions(dir.file(QStringLiteral("xml_most"))) & 0x0777, QFileDevice::Permissions(0x0700));
+        // the reply is kept as received, never more than the limit
+        if (resultFile) {
+            QVERIFY(QFileInfo(result).size() <= net::bodyLimit());
+            QVERIFY(!(QFile::permissions(result) & 0x0077));
+        }
 
         const auto got = authority->received().mid(received);
         if (server == QLatin1String("running") || server == QLatin1String("no folder")) {
@@ -262,7 +299,8 @@ private slots:
         QTest::addColumn<bool>("stored");
         QTest::newRow("answer shown and stored") << int(Fault::None) << false << "<?xml" << true;
         QTest::newRow("silent mode: stored only") << int(Fault::None) << true << "" << true;
-        QTest::newRow("error status") << int(Fault::ErrorStatus) << false << "500 Internal Server Error <?xml" << false;
+        QTest::newRow("error status: its reply kept") << int(Fault::ErrorStatus) << false
+            << "500 Internal Server Error ERROR - OPERATION_FAILED" << true;
         QTest::newRow("not XML: written as received") << int(Fault::NotXml) << false << "A NAV válasza nem XML" << true;
     }
 

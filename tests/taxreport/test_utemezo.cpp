@@ -12,6 +12,8 @@
 #include "ui/texts.h"
 
 #include <QLabel>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QSlider>
 #include <QTimer>
 #include <QtTest>
@@ -227,12 +229,54 @@ private slots:
         QCOMPARE(child<QLabel>(&w, "L_processing")->text(), QStringLiteral("Jelenleg nincs beküldési tevékenység."));
         QVERIFY(w.Timer1->isActive());
 
-        // an error ends the visit with the error dialog and leaves the timer stopped
+        // an error ends the visit with the error dialog; the next visit comes as usual and the
+        // same error is not shown again, only kept in the window with its time
         dir.exec(QStringLiteral("ALTER TABLE nav_online_szamlak RENAME TO elveszett"));
         w.Timer1Timer();
         QCOMPARE(ui::Dialogs::shown().size(), 1);
-        QVERIFY(!w.Timer1->isActive());
+        QVERIFY(w.Timer1->isActive());
         QVERIFY(!shell::globals().send_semaphore);
+        QVERIFY(w.lastError().startsWith(QStringLiteral("Utolsó hiba (2019.04.29 10:05:09): ")));
+        QVERIFY(w.lastError().contains(ui::Dialogs::shown().first()));
+        ui::Dialogs::clearShown();
+        w.Timer1Timer();
+        QVERIFY(ui::Dialogs::shown().isEmpty());
+        QVERIFY(w.Timer1->isActive());
+    }
+
+    // A visit that fails, then one that succeeds: the report is retried and sent.
+    void failedThenSent()
+    {
+        WorkDir dir;
+        prepare(dir, QStringLiteral("new"));
+        dir.exec(QStringLiteral("UPDATE nav_online_szamlak SET szamlalo = 9"));
+        Tnavonline_utemezo w;
+        w.exchangePauseMs = 0;
+        // a locked moment: another connection holds the write lock
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("locker"));
+        other.setDatabaseName(dir.file(QStringLiteral("szamla_fp_5_0_0_2018_utf8.db")));
+        other.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+        QVERIFY(other.open());
+        QSqlQuery lock(other);
+        QVERIFY(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        w.Timer1Timer();
+        QCOMPARE(ui::Dialogs::shown().size(), 1);
+        QVERIFY(w.Timer1->isActive());
+        QVERIFY(!w.lastError().isEmpty());
+        QVERIFY(lock.exec(QStringLiteral("ROLLBACK")));
+        lock = QSqlQuery();
+        other.close();
+        other = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("locker"));
+
+        // the counter was not raised by the failed visit: the next one is the tenth
+        ui::Dialogs::clearShown();
+        const int before = authority->received().size();
+        w.Timer1Timer();
+        QCOMPARE(operationsSince(*authority, before), (QList<int>{int(Operation::TokenExchange), int(Operation::ManageInvoice)}));
+        QCOMPARE(rowText(dir, kKey, QStringLiteral("tranzakction_id")), authority->lastTransactionId());
+        QVERIFY(ui::Dialogs::shown().isEmpty());
+        QVERIFY(w.Timer1->isActive());
     }
 
     void registered()

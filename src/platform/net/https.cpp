@@ -1,23 +1,32 @@
 #include "https.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslError>
 #include <QStringList>
+#include <QThread>
 #include <QTimer>
 
 #include <atomic>
+#include <memory>
 
 namespace net {
 
 namespace {
 
 std::atomic<int> g_timeoutMs{60000};
+constexpr qint64 kDefaultBodyLimit = 4 * 1024 * 1024;
+std::atomic<qint64> g_bodyLimit{kDefaultBodyLimit};
 
 QString failureText(QNetworkReply::NetworkError code, const QString& host, const QString& detail)
 {
@@ -42,6 +51,32 @@ QString failureText(QNetworkReply::NetworkError code, const QString& host, const
     return detail.isEmpty() ? text : text + QStringLiteral(" (") + detail + QLatin1Char(')');
 }
 
+// The system's trusted certificates, read once: reading them costs more than a whole request.
+QList<QSslCertificate> systemCertificates()
+{
+    static const QList<QSslCertificate> list = QSslConfiguration::systemCaCertificates();
+    return list;
+}
+
+// The certificates of a PEM file, read again only when the file changes.
+QList<QSslCertificate> certificatesOf(const QString& path)
+{
+    static QMutex mutex;
+    static QString cachedPath;
+    static QDateTime cachedTime;
+    static qint64 cachedSize = -1;
+    static QList<QSslCertificate> cached;
+    const QFileInfo info(path);
+    QMutexLocker lock(&mutex);
+    if (path != cachedPath || info.lastModified() != cachedTime || info.size() != cachedSize || cached.isEmpty()) {
+        cached = QSslCertificate::fromPath(path, QSsl::Pem);
+        cachedPath = path;
+        cachedTime = info.lastModified();
+        cachedSize = info.size();
+    }
+    return cached;
+}
+
 } // namespace
 
 void setTimeout(int ms)
@@ -52,6 +87,16 @@ void setTimeout(int ms)
 int timeout()
 {
     return g_timeoutMs;
+}
+
+void setBodyLimit(qint64 bytes)
+{
+    g_bodyLimit = bytes > 0 ? bytes : kDefaultBodyLimit;
+}
+
+qint64 bodyLimit()
+{
+    return g_bodyLimit;
 }
 
 QUrl effectiveUrl(const QUrl& url)
@@ -82,10 +127,10 @@ Reply post(const QUrl& url, const QByteArray& body, const Headers& headers)
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     tls.setProtocol(QSsl::TlsV1_2OrLater);
     tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    QList<QSslCertificate> trusted = QSslConfiguration::systemCaCertificates();
+    QList<QSslCertificate> trusted = systemCertificates();
     const QString caFile = qEnvironmentVariable("SZAMLAZO_NAV_CAFILE").trimmed();
     if (!caFile.isEmpty()) {
-        const QList<QSslCertificate> extra = QSslCertificate::fromPath(caFile, QSsl::Pem);
+        const QList<QSslCertificate> extra = certificatesOf(caFile);
         if (extra.isEmpty()) {
             reply.error = QStringLiteral("A megbízható tanúsítványok fájlja nem olvasható: %1").arg(caFile);
             return reply;
@@ -99,17 +144,53 @@ Reply post(const QUrl& url, const QByteArray& body, const Headers& headers)
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    // no cookie goes from one request to the next
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     for (const auto& [name, value] : headers)
         request.setRawHeader(name, value);
 
-    // One manager per request: no connection or TLS session is carried over to the next one.
-    QNetworkAccessManager manager;
-    QNetworkReply* pending = manager.post(request, body);
+    // One manager for the thread, its connections dropped after each request: nothing is carried
+    // over to the next one but the manager's own set-up.
+    static thread_local QPointer<QNetworkAccessManager> shared;
+    std::unique_ptr<QNetworkAccessManager> local;
+    if (!shared && QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
+        shared = new QNetworkAccessManager(QCoreApplication::instance());
+    QNetworkAccessManager* manager = shared;
+    if (!manager) {
+        local = std::make_unique<QNetworkAccessManager>();
+        manager = local.get();
+    }
+    QNetworkReply* pending = manager->post(request, body);
+    // nothing much past the limit is buffered while it is read
+    pending->setReadBufferSize(bodyLimit() + 1);
     QStringList tlsProblems;
     QObject::connect(pending, &QNetworkReply::sslErrors, pending, [&tlsProblems](const QList<QSslError>& errors) {
         for (const QSslError& e : errors)
             tlsProblems << e.errorString();
     });
+
+    // the body is taken as it arrives, and no further than the limit
+    const qint64 limit = bodyLimit();
+    bool tooLarge = false;
+    QByteArray received;
+    const auto take = [&] {
+        if (tooLarge)
+            return;
+        const QVariant announced = pending->header(QNetworkRequest::ContentLengthHeader);
+        if (announced.isValid() && announced.toLongLong() > limit)
+            tooLarge = true;
+        else
+            received += pending->read(limit + 1 - received.size());
+        if (received.size() > limit)
+            tooLarge = true;
+        if (tooLarge) {
+            received.truncate(limit);
+            pending->abort();
+        }
+    };
+    QObject::connect(pending, &QNetworkReply::metaDataChanged, pending, take);
+    QObject::connect(pending, &QNetworkReply::readyRead, pending, take);
 
     QEventLoop loop;
     QTimer timer;
@@ -124,10 +205,16 @@ Reply post(const QUrl& url, const QByteArray& body, const Headers& headers)
     if (!pending->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     timer.stop();
+    if (!timedOut)
+        take();
 
     const QString host = target.host();
     reply.status = pending->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (timedOut) {
+    if (tooLarge) {
+        reply.tooLarge = true;
+        reply.body = received;
+        reply.error = QStringLiteral("A szerver (%1) válasza nagyobb, mint %2 bájt: az olvasása megszakadt.").arg(host).arg(limit);
+    } else if (timedOut) {
         reply.error = QStringLiteral("Időtúllépés: a szerver (%1) %2 másodpercen belül nem válaszolt.")
                           .arg(host)
                           .arg((timeout() + 999) / 1000);
@@ -136,7 +223,7 @@ Reply post(const QUrl& url, const QByteArray& body, const Headers& headers)
         reply.outcome = Reply::Outcome::HttpError;
         reply.statusText = QStringLiteral("%1 %2").arg(reply.status).arg(
             pending->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
-        reply.body = pending->readAll();
+        reply.body = received;
     } else if (pending->error() != QNetworkReply::NoError || reply.status == 0) {
         const QString detail = tlsProblems.isEmpty() ? pending->errorString() : tlsProblems.join(QStringLiteral("; "));
         reply.error = failureText(pending->error(), host, detail);
@@ -145,9 +232,10 @@ Reply post(const QUrl& url, const QByteArray& body, const Headers& headers)
         reply.outcome = Reply::Outcome::Ok;
         reply.statusText = QStringLiteral("%1 %2").arg(reply.status).arg(
             pending->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
-        reply.body = pending->readAll();
+        reply.body = received;
     }
     delete pending;
+    manager->clearConnectionCache();
     return reply;
 }
 

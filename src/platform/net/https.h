@@ -17,6 +17,7 @@ struct Reply {
     QString statusText;         // "500 Internal Server Error"
     QByteArray body;            // the reply body, also of an error status
     QString error;              // why it failed (Failed only), in Hungarian
+    bool tooLarge = false;      // the body passed bodyLimit(): reading stopped there (Failed)
 
     bool ok() const { return outcome == Outcome::Ok; }
 };
@@ -34,6 +35,10 @@ QUrl effectiveUrl(const QUrl& url);
 // The time-out of one request in milliseconds (60 000 unless changed).
 void setTimeout(int ms);
 int timeout();
+
+// The longest reply body read, in bytes (4 MB unless changed): reading stops past it.
+void setBodyLimit(qint64 bytes);
+qint64 bodyLimit();
 
 inline constexpr char kTestHost[] = "api-test.onlineszamla.nav.gov.hu";
 inline constexpr char kProductionHost[] = "api.onlineszamla.nav.gov.hu";

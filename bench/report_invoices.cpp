@@ -1,0 +1,117 @@
+// report-invoices DIR --count N: N forint invoices closed and reported online, each with its token
+// exchange, submission and status query, against the stand-in authority on 127.0.0.1 (its own
+// schema checks off), without the pause before the status query: the cost of the program's own
+// work per report.
+
+#include "commands.h"
+
+#include "support/online_fixtures.h"
+#include "support/standin_authority.h"
+
+#include "db/connection.h"
+#include "db/dataset.h"
+#include "invoicing/invoiceclosing.h"
+#include "shell/globals.h"
+#include "shell/navonline.h"
+#include "taxreport/registerwindows.h"
+#include "ui/dialogs.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QSqlQuery>
+
+#include <cstdio>
+
+namespace {
+
+int runReportInvoices(const QStringList& args)
+{
+    QString dir;
+    int count = -1;
+    for (int i = 0; i < args.size(); ++i) {
+        if (args.at(i) == QLatin1String("--count") && i + 1 < args.size())
+            count = args.at(++i).toInt();
+        else if (dir.isEmpty())
+            dir = args.at(i);
+    }
+    if (dir.isEmpty() || count <= 0) {
+        std::fprintf(stderr, "usage: szamlazo-bench report-invoices DIR --count N\n");
+        return 2;
+    }
+    if (!bench::enterWorkDir(dir))
+        return 1;
+    if (QFileInfo::exists(QStringLiteral("xmlchk_nincs.sh"))) {
+        std::fprintf(stderr, "report-invoices: %s/xmlchk_nincs.sh switches the schema check on; remove it first\n", qPrintable(dir));
+        return 1;
+    }
+
+    StandinAuthority authority;
+    authority.setSchemaCheck(false);
+    if (!authority.start()) {
+        std::fprintf(stderr, "report-invoices: the stand-in authority does not start: %s\n", qPrintable(authority.lastError()));
+        return 1;
+    }
+    qputenv("SZAMLAZO_NAV_URL", authority.url().toUtf8());
+    qputenv("SZAMLAZO_NAV_CAFILE", authority.caFile().toUtf8());
+    fixtures::setIssuer();
+    auto& g = shell::globals();
+    // every chosen invoice is reported, whatever its VAT and date
+    g.online_vat_threshold = 0;
+    g.online_reporting_start = QDate(2000, 1, 1);
+    taxreport::registerWindows();
+    shell::setSendPause(0);
+
+    // the latest N forint invoices with items, reopened; the stand-in's technical user stored
+    QStringList numbers;
+    QSqlQuery q = db::Connection::query(
+        QStringLiteral("SELECT KOD FROM mszkifej WHERE KOD IN (SELECT KOD FROM mktet) ORDER BY KOD DESC LIMIT ?"), {count});
+    while (q.next())
+        numbers << q.value(0).toString();
+    if (numbers.isEmpty()) {
+        std::fprintf(stderr, "report-invoices: no forint invoice with items\n");
+        return 1;
+    }
+    {
+        db::Transaction transaction;
+        for (const QString& number : numbers)
+            db::Connection::exec(QStringLiteral("UPDATE mszkifej SET LEZARVA = '', nav_status = '', siker_bek = NULL WHERE KOD = ?"),
+                                 {number});
+        const StandinAuthority::TechnicalUser user = authority.technicalUser();
+        db::Connection::exec(QStringLiteral("DELETE FROM nav_tech_user"));
+        db::Connection::exec(QStringLiteral("INSERT INTO nav_tech_user (techn_user_name, techn_user_password, techn_user_signkey, "
+                                            "techn_user_changekey) VALUES (?, ?, ?, ?)"),
+                             {user.login, user.password, user.signKey, user.exchangeKey});
+        transaction.commit();
+    }
+
+    db::Dataset header(QStringLiteral("mszkifej"));
+    header.setOrder(QStringLiteral("KOD"));
+    header.open();
+    int reported = 0;
+    QElapsedTimer timer;
+    timer.start();
+    for (const QString& number : numbers) {
+        if (!header.locateExact(QStringLiteral("KOD"), number))
+            continue;
+        ui::Dialogs::script({true});        // "Biztos hogy a számla lezárható ?"
+        invoicing::closeInvoice(header, shell::Series::Forint);
+    }
+    const qint64 elapsed = std::max<qint64>(timer.elapsed(), 1);
+    ui::Dialogs::unscript();
+    for (const QString& number : numbers)
+        if (db::Connection::query(QStringLiteral("SELECT 1 FROM mszkifej WHERE KOD = ? AND LEZARVA = 'L' AND nav_status = 'Beküldve,OK'"),
+                                  {number}).next())
+            ++reported;
+
+    const int requests = int(authority.received().size());
+    std::printf("report-invoices: %lld invoices closed and reported (%d requests to the stand-in on 127.0.0.1) in %lld ms; "
+                "%d accepted as Beküldve,OK\n",
+                qlonglong(numbers.size()), requests, elapsed, reported);
+    std::printf("%.1f invoices/s\n", numbers.size() * 1000.0 / double(elapsed));
+    std::printf("target: >= 20 invoices/s\n");
+    return reported == numbers.size() ? 0 : 1;
+}
+
+const bool registered = bench::registerCommand("report-invoices", "DIR --count N", runReportInvoices);
+
+} // namespace
