@@ -57,6 +57,7 @@ Tfomenu::Tfomenu(QWidget* parent)
     fomenu = this;
     buildMenu();
     bindCommands();
+    createMessageStrip();
     FormCreate();
 }
 
