@@ -1,11 +1,15 @@
 #include "legacyimport.h"
 
+#include "tdolgozom.h"
+#include "db/bulkinsert.h"
 #include "db/connection.h"
 #include "db/dataset.h"
 #include "dbf/reader.h"
 #include "ui/texts.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -87,6 +91,61 @@ const Spec kProducts200{"forras_fp_szamla200", {{"cikktorzs.dbf", "cikktorzs", "
     {"SZAM", "SZAM", C::Rounded}, {"ERTEK", "ERTEK"}, {"OERTEK", "OERTEK"}, {"EGYSEGAR", "EGYSEGAR"},
     {"MAXBESZAR", "MAXBESZAR"}, {"UTBESZAR", "UTBESZAR"}}}},
     Emptying::RowByRow, false};
+
+// Repaints at most this often while rows are copied; the first and the last row are always shown.
+constexpr int kRepaintMs = 40;
+
+// The working box: its bar runs over the source's records, its label names the row.
+class BoxProgress : public Progress {
+public:
+    void begin(int records) override
+    {
+        m_records = records;
+        m_shown.invalidate();
+        if (dolgozom) {
+            dolgozom->show();
+            dolgozom->progress(1, records, 1);
+        }
+    }
+    void row(int record, const QString&, const QString& caption) override
+    {
+        if (!dolgozom || (m_shown.isValid() && m_shown.elapsed() < kRepaintMs && record != m_records))
+            return;
+        m_shown.start();
+        dolgozom->progress(1, m_records, record);
+        dolgozom->step(caption);
+    }
+
+private:
+    int m_records = 0;
+    QElapsedTimer m_shown;
+};
+
+// The main window's message strip: the row's code.
+class StripProgress : public Progress {
+public:
+    explicit StripProgress(QLabel* strip) : m_strip(strip) {}
+    void begin(int records) override
+    {
+        m_records = records;
+        m_shown.invalidate();
+        m_strip->show();
+        m_strip->raise();
+    }
+    void row(int record, const QString& code, const QString&) override
+    {
+        if (m_shown.isValid() && m_shown.elapsed() < kRepaintMs && record != m_records)
+            return;
+        m_shown.start();
+        m_strip->setText(code);
+        m_strip->repaint();
+    }
+
+private:
+    QLabel* m_strip;
+    int m_records = 0;
+    QElapsedTimer m_shown;
+};
 
 // A value that cannot be turned into what its target needs.
 class BadValue : public ui::MessageError {
@@ -225,16 +284,10 @@ QString failed(const QString& file, int record, const QString& reason)
 // Copies the rows (or, for the settings, the first row) of a source; returns how many.
 int copy(Source& s, bool settings, Progress* progress, const dbf::CodePage& cp852)
 {
-    const db::TableInfo& info = db::Connection::tableInfo(QString::fromLatin1(s.table->target));
-    QStringList names, marks;
-    for (const db::ColumnInfo& c : s.targets) {
-        names << db::Connection::quoted(c.name);
-        marks << QStringLiteral("?");
-    }
-    QSqlQuery insert(db::Connection::database());
-    if (!insert.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                            .arg(db::Connection::quoted(info.name), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))))
-        throw db::Error(insert.lastError().text());
+    QStringList columns;
+    for (const db::ColumnInfo& c : s.targets)
+        columns << c.name;
+    db::BulkInsert insert(QString::fromLatin1(s.table->target), columns);
 
     dbf::Reader& reader = *s.reader;
     if (progress)
@@ -250,10 +303,7 @@ int copy(Source& s, bool settings, Progress* progress, const dbf::CodePage& cp85
                 const QString name = s.name >= 0 ? values.at(s.name).toString() : QString();
                 progress->row(reader.recNo(), code, s.name >= 0 ? code + QLatin1Char(' ') + name : code);
             }
-            for (int i = 0; i < values.size(); ++i)
-                insert.bindValue(i, values.at(i));
-            if (!insert.exec())
-                throw db::Error(insert.lastError().text());
+            insert.insert(values);
         } catch (const dbf::RecordError& e) {
             throw Error(failed(reader.path(), e.record(), e.reason()));
         } catch (const ui::MessageError& e) {
@@ -267,6 +317,16 @@ int copy(Source& s, bool settings, Progress* progress, const dbf::CodePage& cp85
 }
 
 } // namespace
+
+std::unique_ptr<Progress> workingBox()
+{
+    return std::make_unique<BoxProgress>();
+}
+
+std::unique_ptr<Progress> messageStrip(QLabel* strip)
+{
+    return std::make_unique<StripProgress>(strip);
+}
 
 const Spec& spec(Command command)
 {

@@ -4,7 +4,10 @@
 
 #include <QString>
 
+#include <memory>
 #include <vector>
+
+class QLabel;
 
 // The import of the registers and settings of the two earlier editions: 1.0.4 (dBase IV tables,
 // text in code page 852, folder "forras") and 2.0.0 (dBase 7 tables, folder "forras_fp_szamla200").
@@ -61,6 +64,11 @@ public:
         Q_UNUSED(record); Q_UNUSED(code); Q_UNUSED(caption);
     }
 };
+
+// The working box `dolgozom` (shown from the start, left shown) and the main window's message
+// strip (shown from the start, left showing the last code). Both repaint at most every 40 ms.
+std::unique_ptr<Progress> workingBox();
+std::unique_ptr<Progress> messageStrip(QLabel* strip);
 
 // A command that could not be carried out: the targets are as they were.
 class Error : public ui::MessageError {

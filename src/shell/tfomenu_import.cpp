@@ -8,67 +8,10 @@
 #include "ui/dialogs.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QLabel>
 
 using shell::legacy::Command;
 
-namespace {
-
-// Repaints at most this often while rows are copied; the first row is always shown.
-constexpr int kRepaintMs = 40;
-
-// The working box: its bar runs over the source's records, its label names the row.
-class BoxProgress : public shell::legacy::Progress {
-public:
-    void begin(int records) override
-    {
-        m_records = records;
-        m_shown.invalidate();
-        if (dolgozom) {
-            dolgozom->show();
-            dolgozom->progress(1, records, 1);
-        }
-    }
-    void row(int record, const QString&, const QString& caption) override
-    {
-        if (!dolgozom || (m_shown.isValid() && m_shown.elapsed() < kRepaintMs && record != m_records))
-            return;
-        m_shown.start();
-        dolgozom->progress(1, m_records, record);
-        dolgozom->step(caption);
-    }
-
-private:
-    int m_records = 0;
-    QElapsedTimer m_shown;
-};
-
-// The main window's message strip: the row's code.
-class StripProgress : public shell::legacy::Progress {
-public:
-    explicit StripProgress(QLabel* strip) : m_strip(strip) {}
-    void begin(int) override
-    {
-        m_shown.invalidate();
-        m_strip->show();
-        m_strip->raise();
-    }
-    void row(int, const QString& code, const QString&) override
-    {
-        if (m_shown.isValid() && m_shown.elapsed() < kRepaintMs)
-            return;
-        m_shown.start();
-        m_strip->setText(code);
-        m_strip->repaint();
-    }
-
-private:
-    QLabel* m_strip;
-    QElapsedTimer m_shown;
-};
-
-} // namespace
 
 void Tfomenu::createMessageStrip()
 {
@@ -96,14 +39,12 @@ void Tfomenu::legacyImport(Command command)
         }
     } cleanup{uzenet};
 
-    BoxProgress box;
-    StripProgress strip(uzenet);
-    shell::legacy::Progress* progress = &box;
-    if (shell::legacy::spec(command).settings)
-        progress = nullptr;
-    else if (command == Command::Products200)
-        progress = &strip;
-    shell::legacy::run(command, QDir::currentPath(), progress);
+    std::unique_ptr<shell::legacy::Progress> progress;
+    if (command == Command::Products200)
+        progress = shell::legacy::messageStrip(uzenet);
+    else if (!shell::legacy::spec(command).settings)
+        progress = shell::legacy::workingBox();
+    shell::legacy::run(command, QDir::currentPath(), progress.get());
 
     if (command == Command::Customers104)
         shell::refreshInstance(QStringLiteral("Tfugyfelek"));

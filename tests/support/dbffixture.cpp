@@ -9,6 +9,7 @@
 #include <QtEndian>
 
 #include <bit>
+#include <memory>
 #include <stdexcept>
 
 namespace dbffixture {
@@ -33,14 +34,12 @@ int widthOf(const Column& c)
     }
 }
 
-QByteArray encodeText(const QVariant& v, const QString& codePage)
+// cp: nullptr for UTF-8
+QByteArray encodeText(const QVariant& v, const dbf::CodePage* cp)
 {
     if (v.typeId() == QMetaType::QByteArray)
         return v.toByteArray();
-    if (codePage == QLatin1String("UTF-8"))
-        return v.toString().toUtf8();
-    const dbf::CodePage cp(codePage.toLatin1().constData());
-    return cp.encode(v.toString());
+    return cp ? cp->encode(v.toString()) : v.toString().toUtf8();
 }
 
 quint64 level7Bits(double d)
@@ -76,6 +75,9 @@ void write(const QString& path, const Table& table)
     const bool seven = table.level == Level::Seven;
     const QString codePage = !table.codePage.isEmpty() ? table.codePage : seven ? QStringLiteral("CP1250")
                                                                                 : QStringLiteral("CP852");
+    std::unique_ptr<dbf::CodePage> cp;
+    if (codePage != QLatin1String("UTF-8"))
+        cp = std::make_unique<dbf::CodePage>(codePage.toLatin1().constData());
     bool memo = false;
     int recordLength = 1;
     for (const Column& c : table.columns) {
@@ -124,7 +126,7 @@ void write(const QString& path, const Table& table)
             QByteArray b;
             switch (c.type) {
             case 'C':
-                b = null ? QByteArray() : encodeText(v, codePage).left(width);
+                b = null ? QByteArray() : encodeText(v, cp.get()).left(width);
                 b = b.leftJustified(width, ' ');
                 break;
             case 'N': case 'F':
@@ -147,7 +149,7 @@ void write(const QString& path, const Table& table)
                     b = QByteArray(width, ' ');
                     break;
                 }
-                const QByteArray text = encodeText(v, codePage);
+                const QByteArray text = encodeText(v, cp.get());
                 const int block = int(memoFile.size() / kMemoBlock);
                 QByteArray entry("\xFF\xFF\x08\x00", 4);
                 QByteArray length(4, '\0');
