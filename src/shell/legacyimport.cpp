@@ -22,7 +22,7 @@ namespace {
 
 using C = Conversion;
 
-const Spec kSettings104{"forras", {{"system.dbf", "system", nullptr, {
+const Definition kSettings104{"forras", {{"system.dbf", "system", nullptr, {
     {"AKTEV", "AKTEV"}, {"AKTHO", "AKTHO"}, {"TULAJDONOS", "TULAJDONOS", C::Cp852}, {"ADOSZAM", "ADOSZAM"},
     {"CIM", "CIM"}, {"BANK", "BANK"}, {"VAROS", "VAROS", C::Cp852}, {"IRSZAM", "IRSZAM"}, {"BDENEV", "BDENEV"},
     {"BDEUTVONAL", "BDEUTVONAL"}, {"ALAIRAS", "ALAIRAS", C::Cp852}, {"KELLJELSZO", "kelljelszo"},
@@ -31,14 +31,14 @@ const Spec kSettings104{"forras", {{"system.dbf", "system", nullptr, {
     {"LEPORELLO", "leporello"}, {"PELDANYSZ", "PELDANYSZ", C::Integer}}}},
     Emptying::RowByRow, true};
 
-const Spec kCustomers104{"forras", {{"ugyfelek.dbf", "ugyfelek", "NEV1", {
+const Definition kCustomers104{"forras", {{"ugyfelek.dbf", "ugyfelek", "NEV1", {
     {"KOD", "KOD"}, {"NEV1", "NEV1", C::Cp852}, {"NEV2", "NEV2", C::Cp852}, {"IRSZAM", "IRSZAM"},
     {"TAVOLSAG", "TAVOLSAG", C::Number}, {"VAROS", "VAROS", C::Cp852}, {"SZAMLASZAM", "BANK"},
     {"TELEFON", "TELEFON"}, {"TELEFAX", "TELEFAX"}, {"INFORMACIO", "INFORMACIO", C::Cp852}, {"FIZMOD", "FIZMOD"},
     {"ATUT_HAT", "ATUT_HAT", C::Number}, {"KEDVEZMENY", "KEDVEZMENY"}, {"TELEFAX", "ADOSZAM"}}}},
     Emptying::Statement, false};
 
-const Spec kProducts104{"forras", {{"cikktorzs.dbf", "cikktorzs", "NEV", {
+const Definition kProducts104{"forras", {{"cikktorzs.dbf", "cikktorzs", "NEV", {
     {"KOD", "KOD"}, {"NEV", "NEV", C::Cp852}, {"INFORMACIO", "INFORMACIO", C::Cp852}, {"AFA", "AFA"},
     {"KESZLET", "KESZLET", C::Rounded}, {"BESZAR", "BESZAR"}, {"ELADAR", "ELADAR", C::Rounded},
     {"ITJSZTJ", "ITJSZTJ", C::Cp852}, {"MEGYSEG", "MEGYSEG"}, {"OKESZLET", "OKESZLET", C::Rounded},
@@ -46,15 +46,15 @@ const Spec kProducts104{"forras", {{"cikktorzs.dbf", "cikktorzs", "NEV", {
     {"MAXBESZAR", "MAXBESZAR"}, {"UTBESZAR", "UTBESZAR"}}}},
     Emptying::Statement, false};
 
-const Spec kNameDays104{"forras", {{"naptar1.dbf", "naptar1", "NEV", {
+const Definition kNameDays104{"forras", {{"naptar1.dbf", "naptar1", "NEV", {
     {"KOD", "KOD"}, {"NEV", "NEV", C::Cp852}}}},
     Emptying::Statement, false};
 
-const Spec kTowns104{"forras", {{"varosok.dbf", "varosok", "NEV", {
+const Definition kTowns104{"forras", {{"varosok.dbf", "varosok", "NEV", {
     {"KOD", "KOD"}, {"NEV", "NEV", C::Cp852}}}},
     Emptying::Statement, false};
 
-const Spec kInvoices104{"forras", {
+const Definition kInvoices104{"forras", {
     {"mszkifej.dbf", "mszkifej", nullptr, {
         {"KOD", "KOD"}, {"AVKOD", "AVKOD"}, {"AVIRSZAM", "AVIRSZAM"}, {"AVCIM", "AVCIM", C::Cp852},
         {"POTL_FT", "POTL_FT"}, {"NY_PELDANY", "NY_PELDANY", C::Number}, {"FIZMOD", "FIZMOD"},
@@ -65,11 +65,11 @@ const Spec kInvoices104{"forras", {
         {"DATUM", "DATUM"}, {"ERTEK", "ertek", C::Number}, {"AFAERTEK", "AFAERTEK"}}}},
     Emptying::Statement, false};
 
-const Spec kSounds104{"forras", {{"HANG.DBF", "hang", "NEV", {
+const Definition kSounds104{"forras", {{"HANG.DBF", "hang", "NEV", {
     {"KOD", "KOD"}, {"NEV", "NEV", C::Cp852}, {"HANGFILE", "HANGFILE"}}}},
     Emptying::Statement, false};
 
-const Spec kSettings200{"forras_fp_szamla200", {{"System.DBF", "system", nullptr, {
+const Definition kSettings200{"forras_fp_szamla200", {{"System.DBF", "system", nullptr, {
     {"AKTEV", "AKTEV"}, {"AKTHO", "AKTHO"}, {"TULAJDONOS", "TULAJDONOS"}, {"ADOSZAM", "ADOSZAM"}, {"CIM", "CIM"},
     {"BANK", "BANK"}, {"VAROS", "VAROS"}, {"IRSZAM", "IRSZAM"}, {"BDENEV", "BDENEV"}, {"BDEUTVONAL", "BDEUTVONAL"},
     {"ALAIRAS", "ALAIRAS"}, {"KELLOGO", "kelllogo"}, {"KELLJELSZO", "kelljelszo"}, {"KELLKESES", "kellkeses"},
@@ -78,13 +78,13 @@ const Spec kSettings200{"forras_fp_szamla200", {{"System.DBF", "system", nullptr
     {"TELEFON", "telefon"}, {"FAX", "fax"}, {"EMAIL", "email"}}}},
     Emptying::RowByRow, true};
 
-const Spec kCustomers200{"forras_fp_szamla200", {{"ugyfelek.dbf", "ugyfelek", "NEV1", {
+const Definition kCustomers200{"forras_fp_szamla200", {{"ugyfelek.dbf", "ugyfelek", "NEV1", {
     {"KOD", "KOD"}, {"NEV1", "NEV1"}, {"NEV2", "NEV2"}, {"IRSZAM", "IRSZAM"}, {"TAVOLSAG", "TAVOLSAG", C::Number},
     {"VAROS", "VAROS"}, {"BANK", "BANK"}, {"TELEFON", "TELEFON"}, {"TELEFAX", "TELEFAX"},
     {"INFORMACIO", "INFORMACIO"}, {"FIZMOD", "FIZMOD"}, {"ATUT_HAT", "ATUT_HAT"}, {"ADOSZAM", "ADOSZAM"}}}},
     Emptying::Statement, false};
 
-const Spec kProducts200{"forras_fp_szamla200", {{"cikktorzs.dbf", "cikktorzs", "NEV", {
+const Definition kProducts200{"forras_fp_szamla200", {{"cikktorzs.dbf", "cikktorzs", "NEV", {
     {"KOD", "KOD"}, {"NEV", "NEV"}, {"INFORMACIO", "INFORMACIO"}, {"AFA", "AFA", C::AsText},
     {"KESZLET", "KESZLET", C::Rounded}, {"BESZAR", "BESZAR"}, {"ELADAR", "ELADAR", C::Rounded},
     {"ITJSZTJ", "ITJSZTJ"}, {"MEGYSEG", "MEGYSEG"}, {"OKESZLET", "OKESZLET", C::Rounded},
@@ -215,12 +215,12 @@ struct Source {
     int name = -1;
 };
 
-QString folderOf(const Spec& s, const QString& workDir)
+QString folderOf(const Definition& d, const QString& workDir)
 {
-    const QString folder = dbf::findFile(workDir, QString::fromLatin1(s.folder));
+    const QString folder = dbf::findFile(workDir, QString::fromLatin1(d.folder));
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         throw Error(QStringLiteral("Nem található a(z) \"%1\" mappa a munkakönyvtárban (%2).")
-                        .arg(QString::fromLatin1(s.folder), workDir));
+                        .arg(QString::fromLatin1(d.folder), workDir));
     return folder;
 }
 
@@ -328,7 +328,7 @@ std::unique_ptr<Progress> messageStrip(QLabel* strip)
     return std::make_unique<StripProgress>(strip);
 }
 
-const Spec& spec(Command command)
+const Definition& definition(Command command)
 {
     switch (command) {
     case Command::Settings104: return kSettings104;
@@ -347,19 +347,19 @@ const Spec& spec(Command command)
 
 int run(Command command, const QString& workDir, Progress* progress)
 {
-    const Spec& s = spec(command);
-    const QString folder = folderOf(s, workDir);
+    const Definition& d = definition(command);
+    const QString folder = folderOf(d, workDir);
     std::vector<Source> sources;
-    for (const Table& table : s.tables)
+    for (const Table& table : d.tables)
         sources.push_back(open(table, folder));
     const dbf::CodePage cp852("CP852");
 
     db::Transaction transaction;
     int copied = 0;
     for (Source& source : sources) {
-        empty(*source.table, s.emptying);
-        const int rows = copy(source, s.settings, progress, cp852);
-        if (s.settings && rows == 0)
+        empty(*source.table, d.emptying);
+        const int rows = copy(source, d.settings, progress, cp852);
+        if (d.settings && rows == 0)
             throw Error(QStringLiteral("%1: a tábla üres, a rendszeradatok nem változtak.").arg(source.reader->path()));
         copied += rows;
     }

@@ -44,14 +44,14 @@ enum class Command {
 
 enum class Emptying { Statement, RowByRow };
 
-struct Spec {
+struct Definition {
     const char* folder;         // under the working directory
     std::vector<Table> tables;  // copied in this order
     Emptying emptying;
     bool settings;              // one row from the source's first, replacing the settings row
 };
 
-const Spec& spec(Command command);
+const Definition& definition(Command command);
 
 // What a command shows while it copies the rows of one table.
 class Progress {

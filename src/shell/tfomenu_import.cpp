@@ -17,7 +17,7 @@ void Tfomenu::createMessageStrip()
 {
     auto* uzenet = new QLabel(ui->centralwidget);
     uzenet->setObjectName(QStringLiteral("uzenet"));
-    uzenet->setGeometry(0, 0, ui->centralwidget->width(), 28);
+    uzenet->setGeometry(0, 0, width(), 28);
     uzenet->setAlignment(Qt::AlignCenter);
     uzenet->setFrameShape(QFrame::Panel);
     uzenet->setAutoFillBackground(true);
@@ -42,15 +42,16 @@ void Tfomenu::legacyImport(Command command)
     std::unique_ptr<shell::legacy::Progress> progress;
     if (command == Command::Products200)
         progress = shell::legacy::messageStrip(uzenet);
-    else if (!shell::legacy::spec(command).settings)
+    else if (!shell::legacy::definition(command).settings)
         progress = shell::legacy::workingBox();
     shell::legacy::run(command, QDir::currentPath(), progress.get());
 
-    if (command == Command::Customers104)
+    // an open register must not go on showing the rows that were replaced
+    if (command == Command::Customers104 || command == Command::Customers200)
         shell::refreshInstance(QStringLiteral("Tfugyfelek"));
-    if (command == Command::Products104)
+    if (command == Command::Products104 || command == Command::Products200)
         shell::refreshInstance(QStringLiteral("Tfforaktar"));
-    const bool edition104 = QLatin1String(shell::legacy::spec(command).folder) == QLatin1String("forras");
+    const bool edition104 = QLatin1String(shell::legacy::definition(command).folder) == QLatin1String("forras");
     ui::Dialogs::message(edition104 ? QStringLiteral("Elkészült")
                                     : QStringLiteral("Az adatok beemelése befejeződött."));
 }

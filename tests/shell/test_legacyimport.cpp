@@ -310,6 +310,45 @@ private slots:
         QCOMPARE(child<QLabel>(dolgozom, "mitcsinalok")->text(), QStringLiteral("2003-00001 Kötél"));
     }
 
+    // 2.0.0 texts are copied as read: UTF-8, or the code page the table's header names.
+    void customers200_data()
+    {
+        QTest::addColumn<QString>("codePage");
+        QTest::newRow("Windows-1250") << "CP1250";
+        QTest::newRow("UTF-8") << "UTF-8";
+    }
+
+    void customers200()
+    {
+        QFETCH(QString, codePage);
+        WorkDir dir(false);
+        Tfomenu window;
+        registers::registerWindows();
+        shell::createLongLivedWindows();
+        dir.exec(QStringLiteral("INSERT INTO ugyfelek (KOD, NEV1) VALUES ('99999', 'Régi'), ('99998', 'Régi')"));
+        auto* register_ = shell::instance(QStringLiteral("Tfugyfelek"))->findChild<db::Dataset*>(QStringLiteral("Table1"));
+        register_->open();
+        dbffixture::Table t;
+        t.level = Level::Seven;
+        t.codePage = codePage;
+        t.columns = {{"KOD", 'C', 5}, {"NEV1", 'C', 40}, {"NEV2", 'C', 40}, {"IRSZAM", 'C', 4}, {"TAVOLSAG", 'I'},
+                     {"VAROS", 'C', 20}, {"BANK", 'C', 30}, {"TELEFON", 'C', 15}, {"TELEFAX", 'C', 15},
+                     {"INFORMACIO", 'M'}, {"FIZMOD", 'C', 10}, {"ATUT_HAT", 'N', 3}, {"ADOSZAM", 'C', 13},
+                     {"CIM", 'C', 30}};
+        t.rows = {{"00001", "Szőke Őrs Bt.", "Ügyvéd", "6000", 12, "Kecskemét", "OTP", "1", "2", "Jó ügyfél", "kp", 8,
+                   "12345678-1-03", "Fő tér 1."}};
+        write(dir, QStringLiteral("forras_fp_szamla200/ugyfelek.dbf"), t);
+        window.MenuItem22Click();
+        QCOMPARE(ui::Dialogs::shown(), QStringList{kDone200});
+        QCOMPARE(rows(dir, QStringLiteral("SELECT KOD || ';' || NEV1 || ';' || NEV2 || ';' || IRSZAM || ';' || TAVOLSAG ||"
+                                          " ';' || VAROS || ';' || BANK || ';' || TELEFON || ';' || TELEFAX || ';' ||"
+                                          " INFORMACIO || ';' || FIZMOD || ';' || ATUT_HAT || ';' || ADOSZAM || ';' ||"
+                                          " ifnull(CIM, 'null') AS r FROM ugyfelek")),
+                 QStringLiteral("00001;Szőke Őrs Bt.;Ügyvéd;6000;12.0;Kecskemét;OTP;1;2;Jó ügyfél;kp;8;12345678-1-03;null"));
+        QCOMPARE(register_->recordCount(), 1);
+        QVERIFY(!dolgozom->isVisible());
+    }
+
     void emptySourceEmptiesTheTarget()
     {
         WorkDir dir(false);
