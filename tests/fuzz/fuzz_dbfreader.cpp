@@ -22,6 +22,9 @@ QString folder()
         QDir().mkpath(d);
         return d;
     }();
+    // registered after dir is built, so it runs before dir is destroyed
+    static const bool cleanup = (std::atexit([] { QDir(folder()).removeRecursively(); }), true);
+    Q_UNUSED(cleanup);
     return dir;
 }
 
