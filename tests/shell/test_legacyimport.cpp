@@ -379,6 +379,7 @@ private slots:
         QTest::newRow("missing column") << "no column" << QStringList{"ugyfelek.dbf", "nincs TELEFAX mező"};
         QTest::newRow("bad number in row 3") << "bad number" << QStringList{"ugyfelek.dbf, 3. sor", "TAVOLSAG", "nem szám"};
         QTest::newRow("bad memo pointer in row 2") << "bad memo" << QStringList{"ugyfelek.dbf, 2. sor", "INFORMACIO", "memóblokk"};
+        QTest::newRow("row 2 refused by the database") << "refused" << QStringList{"ugyfelek.dbf, 2. sor", "tiltva"};
     }
 
     void faultsLeaveTheTarget()
@@ -402,6 +403,9 @@ private slots:
             write(dir, QStringLiteral("forras/ugyfelek.dbf"), t);
             if (setup == QLatin1String("damaged"))
                 dbffixture::patch(file, 10, QByteArray("\x01\x00", 2));
+            if (setup == QLatin1String("refused"))
+                dir.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON ugyfelek WHEN NEW.KOD = '00002' "
+                                        "BEGIN SELECT RAISE(ABORT, 'tiltva'); END"));
             if (setup == QLatin1String("no memo"))
                 QFile::remove(dir.file(QStringLiteral("forras/ugyfelek.dbt")));
             if (setup == QLatin1String("bad memo")) {
