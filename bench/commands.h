@@ -26,6 +26,10 @@ inline constexpr char kDatabase[] = "szamla_fp_5_0_0_2018_utf8.db";
 QString distDir();
 // Makes dir the working directory and opens its database; prints why not and returns false.
 bool enterWorkDir(const QString& dir);
+// Runs an SQL script through `sqlite3 -bail`; prints why not and returns false.
+bool runSqlite(const QString& database, const QString& script);
+// Copies dist/ (all but the SQL scripts) into a working directory.
+bool copyDist(const QString& to);
 // Peak resident memory of this process so far, in MB.
 double peakRssMb();
 // Runs `sqlite3 DB SQL` with its output thrown away; the elapsed ms, or -1 when it failed.

@@ -153,6 +153,10 @@ private:
     int m_rows = 0;
 };
 
+} // namespace
+
+namespace bench {
+
 bool runSqlite(const QString& database, const QString& script)
 {
     QProcess p;
@@ -187,6 +191,13 @@ bool copyDist(const QString& to)
     }
     return true;
 }
+
+} // namespace bench
+
+namespace {
+
+using bench::copyDist;
+using bench::runSqlite;
 
 QString taxNumber(Random& rnd)
 {

@@ -1,5 +1,7 @@
 #include "registry.h"
 
+#include "db/dataset.h"
+
 #include <QHash>
 #include <QPointer>
 #include <QWidget>
@@ -30,6 +32,14 @@ void setInstance(const QString& className, QWidget* window)
 QWidget* instance(const QString& className)
 {
     return instances().value(className);
+}
+
+void refreshInstance(const QString& className)
+{
+    if (QWidget* window = instance(className))
+        for (db::Dataset* table : window->findChildren<db::Dataset*>())
+            if (table->isOpen())
+                table->refresh();
 }
 
 void registerWindow(const QString& className, WindowFactory factory)

@@ -21,5 +21,7 @@ QWidget* createWindow(const QString& className, QWidget* parent = nullptr);
 // The windows that live for the whole run, created once at start-up.
 void setInstance(const QString& className, QWidget* window);
 QWidget* instance(const QString& className);
+// Rereads the open tables of a long-lived window, when there is one.
+void refreshInstance(const QString& className);
 
 } // namespace shell

@@ -58,6 +58,7 @@ Tfomenu::Tfomenu(QWidget* parent)
     // the picture area below a menu bar that holds its menus already
     setFixedSize(1000, 522 + menuBar()->sizeHint().height());
     bindCommands();
+    createMessageStrip();
     FormCreate();
 }
 

@@ -10,6 +10,9 @@
 namespace Ui {
 class Tfomenu;
 }
+namespace shell::legacy {
+enum class Command;
+}
 
 // The main window: the program's hub. Its creation runs the start-up of the settings row and
 // the program-wide values; closing it ends the program.
@@ -97,6 +100,18 @@ public:
     void MenuItem24Click();         // address fill
     void btn_vegeClick();
     void MenuItem23Click();         // exit from the menu
+    // The legacy import of the hidden "Konverzió" menu: edition 1.0.4 ...
+    void MenuItem28Click();         // settings
+    void MenuItem29Click();         // customers
+    void MenuItem30Click();         // products
+    void MenuItem31Click();         // name days
+    void MenuItem32Click();         // towns
+    void MenuItem26Click();         // forint invoices
+    void MenuItem33Click();         // sounds
+    // ... and edition 2.0.0
+    void MenuItem21Click();         // settings
+    void MenuItem22Click();         // customers
+    void MenuItem25Click();         // products
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -117,6 +132,8 @@ private:
     void loadPictures();
     void setPrinterPanel();
     void scaleLogoPanel();
+    void createMessageStrip();
+    void legacyImport(shell::legacy::Command command);
 
     std::unique_ptr<Ui::Tfomenu> ui;
     bool m_counting = false;

@@ -167,6 +167,20 @@ void Tfomenu::buildMenu()
 
     QMenu* conversion = menu("MenuKonverzio", "Konverzió");
     conversion->menuAction()->setVisible(false);
+    QMenu* edition104 = conversion->addMenu(QStringLiteral("Számlázó program 1.0.4"));
+    edition104->setObjectName(QStringLiteral("MenuKonverzio104"));
+    add(edition104, {"MenuItem28", "Rendszeradatok", nullptr, &Tfomenu::MenuItem28Click});
+    add(edition104, {"MenuItem29", "Ügyfelek", nullptr, &Tfomenu::MenuItem29Click});
+    add(edition104, {"MenuItem30", "Cikktörzs", nullptr, &Tfomenu::MenuItem30Click});
+    add(edition104, {"MenuItem31", "Naptár", nullptr, &Tfomenu::MenuItem31Click});
+    add(edition104, {"MenuItem32", "Települések", nullptr, &Tfomenu::MenuItem32Click});
+    add(edition104, {"MenuItem26", "Belfőldi számlák", nullptr, &Tfomenu::MenuItem26Click});
+    add(edition104, {"MenuItem33", "Hang", nullptr, &Tfomenu::MenuItem33Click});
+    QMenu* edition200 = conversion->addMenu(QStringLiteral("Számlázó program 2.0.0"));
+    edition200->setObjectName(QStringLiteral("MenuKonverzio200"));
+    add(edition200, {"MenuItem21", "Rendszeradatok", nullptr, &Tfomenu::MenuItem21Click});
+    add(edition200, {"MenuItem22", "Ügyféltörzs", nullptr, &Tfomenu::MenuItem22Click});
+    add(edition200, {"MenuItem25", "Cikktörzs", nullptr, &Tfomenu::MenuItem25Click});
 
     QMenu* backups = menu("MenuAdatmentesek", "Adatmentések");
     add(backups, {"MenuItem14", "Mentés", nullptr, &Tfomenu::MenuItem14Click});
@@ -460,12 +474,8 @@ void Tfomenu::MenuItem35Click()
         db::Connection::exec(QStringLiteral("DELETE FROM ugyfelek;"));
         transaction.commit();
     }
-    for (const char* name : {"Tfugyfelek", "Tfforaktar"}) {
-        if (QWidget* window = shell::instance(QString::fromLatin1(name)))
-            for (db::Dataset* table : window->findChildren<db::Dataset*>())
-                if (table->isOpen())
-                    table->refresh();
-    }
+    for (const char* name : {"Tfugyfelek", "Tfforaktar"})
+        shell::refreshInstance(QString::fromLatin1(name));
     ui::Dialogs::message(QStringLiteral("A törlés befejeződött."));
 }
 

@@ -1,5 +1,6 @@
 #include "support/workdir.h"
 
+#include "db/bulkinsert.h"
 #include "db/connection.h"
 #include "db/bindings.h"
 #include "db/dataset.h"
@@ -348,6 +349,45 @@ private slots:
         QCOMPARE(model.data(model.index(1, 1), Qt::DisplayRole).toString(), QStringLiteral("40"));
         QCOMPARE(ds.position(), 0);     // reading other rows does not move the dataset
         QCOMPARE(ds.number(QStringLiteral("dupla")), 20.0);
+    }
+
+    // Rows written in bulk read back through a Dataset as if it had posted them.
+    void bulkInsertReadsBackLikeAPost()
+    {
+        WorkDir dir;
+        const db::TableInfo& info = db::Connection::tableInfo(QStringLiteral("ugyfelek"));
+        const QStringList columns{"KOD", "NEV1", "TAVOLSAG", "ATUT_HAT", "INFORMACIO"};
+        auto stored = [&](const QVariantList& values) {
+            QVariantList out;
+            for (int i = 0; i < columns.size(); ++i)
+                out << Dataset::storeValue(info.columns.at(info.columnIndex(columns.at(i))), values.at(i));
+            return out;
+        };
+        {
+            db::Transaction transaction;
+            db::BulkInsert insert(QStringLiteral("UGYFELEK"), columns);
+            insert.insert(stored({QStringLiteral("ÁÁÁÁÁÁÁÁÁÁÁ"), QStringLiteral("Első"), 12.5, 8.0, QVariant()}));
+            insert.insert(stored({QStringLiteral("2"), QVariant(), QVariant(), QStringLiteral(" "), QStringLiteral("hosszú")}));
+            transaction.commit();
+        }
+        {
+            db::Transaction undone;
+            db::BulkInsert insert(QStringLiteral("ugyfelek"), columns);
+            insert.insert(stored({QStringLiteral("3"), QVariant(), QVariant(), QVariant(), QVariant()}));
+        }
+        Dataset ds(QStringLiteral("ugyfelek"));
+        ds.open();
+        QCOMPARE(ds.recordCount(), 2);
+        QCOMPARE(ds.text(QStringLiteral("KOD")), QStringLiteral("ÁÁÁÁÁÁÁÁÁÁ"));   // cut to 20 bytes
+        QCOMPARE(ds.text(QStringLiteral("NEV1")), QStringLiteral("Első"));
+        QCOMPARE(ds.value(QStringLiteral("TAVOLSAG")), QVariant(12.5));
+        QCOMPARE(ds.value(QStringLiteral("ATUT_HAT")), QVariant(qint64(8)));
+        QVERIFY(!ds.value(QStringLiteral("INFORMACIO")).isValid());
+        ds.next();
+        QVERIFY(!ds.value(QStringLiteral("NEV1")).isValid());
+        QVERIFY(!ds.value(QStringLiteral("ATUT_HAT")).isValid());
+        QCOMPARE(ds.text(QStringLiteral("INFORMACIO")), QStringLiteral("hosszú"));
+        QVERIFY_THROWS_EXCEPTION(db::Error, db::BulkInsert(QStringLiteral("ugyfelek"), {QStringLiteral("NINCS")}));
     }
 };
 

@@ -27,6 +27,10 @@ public:
     using Compute = std::function<QVariant(const Dataset&)>;
 
     explicit Dataset(QString table, QObject* parent = nullptr);
+
+    // A value in the form its column stores: texts cut to width, booleans 1/0, dates ISO; empty
+    // numbers null. For writers that insert many rows at once with one prepared statement.
+    static QVariant storeValue(const ColumnInfo& c, const QVariant& v);
     ~Dataset() override;
 
     QString tableName() const { return m_table; }
@@ -118,7 +122,6 @@ private:
     void invalidateCaches();
     void onMasterScrolled();
     static QVariant readValue(const ColumnInfo& c, const QVariant& raw);
-    static QVariant storeValue(const ColumnInfo& c, const QVariant& v);
 
     QString m_table;
     mutable std::shared_ptr<const TableInfo> m_info;   // kept while the dataset is open

@@ -7,8 +7,8 @@
 
 namespace dbf {
 
-// Field types by their code in the descriptor. Only C, N, L and D are read and written;
-// the others are recognised so that a table holding them is reported, not misread.
+// Field types by their code in the descriptor. Work files (dbf::File) read and write C, N, L and D;
+// dbf::Reader reads them all.
 enum class FieldType : char {
     Character = 'C',
     Number = 'N',
@@ -19,6 +19,7 @@ enum class FieldType : char {
     Integer = 'I',          // dBase 7, binary
     Timestamp = '@',        // dBase 7
     AutoIncrement = '+',    // dBase 7
+    Double = 'O',           // dBase 7, binary
 };
 
 // Whether code is one of the field types above.

@@ -180,6 +180,14 @@ void File::open(const QString& path)
     if (!m_file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
         throw Error(QStringLiteral("A dBase fájl nem nyitható meg: %1 (%2)").arg(path, m_file.errorString()));
     try {
+        // Work files are dBase III without memo; the earlier editions' tables are for dbf::Reader.
+        char version = 0;
+        if (m_file.peek(&version, 1) == 1) {
+            if ((version & 0x07) == 4)
+                throw NotSupported(QStringLiteral("writing dBase 7 tables"));
+            if (version & 0x88)
+                throw NotSupported(QStringLiteral("writing dBase tables with memo files (.dbt)"));
+        }
         m_header = readHeader(m_file);
     } catch (const NotSupported& e) {
         m_file.close();

@@ -17,6 +17,9 @@ constexpr int kMaxFields = 128;         // dBase III limits
 constexpr int kMaxRecordLength = 4000;
 constexpr int kMaxTextWidth = 254;
 constexpr int kMaxNumberWidth = 19;
+constexpr int kMaxReadNumberWidth = 20;     // dBase IV and 7 allow one digit more
+constexpr int kLevel7PrefixLength = 68;
+constexpr int kLevel7DescriptorLength = 48;
 
 QString damaged(const QString& why)
 {
@@ -40,7 +43,81 @@ QDate decodeDate(const uchar* p)
     return QDate(year, p[1], p[2]);
 }
 
-Header readLevel3(QIODevice& device, const QByteArray& prefix)
+// The length a field of this type must have; 0 where the width is the writer's choice.
+int fixedLength(FieldType type)
+{
+    switch (type) {
+    case FieldType::Logical: return 1;
+    case FieldType::Date: return 8;
+    case FieldType::Integer: case FieldType::AutoIncrement: return 4;
+    case FieldType::Timestamp: case FieldType::Double: return 8;
+    default: return 0;
+    }
+}
+
+bool validLength(const Field& f)
+{
+    if (const int fixed = fixedLength(f.type))
+        return f.length == fixed;
+    switch (f.type) {
+    case FieldType::Character:
+        return f.length >= 1;
+    case FieldType::Number:
+    case FieldType::Float:
+        return f.length >= 1 && f.length <= kMaxReadNumberWidth && f.decimals < f.length;
+    case FieldType::Memo:
+        return f.length == 10 || f.length == 4;     // block number as digits, or binary
+    default:
+        return false;
+    }
+}
+
+// The fields of a dBase III/IV (32-byte) or dBase 7 (48-byte) descriptor list, up to the terminator.
+Header readFields(QIODevice& device, Header h, int prefixLength, int descriptorLength, int nameLength,
+                  int typeAt, int lengthAt)
+{
+    if (h.headerLength < prefixLength + descriptorLength + 1 || h.recordLength < 2)
+        throw Error(damaged(QStringLiteral("fejléc")));
+    const QByteArray rest = device.read(h.headerLength - prefixLength);
+    if (rest.size() != h.headerLength - prefixLength)
+        throw Error(damaged(QStringLiteral("rövid fejléc")));
+    int offset = 1;
+    int pos = 0;
+    QSet<QString> names;
+    for (;;) {
+        if (pos < rest.size() && rest.at(pos) == kTerminator)
+            break;
+        if (pos + descriptorLength > rest.size())
+            throw Error(damaged(QStringLiteral("nincs mezőlista vége jel")));
+        const QByteArray d = rest.mid(pos, descriptorLength);
+        Field f;
+        const int nul = d.left(nameLength).indexOf('\0');
+        f.name = QString::fromLatin1(d.left(nul < 0 ? nameLength : nul)).trimmed();
+        const char code = d.at(typeAt);
+        if (!isKnownFieldType(code))
+            throw Error(damaged(QStringLiteral("ismeretlen mezőtípus '%1' a(z) %2 mezőben")
+                                    .arg(QString::fromLatin1(&code, 1), f.name)));
+        f.type = FieldType(code);
+        f.length = uchar(d.at(lengthAt));
+        f.decimals = uchar(d.at(lengthAt + 1));
+        f.offset = offset;
+        if (f.name.isEmpty())
+            throw Error(damaged(QStringLiteral("mezőleíró név nélkül")));
+        if (!validLength(f))
+            throw Error(damaged(QStringLiteral("a(z) %1 mező hossza (%2,%3)").arg(f.name).arg(f.length).arg(f.decimals)));
+        if (names.contains(f.name.toUpper()))
+            throw Error(damaged(QStringLiteral("kétszer szereplő mezőnév: %1").arg(f.name)));
+        names.insert(f.name.toUpper());
+        offset += f.length;
+        h.fields.push_back(f);
+        pos += descriptorLength;
+    }
+    if (h.fields.isEmpty() || offset != h.recordLength)
+        throw Error(damaged(QStringLiteral("rekordhossz")));
+    return h;
+}
+
+Header readPrefix(const QByteArray& prefix)
 {
     const auto* p = reinterpret_cast<const uchar*>(prefix.constData());
     Header h;
@@ -50,49 +127,27 @@ Header readLevel3(QIODevice& device, const QByteArray& prefix)
     h.headerLength = qFromLittleEndian<quint16>(p + 8);
     h.recordLength = qFromLittleEndian<quint16>(p + 10);
     h.languageDriver = p[29];
-    if (h.headerLength < kPrefixLength + kDescriptorLength + 1 || h.recordLength < 2)
-        throw Error(damaged(QStringLiteral("fejléc")));
-
-    const QByteArray rest = device.read(h.headerLength - kPrefixLength);
-    if (rest.size() != h.headerLength - kPrefixLength)
-        throw Error(damaged(QStringLiteral("rövid fejléc")));
-    int offset = 1;
-    int pos = 0;
-    for (;;) {
-        if (pos >= rest.size())
-            throw Error(damaged(QStringLiteral("nincs mezőlista vége jel")));
-        if (rest.at(pos) == kTerminator)
-            break;
-        if (pos + kDescriptorLength > rest.size())
-            throw Error(damaged(QStringLiteral("mezőleíró")));
-        const QByteArray d = rest.mid(pos, kDescriptorLength);
-        Field f;
-        const int nul = d.left(11).indexOf('\0');
-        f.name = QString::fromLatin1(d.left(nul < 0 ? 11 : nul)).trimmed();
-        const char code = d.at(11);
-        if (!isKnownFieldType(code))
-            throw Error(damaged(QStringLiteral("ismeretlen mezőtípus '%1' a(z) %2 mezőben")
-                                    .arg(QString::fromLatin1(&code, 1), f.name)));
-        f.type = FieldType(code);
-        f.length = uchar(d.at(16));
-        f.decimals = uchar(d.at(17));
-        f.offset = offset;
-        if (f.name.isEmpty() || f.length == 0)
-            throw Error(damaged(QStringLiteral("mezőleíró")));
-        offset += f.length;
-        h.fields.push_back(f);
-        pos += kDescriptorLength;
-    }
-    if (h.fields.isEmpty() || offset != h.recordLength)
-        throw Error(damaged(QStringLiteral("rekordhossz")));
     return h;
 }
 
-// dBase 7: a 68-byte header (the 32 bytes above, a 32-byte language driver name, 4 reserved)
-// followed by 48-byte descriptors (32-byte name, type, length, decimals ...).
-[[noreturn]] Header readLevel7(QIODevice&, const QByteArray&)
+// dBase III/IV: a 32-byte header and 32-byte descriptors (11-byte name, type at 11, length at 16).
+Header readLevel3(QIODevice& device, const QByteArray& prefix)
 {
-    throw NotSupported(QStringLiteral("dBase 7 tables"));
+    Header h = readPrefix(prefix);
+    return readFields(device, h, kPrefixLength, kDescriptorLength, 11, 11, 16);
+}
+
+// dBase 7: a 68-byte header (the 32 bytes above, a 32-byte language driver name, 4 reserved)
+// followed by 48-byte descriptors (32-byte name, type at 32, length at 33, decimals at 34 ...).
+Header readLevel7(QIODevice& device, const QByteArray& prefix)
+{
+    Header h = readPrefix(prefix);
+    const QByteArray driver = device.read(kLevel7PrefixLength - kPrefixLength);
+    if (driver.size() != kLevel7PrefixLength - kPrefixLength)
+        throw Error(damaged(QStringLiteral("rövid fejléc")));
+    const int nul = driver.left(32).indexOf('\0');
+    h.languageDriverName = QString::fromLatin1(driver.left(nul < 0 ? 32 : nul)).trimmed();
+    return readFields(device, h, kLevel7PrefixLength, kLevel7DescriptorLength, 32, 32, 33);
 }
 
 } // namespace
@@ -100,7 +155,7 @@ Header readLevel3(QIODevice& device, const QByteArray& prefix)
 bool isKnownFieldType(char code)
 {
     switch (code) {
-    case 'C': case 'N': case 'L': case 'D': case 'M': case 'F': case 'I': case '@': case '+':
+    case 'C': case 'N': case 'L': case 'D': case 'M': case 'F': case 'I': case '@': case '+': case 'O':
         return true;
     default:
         return false;
@@ -195,8 +250,6 @@ Header readHeader(QIODevice& device)
     const quint8 version = uchar(prefix.at(0));
     switch (version & 0x07) {
     case 3:
-        if (version & 0x88)
-            throw NotSupported(QStringLiteral("dBase tables with memo files (.dbt)"));
         return readLevel3(device, prefix);
     case 4:
         return readLevel7(device, prefix);

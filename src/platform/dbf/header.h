@@ -17,11 +17,15 @@ struct Header {
     quint32 recordCount = 0;
     quint16 headerLength = 0;       // bytes before the first record
     quint16 recordLength = 0;       // deletion flag + fields
-    quint8 languageDriver = 0;
+    quint8 languageDriver = 0;      // code page id, 0 when not given
+    QString languageDriverName;     // dBase 7 only
     QVector<Field> fields;          // offsets filled in
 
     int level() const { return version & 0x07; }        // 3: dBase III and IV, 4: dBase 7
+    bool isLevel7() const { return level() == 4; }
     bool hasMemo() const { return (version & 0x88) != 0; }
+    // dBase III memo files end a text with 0x1A; dBase IV and 7 ones give its length.
+    bool hasLevel3Memo() const { return version == 0x83; }
 };
 
 // The layout of a new dBase III table: checks the fields (names, types, widths) and fills in
@@ -33,9 +37,9 @@ QByteArray encodeHeader(const Header& header);
 // The first eight bytes (version, last-update date, record count), rewritten after each change.
 QByteArray encodeHeaderStart(const Header& header);
 
-// Reads the header at the device's start, by the level in its version byte:
-// dBase III/IV (32-byte header and descriptors) is read; dBase 7 (68-byte header,
-// 48-byte descriptors) throws NotSupported. Throws dbf::Error for a damaged or unknown header.
+// Reads the header at the device's start, by the level in its version byte: dBase III/IV
+// (32-byte header and descriptors) or dBase 7 (68-byte header, 48-byte descriptors).
+// Throws dbf::Error for a damaged or unknown header.
 Header readHeader(QIODevice& device);
 
 } // namespace dbf
