@@ -208,8 +208,11 @@ std::optional<int> Dialogs::choosePrinter(int current)
         return a.toInt();
     }
     const QList<QPrinterInfo> printers = QPrinterInfo::availablePrinters();
-    if (printers.isEmpty())
+    if (printers.isEmpty()) {
+        // nothing to choose from: say so instead of doing nothing
+        message(QStringLiteral("Nincs telepített nyomtató."));
         return std::nullopt;
+    }
     QPrinter printer(current >= 0 && current < printers.size() ? printers.at(current) : printers.first());
     QPrintDialog dialog(&printer, parentWindow());
     if (dialog.exec() != QDialog::Accepted)
