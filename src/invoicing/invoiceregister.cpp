@@ -194,6 +194,12 @@ void InvoiceRegister::changeEvent(QEvent* event)
         FormActivate();
 }
 
+// The header column of the payment date as a date text.
+QString InvoiceRegister::paymentText() const
+{
+    return m_series == Series::Forint ? QStringLiteral("STELJESITVE") : QStringLiteral("STELJESITV");
+}
+
 // The stored per-rate values and the paid flag of the header being posted.
 void InvoiceRegister::table1BeforePost()
 {
@@ -209,6 +215,13 @@ void InvoiceRegister::table1BeforePost()
     Table1->setValue(QStringLiteral("ossz18"), base18 / 100 * 118);
     Table1->setValue(QStringLiteral("ossz27"), base27 / 100 * 127);
     Table1->setValue(QStringLiteral("CTELJESITVE"), Table1->value(QStringLiteral("fizetve")));
+    // The payment-date text, which the lists read, follows the payment date set in the register;
+    // a cash invoice whose date is cleared stays paid.
+    const QDate paid = Table1->date(QStringLiteral("TELJESITVE"));
+    if (paid.isValid())
+        Table1->setValue(paymentText(), ui::dateText(paid));
+    else if (!isCash(Table1->text(QStringLiteral("FIZMOD"))))
+        Table1->setValue(paymentText(), QString());
     // the foreign series keeps no rounding difference
     if (Table1->info().hasColumn(QStringLiteral("kerekites")))
         Table1->setValue(QStringLiteral("kerekites"),
@@ -262,8 +275,7 @@ void InvoiceRegister::cashCompletion()
     if (!isCash(Table1->text(QStringLiteral("FIZMOD"))))
         return;
     Table1->setValue(QStringLiteral("TELJESITVE"), Table1->value(QStringLiteral("DATUM")));
-    Table1->setValue(m_series == Series::Forint ? QStringLiteral("STELJESITVE") : QStringLiteral("STELJESITV"),
-                     ui::dateText(Table1->date(QStringLiteral("TELJESITVE"))));
+    Table1->setValue(paymentText(), ui::dateText(Table1->date(QStringLiteral("TELJESITVE"))));
 }
 
 // After a confirmed edit: the header and its items are stored together, or not at all.

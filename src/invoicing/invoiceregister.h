@@ -75,6 +75,7 @@ protected:
 private:
     void buildGrids(ui::NullableDateEdit* paymentDate);
     void table1BeforePost();
+    QString paymentText() const;
     bool nextNumber(QString& number);
     void appendHeader(const QString& number);
     std::unique_ptr<InvoiceEditor> openEditor();

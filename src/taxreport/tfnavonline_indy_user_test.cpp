@@ -174,6 +174,14 @@ void Tfnavonline_indy_user_test::tokenexchange_rakdossze()
 
 void Tfnavonline_indy_user_test::BitBtn4Click()
 {
+    // a request with empty credentials breaks the authority's schema: nothing is sent
+    const Credentials c = typed();
+    if (c.login.isEmpty() || c.password.isEmpty() || c.signKey.isEmpty() || c.exchangeKey.isEmpty()) {
+        showResult(2);
+        ui::Dialogs::message(QStringLiteral("A technikai felhasználó adatai hiányosak: töltse ki mind a négy mezőt "
+                                            "(felhasználó neve, jelszava, XML cserekulcs, XML aláíró kulcs), majd mentse el őket."));
+        return;
+    }
     try {
         tokenexchange_rakdossze();
     } catch (const std::exception& e) {

@@ -4,6 +4,10 @@
 #include "invoicing/teladasok.h"
 #include "invoicing/tszamlaimp1.h"
 #include "invoicing/workfilemodel.h"
+#include "report/report.h"
+#include "reports/registerwindows.h"
+#include "reports/tnyomtatasok.h"
+#include "shell/registry.h"
 #include "shell/globals.h"
 #include "shell/tfomenu.h"
 #include "ui/dialogs.h"
@@ -336,6 +340,80 @@ private slots:
         reg.BitBtn7Click();
         QCOMPARE(dir.scalar(QStringLiteral("SELECT ifnull(TELJESITVE,'') || '|' || STELJESITVE || '|' || CTELJESITVE FROM mszkifej")).toString(),
                  QStringLiteral("|2026.02.01|F"));
+    }
+
+    // A payment date typed in the "Pénzügy" tab marks the invoice paid for the lists too: the
+    // unpaid list leaves it out and the issued list prints the date; clearing it brings it back,
+    // except for a cash invoice, which is paid by its mode.
+    void paymentDateReachesTheLists_data()
+    {
+        QTest::addColumn<QString>("paymentMode");
+        QTest::addColumn<bool>("clear");
+        QTest::addColumn<QStringList>("unpaid");
+        QTest::addColumn<QString>("printed");
+        QTest::newRow("transfer paid") << "Átutalás" << false << QStringList{"2026-00002"} << "2026.02.20";
+        QTest::newRow("transfer cleared") << "Átutalás" << true << QStringList{"2026-00001", "2026-00002"} << "";
+        QTest::newRow("cash cleared") << "Készpénz" << true << QStringList{"2026-00002"} << "2026.02.01";
+    }
+
+    void paymentDateReachesTheLists()
+    {
+        QFETCH(QString, paymentMode);
+        QFETCH(bool, clear);
+        QFETCH(QStringList, unpaid);
+        QFETCH(QString, printed);
+        WorkDir dir;
+        Tfomenu::ujmezokkesziteseClick();
+        reports::registerWindows();
+        insertInvoice(QStringLiteral("2026-00001"), paymentMode, {{"A0001", "Alma", 27, 1, 100}});
+        insertInvoice(QStringLiteral("2026-00002"), QStringLiteral("Átutalás"), {{"A0001", "Alma", 27, 1, 100}});
+        if (paymentMode.startsWith(QLatin1Char('K')))
+            dir.exec(QStringLiteral("UPDATE mszkifej SET TELJESITVE='2026-02-01', STELJESITVE='2026.02.01' WHERE KOD='2026-00001'"));
+        {
+            Teladasok reg;
+            reg.show();
+            reg.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&reg));
+            auto* finance = child<QTableView>(&reg, "DBGrid3");
+            child<QTabWidget>(&reg, "PageControl1")->setCurrentIndex(1);
+            const auto clickRow = [finance](int row) {
+                const QRect cell = finance->visualRect(finance->model()->index(row, 0));
+                QTest::mouseClick(finance->viewport(), Qt::LeftButton, {}, cell.center());
+            };
+            clickRow(0);
+            auto* date = child<QLineEdit>(&reg, "DBE_teljesitve");
+            if (!paymentMode.startsWith(QLatin1Char('K'))) {
+                date->setFocus();
+                date->selectAll();
+                QTest::keyClicks(date, QStringLiteral("2026.02.20"));
+                QTest::keyClick(date, Qt::Key_Tab);
+                clickRow(1);                        // leaving the row stores it
+                clickRow(0);
+            }
+            if (clear)
+                QTest::mouseClick(child<QPushButton>(&reg, "BitBtn7"), Qt::LeftButton);
+            clickRow(1);
+        }
+
+        const auto listed = [](const QString& window) {
+            QStringList codes;
+            QString paid;
+            reports::setListPreview([&](const report::Report& list, QWidget*) {
+                for (const report::Page& page : list.prepare())
+                    for (const report::Placed& item : page.items) {
+                        if (item.view->name() == QLatin1String("Kod"))
+                            codes << item.text;
+                        if (item.view->name() == QLatin1String("Fizetve") && codes.size() == 1)
+                            paid = item.text;
+                    }
+            });
+            std::unique_ptr<QWidget> module(shell::createWindow(window));
+            qobject_cast<Tnyomtatasok*>(module.get())->exec();
+            reports::setListPreview({});
+            return std::make_pair(codes, paid);
+        };
+        QCOMPARE(listed(QStringLiteral("Tnyomtatasok_fizetetlen")).first, unpaid);
+        QCOMPARE(listed(QStringLiteral("Tnyomtatasok")).second, printed);
     }
 
     void paymentModeBoxKeepsDatesInModify()

@@ -7,6 +7,7 @@
 #include "report/template.h"
 #include "ui/dialogs.h"
 
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QPrintPreviewWidget>
@@ -618,6 +619,37 @@ private slots:
         QVERIFY(second && second->isVisible());
         second->close();
         QTRY_VERIFY(second.isNull());
+    }
+
+    // Without any installed printer the preview's print button says so, and prints nothing.
+    void printWithoutPrinter()
+    {
+        if (!QPrinterInfo::availablePrinters().isEmpty())
+            QSKIP("a printer is installed here");
+        WorkDir dir(false);
+        ui::Dialogs::unscript();
+        QPointer<report::PreviewWindow> window;
+        {
+            Report r = listReport();
+            report::RowsSource rows = numbers(2);
+            r.setSource(QStringLiteral("sorok"), &rows);
+            window = r.preview();
+        }
+        QString shown;
+        QTimer answer;
+        answer.setInterval(10);
+        connect(&answer, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                shown = box->text();
+                box->accept();
+            }
+        });
+        answer.start();
+        QTest::mouseClick(child<QPushButton>(window, "nyomtatas"), Qt::LeftButton);
+        answer.stop();
+        QCOMPARE(shown, QStringLiteral("Nincs telepített nyomtató."));
+        window->close();
+        QTRY_VERIFY(window.isNull());
     }
 };
 

@@ -1,5 +1,6 @@
 #include "support/workdir.h"
 
+#include "db/connection.h"
 #include "ui/dialogs.h"
 #include "ui/processrunner.h"
 #include "ui/texts.h"
@@ -124,6 +125,75 @@ private slots:
             QVERIFY(!ui::Dialogs::ask(text));
         QCOMPARE(format, Qt::PlainText);
         QCOMPARE(shown, text);
+    }
+
+    // A file chooser opened on the working directory leaves the database to SQLite: another
+    // process (the backup's sqlite3) that opens and closes the database afterwards neither takes
+    // it for unused nor removes the write-ahead log, and sees what the program writes next.
+    void fileChooserLeavesTheDatabaseLocked_data()
+    {
+        QTest::addColumn<QString>("chooser");
+        QTest::newRow("save") << "save";
+        QTest::newRow("open") << "open";
+    }
+
+    void fileChooserLeavesTheDatabaseLocked()
+    {
+        QFETCH(QString, chooser);
+        WorkDir dir;
+        ui::Dialogs::unscript();
+        const QString database = QFileInfo(db::Connection::path()).fileName();
+        dir.exec(QStringLiteral("INSERT INTO ugyfelek (KOD, NEV1) VALUES ('00001', 'Előtte Kft')"));
+        QVERIFY(QFile::exists(dir.file(database + QStringLiteral("-wal"))));
+
+        bool listed = false;
+        onNextModal([&](QWidget* modal) {
+            const auto closeAnyway = qScopeGuard([modal] { modal->close(); });
+            auto* files = modal->findChild<QFileSystemModel*>();
+            QVERIFY(files);
+            // the chooser has listed the working directory with each file's type
+            QTRY_VERIFY(files->index(dir.file(database + QStringLiteral("-wal"))).isValid());
+            for (const QString& name : {database, database + QStringLiteral("-wal"), database + QStringLiteral("-shm")}) {
+                const QModelIndex index = files->index(dir.file(name));
+                QVERIFY2(index.isValid(), qPrintable(name));
+                files->type(index);
+                files->fileIcon(index);
+            }
+            listed = true;
+        });
+        if (chooser == QLatin1String("save"))
+            QVERIFY(ui::Dialogs::saveFile(QStringLiteral("Mentés"), dir.path(), QStringLiteral("Minden (*)")).isEmpty());
+        else
+            QVERIFY(ui::Dialogs::openFile(QStringLiteral("Megnyitás"), dir.path(), QStringLiteral("Minden (*)")).isEmpty());
+        QVERIFY(listed);
+
+        const auto otherProcess = [&](const QString& sql) {
+            QProcess sqlite;
+            sqlite.setWorkingDirectory(dir.path());
+            sqlite.start(QStringLiteral("sqlite3"), {database, sql});
+            if (!sqlite.waitForFinished(10000))
+                return QStringLiteral("(sqlite3 did not finish)");
+            return QString::fromUtf8(sqlite.readAllStandardOutput() + sqlite.readAllStandardError()).trimmed();
+        };
+        QCOMPARE(otherProcess(QStringLiteral("SELECT group_concat(NEV1) FROM ugyfelek")), QStringLiteral("Előtte Kft"));
+        QVERIFY(QFile::exists(dir.file(database + QStringLiteral("-wal"))));
+        dir.exec(QStringLiteral("INSERT INTO ugyfelek (KOD, NEV1) VALUES ('00002', 'Utána Bt')"));
+        QCOMPARE(otherProcess(QStringLiteral("SELECT group_concat(NEV1) FROM ugyfelek")), QStringLiteral("Előtte Kft,Utána Bt"));
+    }
+
+    // A file name typed without its extension is saved with the filter's.
+    void savedFileGetsTheFilterExtension()
+    {
+        WorkDir dir(false);
+        ui::Dialogs::unscript();
+        onNextModal([](QWidget* modal) {
+            auto* name = modal->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            name->setText(QStringLiteral("szamla"));
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        const QString chosen = ui::Dialogs::saveFile(QStringLiteral("Mentés PDF-be"), dir.path(), QStringLiteral("PDF (*.pdf)"));
+        QCOMPARE(chosen, dir.file(QStringLiteral("szamla.pdf")));
     }
 
     void processArgumentsAreNotSplit()

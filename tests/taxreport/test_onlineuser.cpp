@@ -127,6 +127,8 @@ private slots:
             << 1 << "A kapcsolat nem jött létre" << false;
         QTest::newRow("certificate not trusted: picture unchanged") << "right" << "" << none << full << "untrusted"
             << 1 << "Biztonságos (TLS) kapcsolat nem jött létre" << false;
+        QTest::newRow("no technical user: nothing sent") << "none" << "" << none << full << "running"
+            << 2 << "A technikai felhasználó adatai hiányosak" << false;
         QTest::newRow("no xml_most folder yet: made, OK") << "right" << "" << none << full << "no folder" << 0 << "" << true;
     }
 
@@ -147,7 +149,8 @@ private slots:
             saved.password = QStringLiteral("rossz-jelszo");
         else if (stored == QLatin1String("wrong exchange key"))
             saved.exchangeKey = QStringLiteral("0000000000000000");
-        fixtures::insertTechnicalUser(dir, saved);
+        if (stored != QLatin1String("none"))
+            fixtures::insertTechnicalUser(dir, saved);
         // a folder made by anything else, readable by all: the test makes it owner-only
         if (server != QLatin1String("no folder"))
             QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("xml_most"), QFileDevice::Permissions(0x7755)));
@@ -183,7 +186,8 @@ private slots:
         QCOMPARE(child<QPlainTextEdit>(&w, "m_tokenexchange")->toPlainText() == QLatin1String("OK"), picture == 0);
         // the test never stores what was typed
         QCOMPARE(techUser(dir), before);
-        QCOMPARE(QFile::permissions(dir.file(QStringLiteral("xml_most"))) & 0x0777, QFileDevice::Permissions(0x0700));
+        if (stored != QLatin1String("none"))
+            QCOMPARE(QFile::permissions(dir.file(QStringLiteral("xml_most"))) & 0x0777, QFileDevice::Permissions(0x0700));
         // the reply is kept as received, never more than the limit
         if (resultFile) {
             QVERIFY(QFileInfo(result).size() <= net::bodyLimit());
@@ -191,7 +195,9 @@ private slots:
         }
 
         const auto got = authority->received().mid(received);
-        if (server == QLatin1String("running") || server == QLatin1String("no folder")) {
+        if (stored == QLatin1String("none")) {
+            QVERIFY(got.isEmpty());
+        } else if (server == QLatin1String("running") || server == QLatin1String("no folder")) {
             QCOMPARE(got.size(), 1);
             QVERIFY(got.first().schemaValid);
             QVERIFY(got.first().body.contains("<requestId>RID902716908050</requestId>"));

@@ -5,11 +5,14 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QMessageBox>
+#include <QMimeDatabase>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 namespace ui {
@@ -59,6 +62,48 @@ int showBox(QMessageBox::Icon icon, const QString& text, QMessageBox::StandardBu
     if (defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(defaultButton);
     return box.exec();
+}
+
+// File choosers tell a file's type by its name alone. Guessing it from the content opens and
+// closes the file, and closing any descriptor of a file drops every POSIX lock that this process
+// holds on it: with the working directory's database, SQLite would lose its locks, and the next
+// sqlite3 process (the backup script) would take the database for unused and remove the
+// write-ahead log that holds the latest commits.
+class NameOnlyIconProvider : public QFileIconProvider {
+public:
+    QIcon icon(const QFileInfo& info) const override
+    {
+        return info.isDir() ? QFileIconProvider::icon(QFileIconProvider::Folder) : QFileIconProvider::icon(QFileIconProvider::File);
+    }
+
+    QString type(const QFileInfo& info) const override
+    {
+        if (info.isDir())
+            return QFileIconProvider::type(info);
+        const QMimeType mime = QMimeDatabase().mimeTypeForFile(info, QMimeDatabase::MatchExtension);
+        return mime.comment().isEmpty() ? mime.name() : mime.comment();
+    }
+};
+
+// The toolkit's own chooser (a platform one may read the files itself), on the name-only provider.
+QString runFileDialog(const QString& caption, const QString& dir, const QString& filter, QFileDialog::FileMode mode,
+                      QFileDialog::AcceptMode accept)
+{
+    NameOnlyIconProvider icons;     // outlives the dialog, whose model reads it from another thread
+    QFileDialog dialog(parentWindow(), caption, dir, filter);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setIconProvider(&icons);
+    dialog.setFileMode(mode);
+    dialog.setAcceptMode(accept);
+    if (mode == QFileDialog::Directory)
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+    // a name typed without its extension gets the filter's ("szamla" -> "szamla.pdf")
+    const QRegularExpressionMatch suffix = QRegularExpression(QStringLiteral("\\*\\.(\\w+)")).match(filter);
+    if (accept == QFileDialog::AcceptSave && suffix.hasMatch())
+        dialog.setDefaultSuffix(suffix.captured(1));
+    if (dialog.exec() != QDialog::Accepted)
+        return QString();
+    return dialog.selectedFiles().value(0);
 }
 
 } // namespace
@@ -132,7 +177,7 @@ QString Dialogs::openFile(const QString& caption, const QString& dir, const QStr
         ui::script().shown << caption;
         return takeAnswer().toString();
     }
-    return QFileDialog::getOpenFileName(parentWindow(), caption, dir, filter);
+    return runFileDialog(caption, dir, filter, QFileDialog::ExistingFile, QFileDialog::AcceptOpen);
 }
 
 QString Dialogs::saveFile(const QString& caption, const QString& dir, const QString& filter)
@@ -141,7 +186,7 @@ QString Dialogs::saveFile(const QString& caption, const QString& dir, const QStr
         ui::script().shown << caption;
         return takeAnswer().toString();
     }
-    return QFileDialog::getSaveFileName(parentWindow(), caption, dir, filter);
+    return runFileDialog(caption, dir, filter, QFileDialog::AnyFile, QFileDialog::AcceptSave);
 }
 
 QString Dialogs::chooseFolder(const QString& caption, const QString& dir)
@@ -150,7 +195,7 @@ QString Dialogs::chooseFolder(const QString& caption, const QString& dir)
         ui::script().shown << caption;
         return takeAnswer().toString();
     }
-    return QFileDialog::getExistingDirectory(parentWindow(), caption, dir);
+    return runFileDialog(caption, dir, QString(), QFileDialog::Directory, QFileDialog::AcceptOpen);
 }
 
 std::optional<int> Dialogs::choosePrinter(int current)
@@ -163,8 +208,11 @@ std::optional<int> Dialogs::choosePrinter(int current)
         return a.toInt();
     }
     const QList<QPrinterInfo> printers = QPrinterInfo::availablePrinters();
-    if (printers.isEmpty())
+    if (printers.isEmpty()) {
+        // nothing to choose from: say so instead of doing nothing
+        message(QStringLiteral("Nincs telepített nyomtató."));
         return std::nullopt;
+    }
     QPrinter printer(current >= 0 && current < printers.size() ? printers.at(current) : printers.first());
     QPrintDialog dialog(&printer, parentWindow());
     if (dialog.exec() != QDialog::Accepted)
