@@ -22,7 +22,13 @@ const QList<Column>& columns()
 } // namespace
 
 Tftermekek_forgalma::Tftermekek_forgalma(QWidget* parent)
-    : TurnoverReport(reports::TurnoverKey::Product, QStringLiteral("cikktorzs"), QStringLiteral("NEV"), parent)
+    : TurnoverReport({reports::TurnoverKey::Product,
+                      QStringLiteral("cikktorzs"),
+                      QStringLiteral("NEV"),
+                      {QStringLiteral("KOD"), QStringLiteral("NEV"), QStringLiteral("MEGYSEG")},
+                      {{QStringLiteral("ERTEK"), &reports::Turnover::net}},
+                      {{QStringLiteral("mennyiseg"), &reports::Turnover::quantity}}},
+                     parent)
 {
     setObjectName(QStringLiteral("ftermekek_forgalma"));
     using report::Band;
@@ -40,18 +46,4 @@ Tftermekek_forgalma::Tftermekek_forgalma(QWidget* parent)
         ->setFormat(reports::kSumMask);
     total->view(QStringLiteral("RLosszesen_ERTEK"))->setFrame(report::View::Top);
     reports::addFooter(RLReport1, QStringLiteral("RLBand3"));
-}
-
-void Tftermekek_forgalma::writeFigures(const QHash<qint64, reports::Turnover>& byRow)
-{
-    db::Connection::exec(QStringLiteral("update cikktorzs set ertek     = 0;"));
-    reports::writeByRow(QStringLiteral("UPDATE cikktorzs SET ERTEK = ? WHERE rowid = ?"), byRow,
-                        [](const reports::Turnover& t) { return QVariantList{t.net}; });
-}
-
-std::unique_ptr<reports::SummingRows> Tftermekek_forgalma::rows()
-{
-    auto source = std::make_unique<reports::SummingRows>(*Table1, QStringList{QStringLiteral("ERTEK")});
-    source->addField(QStringLiteral("mennyiseg"), [this](const db::Dataset& d) { return m_figures.value(d.id()).quantity; });
-    return source;
 }

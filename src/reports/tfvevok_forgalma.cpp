@@ -21,7 +21,12 @@ const QList<Column>& columns()
 } // namespace
 
 Tfvevok_forgalma::Tfvevok_forgalma(QWidget* parent)
-    : TurnoverReport(reports::TurnoverKey::Customer, QStringLiteral("ugyfelek"), QStringLiteral("NEV1"), parent)
+    : TurnoverReport({reports::TurnoverKey::Customer,
+                      QStringLiteral("ugyfelek"),
+                      QStringLiteral("NEV1"),
+                      {QStringLiteral("KOD"), QStringLiteral("NEV1")},
+                      {{QStringLiteral("ertek"), &reports::Turnover::net}, {QStringLiteral("brutto_ertek"), &reports::Turnover::gross}}},
+                     parent)
 {
     setObjectName(QStringLiteral("fvevok_forgalma"));
     using report::Band;
@@ -43,17 +48,4 @@ Tfvevok_forgalma::Tfvevok_forgalma(QWidget* parent)
         total->view(QStringLiteral("RLosszesen_") + name)->setFrame(report::View::Top);
     }
     reports::addFooter(RLReport1, QStringLiteral("RLBand3"));
-}
-
-void Tfvevok_forgalma::writeFigures(const QHash<qint64, reports::Turnover>& byRow)
-{
-    db::Connection::exec(QStringLiteral("update ugyfelek set ertek          = 0;"));
-    db::Connection::exec(QStringLiteral("update ugyfelek set brutto_ertek   = 0;"));
-    reports::writeByRow(QStringLiteral("UPDATE ugyfelek SET ertek = ?, brutto_ertek = ? WHERE rowid = ?"), byRow,
-                        [](const reports::Turnover& t) { return QVariantList{t.net, t.gross}; });
-}
-
-std::unique_ptr<reports::SummingRows> Tfvevok_forgalma::rows()
-{
-    return std::make_unique<reports::SummingRows>(*Table1, QStringList{QStringLiteral("ertek"), QStringLiteral("brutto_ertek")});
 }
