@@ -51,13 +51,16 @@ QHash<QString, Turnover> sumItems(TurnoverKey key, const QDate& from, const QDat
     // Foreign items carry their date as a text: every distinct text is checked before anything
     // counts, and only the items of the texts inside the period are summed.
     QStringList inPeriod;
-    QSqlQuery texts = db::Connection::query(QStringLiteral("SELECT DATUM, min(KOD) FROM mktet_deviza GROUP BY DATUM"));
+    QSqlQuery texts = db::Connection::query(QStringLiteral("SELECT DISTINCT DATUM FROM mktet_deviza"));
     while (texts.next()) {
-        const QString text = texts.value(0).toString();
+        const QVariant value = texts.value(0);
+        const QString text = value.toString();
         const QDate date = ui::parseDateText(text);
-        if (!date.isValid())
+        if (!date.isValid()) {
+            QSqlQuery invoice = db::Connection::query(QStringLiteral("SELECT min(KOD) FROM mktet_deviza WHERE DATUM IS ?"), {value});
             throw ui::MessageError(QStringLiteral("A(z) %1 devizás számla tételének dátuma (\"%2\") nem érvényes dátum.")
-                                       .arg(texts.value(1).toString(), text));
+                                       .arg(invoice.next() ? invoice.value(0).toString() : QString(), text));
+        }
         if (date >= from && date <= to)
             inPeriod << text;
     }
@@ -129,22 +132,33 @@ void TurnoverReport::FormCreate()
     const QDate to = periodDate(period.to);
     const QHash<QString, Turnover> sums = sumItems(m_layout.key, from, to);
 
-    // Each code's figures go to its first row in the report's order.
-    m_figures.clear();
+    // The rows in the report's order with the columns it prints; each code's figures go to
+    // its first row.
+    QStringList columns{QStringLiteral("rowid"), QStringLiteral("KOD")};
+    for (const QString& name : std::as_const(m_layout.printed))
+        columns << db::Connection::quoted(name);
+    QSqlQuery rows = db::Connection::query(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3, rowid")
+                                               .arg(columns.join(QLatin1Char(',')), db::Connection::quoted(m_layout.table),
+                                                    db::Connection::quoted(m_layout.order)));
+    m_rows.clear();
+    QHash<qint64, Turnover> figures;
     QSet<QString> placed;
-    QSqlQuery rows = db::Connection::query(QStringLiteral("SELECT rowid, KOD FROM %1 ORDER BY %2, rowid")
-                                               .arg(db::Connection::quoted(m_layout.table), db::Connection::quoted(m_layout.order)));
     while (rows.next()) {
+        Row row{rows.value(0).toLongLong(), {}, {}};
         const QString code = rows.value(1).toString();
         const auto sum = sums.constFind(code);
         if (sum != sums.constEnd() && !placed.contains(code)) {
             placed.insert(code);
-            m_figures.insert(rows.value(0).toLongLong(), *sum);
+            figures.insert(row.id, *sum);
+            row.figures = *sum;
         }
+        for (int i = 0; i < m_layout.printed.size(); ++i)
+            row.printed << rows.value(i + 2);
+        m_rows << row;
     }
     {
         db::Transaction transaction;
-        writeScratch(m_layout.table, m_layout.stored, m_figures);
+        writeScratch(m_layout.table, m_layout.stored, figures);
         transaction.commit();
     }
     Table1->setOrder(m_layout.order);
@@ -154,32 +168,24 @@ void TurnoverReport::FormCreate()
 
 std::unique_ptr<SummingRows> TurnoverReport::rows() const
 {
-    // Only the columns the report prints, read in Table1's order: walking the dataset reads
-    // every column of every row.
+    // The rows as FormCreate read and wrote them: a row without figures holds 0 in the scratch columns.
     QStringList names = m_layout.printed;
     QStringList summed;
     for (const Scratch& c : m_layout.stored)
         summed << c.column;
     names << summed;
-    QStringList columns{QStringLiteral("rowid")};
-    for (const QString& name : std::as_const(names))
-        columns << db::Connection::quoted(name);
-    QSqlQuery q = db::Connection::query(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3, rowid")
-                                            .arg(columns.join(QLatin1Char(',')), db::Connection::quoted(m_layout.table),
-                                                 db::Connection::quoted(m_layout.order)));
-    QList<QVariantList> values;
-    while (q.next()) {
-        QVariantList row;
-        row.reserve(names.size() + m_layout.shown.size());
-        for (int i = 1; i <= names.size(); ++i)
-            row << q.value(i);
-        const Turnover figures = m_figures.value(q.value(0).toLongLong());
-        for (const Scratch& c : m_layout.shown)
-            row << figures.*c.figure;
-        values << row;
-    }
     for (const Scratch& c : m_layout.shown)
         names << c.column;
+    QList<QVariantList> values;
+    values.reserve(m_rows.size());
+    for (const Row& r : m_rows) {
+        QVariantList row = r.printed;
+        for (const Scratch& c : m_layout.stored)
+            row << r.figures.*c.figure;
+        for (const Scratch& c : m_layout.shown)
+            row << r.figures.*c.figure;
+        values << row;
+    }
     return std::make_unique<SummingRows>(std::make_unique<report::RowsSource>(names, std::move(values)), summed);
 }
 

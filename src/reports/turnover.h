@@ -69,8 +69,13 @@ protected:
     std::unique_ptr<SummingRows> rows() const;
 
 private:
+    struct Row {
+        qint64 id;
+        QVariantList printed;
+        Turnover figures;       // zero but on each code's first row
+    };
     Layout m_layout;
-    QHash<qint64, Turnover> m_figures;      // by row id
+    QList<Row> m_rows;          // in the report's order
 };
 
 } // namespace reports
