@@ -21,8 +21,8 @@ Q_DECLARE_METATYPE(shell::Series)
 class TestClosing : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<StandinAuthority> authority;
-    std::unique_ptr<Tdolgozom> box;
+    fixtures::OnlineStage stage;
+    StandinAuthority* authority = nullptr;
 
     // The fixture invoice of the series with the VAT, rate and date of the case.
     std::unique_ptr<db::Dataset> invoice(const WorkDir& dir, Series series, double vat, const QString& date,
@@ -58,34 +58,26 @@ class TestClosing : public QObject {
 private slots:
     void initTestCase()
     {
-        authority = std::make_unique<StandinAuthority>();
-        QVERIFY2(authority->start(), qPrintable(authority->lastError()));
-        box = std::make_unique<Tdolgozom>();
-        taxreport::registerWindows();
-        shell::setSendPause(20);
+        QVERIFY2(stage.start(), qPrintable(stage.error()));
+        authority = stage.authority();
     }
 
     void init()
     {
-        shell::globals() = shell::Globals{};
-        fixtures::setIssuer();
+        stage.beginCase(QDateTime(QDate(2019, 5, 6), QTime(10, 5, 9)));
         shell::globals().online_vat_threshold = 100000;
         shell::globals().online_reporting_start = QDate(2018, 7, 1);
-        ui::Clock::fix(QDateTime(QDate(2019, 5, 6), QTime(10, 5, 9)));
-        qputenv("SZAMLAZO_NAV_URL", authority->url().toUtf8());
-        qputenv("SZAMLAZO_NAV_CAFILE", authority->caFile().toUtf8());
     }
 
     void cleanup()
     {
-        ui::Clock::unfix();
-        authority->setInvoiceStatus(QString());
+        stage.endCase();
     }
 
     void cleanupTestCase()
     {
-        box.reset();
-        authority.reset();
+        stage.stop();
+        authority = nullptr;
     }
 
     void close_data()

@@ -2,13 +2,63 @@
 
 #include "workdir.h"
 
+#include "net/https.h"
 #include "shell/globals.h"
+#include "shell/navonline.h"
+#include "shell/tdolgozom.h"
+#include "taxreport/registerwindows.h"
+#include "ui/texts.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 
 namespace fixtures {
+
+OnlineStage::OnlineStage() = default;
+OnlineStage::~OnlineStage() = default;
+
+bool OnlineStage::start()
+{
+    m_authority = std::make_unique<StandinAuthority>();
+    if (!m_authority->start())
+        return false;
+    m_box = std::make_unique<Tdolgozom>();
+    taxreport::registerWindows();
+    shell::setSendPause(20);
+    return true;
+}
+
+QString OnlineStage::error() const
+{
+    return m_authority ? m_authority->lastError() : QString();
+}
+
+void OnlineStage::beginCase(const QDateTime& now)
+{
+    shell::globals() = shell::Globals{};
+    setIssuer();
+    ui::Clock::fix(now);
+    qputenv("SZAMLAZO_NAV_URL", m_authority->url().toUtf8());
+    qputenv("SZAMLAZO_NAV_CAFILE", m_authority->caFile().toUtf8());
+}
+
+void OnlineStage::endCase()
+{
+    using Operation = StandinAuthority::Operation;
+    ui::Clock::unfix();
+    net::setTimeout(60000);
+    for (Operation op : {Operation::TokenExchange, Operation::ManageInvoice, Operation::QueryInvoiceStatus})
+        m_authority->setFault(op, StandinAuthority::Fault::None);
+    m_authority->setInvoiceStatus(QString());
+    m_authority->setReplyShape(StandinAuthority::ReplyShape::Full);
+}
+
+void OnlineStage::stop()
+{
+    m_box.reset();
+    m_authority.reset();
+}
 
 void setIssuer()
 {

@@ -60,8 +60,8 @@ QString operationName(Operation op)
 class TestReporting : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<StandinAuthority> authority;
-    std::unique_ptr<Tdolgozom> box;
+    fixtures::OnlineStage stage;
+    StandinAuthority* authority = nullptr;
 
     QString header(const WorkDir& dir)
     {
@@ -84,38 +84,26 @@ class TestReporting : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        authority = std::make_unique<StandinAuthority>();
-        QVERIFY2(authority->start(), qPrintable(authority->lastError()));
-        box = std::make_unique<Tdolgozom>();
-        taxreport::registerWindows();
-        shell::setSendPause(20);
+        QVERIFY2(stage.start(), qPrintable(stage.error()));
+        authority = stage.authority();
     }
 
     void init()
     {
-        shell::globals() = shell::Globals{};
-        fixtures::setIssuer();
+        stage.beginCase(QDateTime(QDate(2019, 5, 6), QTime(10, 5, 9)));
         shell::globals().online_vat_threshold = 100000;
         shell::globals().online_reporting_start = QDate(2018, 7, 1);
-        ui::Clock::fix(QDateTime(QDate(2019, 5, 6), QTime(10, 5, 9)));
-        qputenv("SZAMLAZO_NAV_URL", authority->url().toUtf8());
-        qputenv("SZAMLAZO_NAV_CAFILE", authority->caFile().toUtf8());
     }
 
     void cleanup()
     {
-        ui::Clock::unfix();
-        net::setTimeout(60000);
-        for (Operation op : {Operation::TokenExchange, Operation::ManageInvoice, Operation::QueryInvoiceStatus})
-            authority->setFault(op, Fault::None);
-        authority->setInvoiceStatus(QString());
-        authority->setReplyShape(Shape::Full);
+        stage.endCase();
     }
 
     void cleanupTestCase()
     {
-        box.reset();
-        authority.reset();
+        stage.stop();
+        authority = nullptr;
     }
 
     void report_data()
