@@ -18,11 +18,19 @@ using Operation = StandinAuthority::Operation;
 
 Q_DECLARE_METATYPE(shell::Series)
 
-class TestClosing : public QObject {
+class TestClosing : public fixtures::OnlineTest {
     Q_OBJECT
 
-    fixtures::OnlineStage stage;
-    StandinAuthority* authority = nullptr;
+public:
+    TestClosing() : OnlineTest(QDateTime(QDate(2019, 5, 6), QTime(10, 5, 9))) {}
+
+private:
+    void initCase() override
+    {
+        shell::globals().online_vat_threshold = 100000;
+        shell::globals().online_reporting_start = QDate(2018, 7, 1);
+    }
+
 
     // The fixture invoice of the series with the VAT, rate and date of the case.
     std::unique_ptr<db::Dataset> invoice(const WorkDir& dir, Series series, double vat, const QString& date,
@@ -56,30 +64,6 @@ class TestClosing : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY2(stage.start(), qPrintable(stage.error()));
-        authority = stage.authority();
-    }
-
-    void init()
-    {
-        stage.beginCase(QDateTime(QDate(2019, 5, 6), QTime(10, 5, 9)));
-        shell::globals().online_vat_threshold = 100000;
-        shell::globals().online_reporting_start = QDate(2018, 7, 1);
-    }
-
-    void cleanup()
-    {
-        stage.endCase();
-    }
-
-    void cleanupTestCase()
-    {
-        stage.stop();
-        authority = nullptr;
-    }
-
     void close_data()
     {
         QTest::addColumn<Series>("series");

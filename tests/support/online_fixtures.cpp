@@ -10,40 +10,37 @@
 #include "ui/texts.h"
 
 #include <QDir>
+#include <QTest>
 #include <QFile>
 #include <QProcess>
 
 namespace fixtures {
 
-OnlineStage::OnlineStage() = default;
-OnlineStage::~OnlineStage() = default;
+OnlineTest::OnlineTest(const QDateTime& caseTime) : m_caseTime(caseTime) {}
 
-bool OnlineStage::start()
+OnlineTest::~OnlineTest() = default;
+
+void OnlineTest::initTestCase()
 {
     m_authority = std::make_unique<StandinAuthority>();
-    if (!m_authority->start())
-        return false;
+    authority = m_authority.get();
+    QVERIFY2(m_authority->start(), qPrintable(m_authority->lastError()));
     m_box = std::make_unique<Tdolgozom>();
     taxreport::registerWindows();
     shell::setSendPause(20);
-    return true;
 }
 
-QString OnlineStage::error() const
-{
-    return m_authority ? m_authority->lastError() : QString();
-}
-
-void OnlineStage::beginCase(const QDateTime& now)
+void OnlineTest::init()
 {
     shell::globals() = shell::Globals{};
     setIssuer();
-    ui::Clock::fix(now);
+    ui::Clock::fix(m_caseTime);
     qputenv("SZAMLAZO_NAV_URL", m_authority->url().toUtf8());
     qputenv("SZAMLAZO_NAV_CAFILE", m_authority->caFile().toUtf8());
+    initCase();
 }
 
-void OnlineStage::endCase()
+void OnlineTest::cleanup()
 {
     using Operation = StandinAuthority::Operation;
     ui::Clock::unfix();
@@ -52,11 +49,13 @@ void OnlineStage::endCase()
         m_authority->setFault(op, StandinAuthority::Fault::None);
     m_authority->setInvoiceStatus(QString());
     m_authority->setReplyShape(StandinAuthority::ReplyShape::Full);
+    cleanupCase();
 }
 
-void OnlineStage::stop()
+void OnlineTest::cleanupTestCase()
 {
     m_box.reset();
+    authority = nullptr;
     m_authority.reset();
 }
 

@@ -3,6 +3,7 @@
 #include "standin_authority.h"
 
 #include <QDateTime>
+#include <QObject>
 #include <QString>
 
 #include <memory>
@@ -14,26 +15,31 @@ class WorkDir;
 // written straight into the tables.
 namespace fixtures {
 
-// The stand-in authority of an online test class and the setting each of its cases starts from;
-// the class calls it from initTestCase, init, cleanup and cleanupTestCase.
-class OnlineStage {
-public:
-    OnlineStage();
-    ~OnlineStage();
-    // The authority, the working box the client reports through, the online windows and a short
-    // pause before the status query; false with the authority's reason when it does not start.
-    bool start();
-    QString error() const;
-    StandinAuthority* authority() const { return m_authority.get(); }
+// The base of an online test class: the stand-in authority, the working box the client reports
+// through, the online windows and a short pause before the status query, for the whole class;
+// each case starts from fresh globals with the issuer, the clock fixed at the class's time and the
+// client pointed at the authority, and leaves the clock free, the client's timeout as it was and
+// the authority answering in full without faults.
+class OnlineTest : public QObject {
+    Q_OBJECT
+protected:
+    explicit OnlineTest(const QDateTime& caseTime);
+    ~OnlineTest() override;
+    // The class's own setting of each case, after the common one, and its own clean-up after it.
+    virtual void initCase() {}
+    virtual void cleanupCase() {}
     Tdolgozom* box() const { return m_box.get(); }
-    // Fresh globals with the issuer, the clock fixed at `now`, the client pointed at the authority.
-    void beginCase(const QDateTime& now);
-    // The clock free again, the client's timeout as it was, the authority answering in full
-    // without faults.
-    void endCase();
-    void stop();
+
+    StandinAuthority* authority = nullptr;
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
 
 private:
+    const QDateTime m_caseTime;
     std::unique_ptr<StandinAuthority> m_authority;
     std::unique_ptr<Tdolgozom> m_box;
 };

@@ -62,11 +62,17 @@ private:
 
 } // namespace
 
-class TestNavOnline : public QObject {
+class TestNavOnline : public fixtures::OnlineTest {
     Q_OBJECT
 
-    fixtures::OnlineStage stage;
-    StandinAuthority* authority = nullptr;
+public:
+    TestNavOnline() : OnlineTest(QDateTime(QDate(2019, 4, 29), QTime(10, 5, 9))) {}
+
+private:
+    void cleanupCase() override
+    {
+        taxreport::registerWindows();
+    }
 
     // A working directory with the forint invoice and the technical user the stand-in knows.
     void prepare(const WorkDir& dir, const QString& credentials = QStringLiteral("right"))
@@ -82,29 +88,6 @@ class TestNavOnline : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY2(stage.start(), qPrintable(stage.error()));
-        authority = stage.authority();
-    }
-
-    void init()
-    {
-        stage.beginCase(QDateTime(QDate(2019, 4, 29), QTime(10, 5, 9)));
-    }
-
-    void cleanup()
-    {
-        stage.endCase();
-        taxreport::registerWindows();
-    }
-
-    void cleanupTestCase()
-    {
-        stage.stop();
-        authority = nullptr;
-    }
-
     // One report from start to end, by what the authority answers and how the client is set up.
     // The failures of the token and the submission are not shown but kept for the caller's
     // message; without a token nothing more is sent.
@@ -237,7 +220,7 @@ private slots:
             QCOMPARE(seen.size(), shown.size());
             for (int i = 0; i < shown.size(); ++i)
                 QVERIFY2(seen.at(i).startsWith(shown.at(i)), qPrintable(seen.at(i)));
-            QVERIFY(!stage.box()->isVisible());
+            QVERIFY(!box()->isVisible());
         }
     }
 
@@ -292,7 +275,7 @@ private slots:
         QCOMPARE(labels, (QStringList{"1/5 Beküldés előkészítése...", "2/5 Számla tartalmi ellenőrzése( Validálás)...",
                                       "3/5 Kapcsolatfelvétel a NAV szerverével...", "4/5 Számla elektronikus beküldése..",
                                       "5/5 Várakozás a NAV feldolgozás eredményére..."}));
-        QVERIFY(!stage.box()->isVisible());
+        QVERIFY(!box()->isVisible());
     }
 
     // An invalid document stops the report before anything goes to the authority.
@@ -318,7 +301,7 @@ private slots:
         client.BitBtn_manageInvoiceClick();
         QVERIFY(QFile::exists(dir.file(QStringLiteral("xml_most/2019-00001BSZ/manageinvoice.xml"))));
         QCOMPARE(authority->received().size(), before);
-        QVERIFY(!stage.box()->isVisible());
+        QVERIFY(!box()->isVisible());
     }
 
     // A second report reuses the row; the foreign series has its own key, without the site code.

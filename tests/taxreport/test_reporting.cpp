@@ -57,11 +57,19 @@ QString operationName(Operation op)
 
 // The authority's behaviours, through the commands that report: closing an invoice and the voluntary
 // report by the register's buttons, and the scheduler's visit (the connection test has its own table).
-class TestReporting : public QObject {
+class TestReporting : public fixtures::OnlineTest {
     Q_OBJECT
 
-    fixtures::OnlineStage stage;
-    StandinAuthority* authority = nullptr;
+public:
+    TestReporting() : OnlineTest(QDateTime(QDate(2019, 5, 6), QTime(10, 5, 9))) {}
+
+private:
+    void initCase() override
+    {
+        shell::globals().online_vat_threshold = 100000;
+        shell::globals().online_reporting_start = QDate(2018, 7, 1);
+    }
+
 
     QString header(const WorkDir& dir)
     {
@@ -82,30 +90,6 @@ class TestReporting : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY2(stage.start(), qPrintable(stage.error()));
-        authority = stage.authority();
-    }
-
-    void init()
-    {
-        stage.beginCase(QDateTime(QDate(2019, 5, 6), QTime(10, 5, 9)));
-        shell::globals().online_vat_threshold = 100000;
-        shell::globals().online_reporting_start = QDate(2018, 7, 1);
-    }
-
-    void cleanup()
-    {
-        stage.endCase();
-    }
-
-    void cleanupTestCase()
-    {
-        stage.stop();
-        authority = nullptr;
-    }
-
     void report_data()
     {
         QTest::addColumn<QString>("command");       // close, voluntary, visit (never submitted), query visit (submitted)
