@@ -11,6 +11,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <exception>
 
 namespace reports {
@@ -120,6 +121,29 @@ TurnoverReport::TurnoverReport(Layout layout, QWidget* parent)
 {
     Table1 = new db::Dataset(m_layout.table, this);
     Table1->setObjectName(QStringLiteral("Table1"));
+
+    using report::Band;
+    Band* head = RLReport1.addBand(Band::Type::PageHeader, QStringLiteral("RLBand1"), 32);
+    const double top = addHead(head, m_layout.title, QString());
+    Band* lines = RLReport1.addBand(Band::Type::MasterData, QStringLiteral("RLBand4"), 5);
+    lines->setSource(QStringLiteral("Table1"));
+    addColumns(head, top + 2, lines, m_layout.columns);
+
+    // "Összesen:" up to the first sum, each sum under its column
+    Band* total = RLReport1.addBand(Band::Type::Summary, QStringLiteral("RLBand2"), 8);
+    total->setSource(QStringLiteral("Table1"));
+    const double labelWidth = m_layout.stored.isEmpty() ? 0 : columnLeft(m_layout.columns, m_layout.stored.first().column);
+    addText(total, QStringLiteral("RLosszesen"), {0, 2, labelWidth, 5}, QStringLiteral("Összesen:"), 9, true)->setFrame(report::View::Top);
+    for (const Scratch& c : m_layout.stored) {
+        const auto column = std::find_if(m_layout.columns.cbegin(), m_layout.columns.cend(),
+                                         [&c](const Column& k) { return k.name == c.column; });
+        const double width = column == m_layout.columns.cend() ? 0 : column->width;
+        addText(total, QStringLiteral("RLosszesen_") + c.column, {columnLeft(m_layout.columns, c.column), 2, width, 5},
+                QStringLiteral("[sum_%1]").arg(c.column), 9, true, Qt::AlignRight | Qt::AlignVCenter)
+            ->setFormat(kSumMask);
+        total->view(QStringLiteral("RLosszesen_") + c.column)->setFrame(report::View::Top);
+    }
+    addFooter(RLReport1, QStringLiteral("RLBand3"));
 }
 
 TurnoverReport::~TurnoverReport() = default;

@@ -54,8 +54,12 @@ public:
     void FormCreate();
 
 protected:
+    // The report is built from its layout: the head with the title and the column headings, a
+    // line per row, the sums of the stored figures under their columns, the footer.
     struct Layout {
         TurnoverKey key;
+        QString title;
+        QList<Column> columns;
         QString table;              // the customers or the products
         QString order;              // the column the report is in the order of
         QStringList printed;        // the table's columns the report prints besides the figures
