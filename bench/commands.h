@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 // Subcommands of szamlazo-bench. Each lives in its own .cpp file and registers itself
@@ -26,6 +27,16 @@ inline constexpr char kDatabase[] = "szamla_fp_5_0_0_2018_utf8.db";
 QString distDir();
 // Makes dir the working directory and opens its database; prints why not and returns false.
 bool enterWorkDir(const QString& dir);
+// The DIR --count N of a subcommand that works on N invoices; prints the subcommand's usage and
+// returns nothing when they are not both given.
+struct DirCount {
+    QString dir;
+    int count = 0;
+};
+std::optional<DirCount> dirAndCount(const char* command, const QStringList& args);
+// enterWorkDir for a subcommand that builds invoice XML: a directory whose xmlchk_nincs.sh would
+// switch the schema check on is refused.
+bool enterXmlWorkDir(const char* command, const QString& dir);
 // Runs an SQL script through `sqlite3 -bail`; prints why not and returns false.
 bool runSqlite(const QString& database, const QString& script);
 // Copies dist/ (all but the SQL scripts) into a working directory.

@@ -9,7 +9,6 @@
 #include "taxreport/onlineengine.h"
 
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QSqlQuery>
 
 #include <cstdio>
@@ -35,24 +34,12 @@ void loadIssuer()
 
 int runInvoiceXml(const QStringList& args)
 {
-    QString dir;
-    int count = -1;
-    for (int i = 0; i < args.size(); ++i) {
-        if (args.at(i) == QLatin1String("--count") && i + 1 < args.size())
-            count = args.at(++i).toInt();
-        else if (dir.isEmpty())
-            dir = args.at(i);
-    }
-    if (dir.isEmpty() || count <= 0) {
-        std::fprintf(stderr, "usage: szamlazo-bench invoice-xml DIR --count N\n");
+    const std::optional<bench::DirCount> given = bench::dirAndCount("invoice-xml", args);
+    if (!given)
         return 2;
-    }
-    if (!bench::enterWorkDir(dir))
+    const int count = given->count;
+    if (!bench::enterXmlWorkDir("invoice-xml", given->dir))
         return 1;
-    if (QFileInfo::exists(QStringLiteral("xmlchk_nincs.sh"))) {
-        std::fprintf(stderr, "invoice-xml: %s/xmlchk_nincs.sh switches the schema check on; remove it first\n", qPrintable(dir));
-        return 1;
-    }
     loadIssuer();
 
     // the invoices with the most items first

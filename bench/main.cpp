@@ -67,6 +67,36 @@ bool enterWorkDir(const QString& dir)
     return true;
 }
 
+std::optional<DirCount> dirAndCount(const char* command, const QStringList& args)
+{
+    DirCount out;
+    bool ok = true;
+    for (int i = 0; i < args.size() && ok; ++i) {
+        if (args.at(i) == QLatin1String("--count") && i + 1 < args.size())
+            out.count = args.at(++i).toInt(&ok);
+        else if (out.dir.isEmpty() && !args.at(i).startsWith(QLatin1String("--")))
+            out.dir = args.at(i);
+        else
+            ok = false;
+    }
+    if (!ok || out.dir.isEmpty() || out.count < 1) {
+        std::fprintf(stderr, "usage: szamlazo-bench %s DIR --count N\n", command);
+        return std::nullopt;
+    }
+    return out;
+}
+
+bool enterXmlWorkDir(const char* command, const QString& dir)
+{
+    if (!enterWorkDir(dir))
+        return false;
+    if (QFileInfo::exists(QStringLiteral("xmlchk_nincs.sh"))) {
+        std::fprintf(stderr, "%s: %s/xmlchk_nincs.sh switches the schema check on; remove it first\n", command, qPrintable(dir));
+        return false;
+    }
+    return true;
+}
+
 double peakRssMb()
 {
     rusage usage{};

@@ -35,31 +35,16 @@ void addItemValues(db::Dataset& items)
 
 int runPrintInvoices(const QStringList& args)
 {
-    QString dir;
-    int count = -1;
-    for (int i = 0; i < args.size(); ++i) {
-        if (args.at(i) == QLatin1String("--count") && i + 1 < args.size()) {
-            bool ok = false;
-            count = args.at(++i).toInt(&ok);
-            if (!ok)
-                count = -1;
-        } else if (dir.isEmpty() && !args.at(i).startsWith(QLatin1String("--"))) {
-            dir = args.at(i);
-        } else {
-            count = -1;
-            break;
-        }
-    }
-    if (dir.isEmpty() || count < 1) {
-        std::fprintf(stderr, "usage: szamlazo-bench print-invoices DIR --count N\n");
+    const std::optional<bench::DirCount> given = bench::dirAndCount("print-invoices", args);
+    if (!given)
         return 2;
-    }
+    const int count = given->count;
     // drawing text needs the fonts of a GUI application
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         std::fprintf(stderr, "print-invoices: szamlazo-bench must run as a QGuiApplication to draw text\n");
         return 1;
     }
-    if (!bench::enterWorkDir(dir))
+    if (!bench::enterWorkDir(given->dir))
         return 1;
 
     db::Dataset settings(QStringLiteral("system"));

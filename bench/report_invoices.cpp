@@ -17,7 +17,6 @@
 #include "ui/dialogs.h"
 
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QSqlQuery>
 
 #include <cstdio>
@@ -26,24 +25,12 @@ namespace {
 
 int runReportInvoices(const QStringList& args)
 {
-    QString dir;
-    int count = -1;
-    for (int i = 0; i < args.size(); ++i) {
-        if (args.at(i) == QLatin1String("--count") && i + 1 < args.size())
-            count = args.at(++i).toInt();
-        else if (dir.isEmpty())
-            dir = args.at(i);
-    }
-    if (dir.isEmpty() || count <= 0) {
-        std::fprintf(stderr, "usage: szamlazo-bench report-invoices DIR --count N\n");
+    const std::optional<bench::DirCount> given = bench::dirAndCount("report-invoices", args);
+    if (!given)
         return 2;
-    }
-    if (!bench::enterWorkDir(dir))
+    const int count = given->count;
+    if (!bench::enterXmlWorkDir("report-invoices", given->dir))
         return 1;
-    if (QFileInfo::exists(QStringLiteral("xmlchk_nincs.sh"))) {
-        std::fprintf(stderr, "report-invoices: %s/xmlchk_nincs.sh switches the schema check on; remove it first\n", qPrintable(dir));
-        return 1;
-    }
 
     StandinAuthority authority;
     authority.setSchemaCheck(false);

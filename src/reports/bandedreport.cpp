@@ -153,59 +153,57 @@ double columnLeft(const QList<Column>& columns, const QString& name)
 }
 
 SummingRows::SummingRows(db::Dataset& rows, QStringList summed)
-    : m_dataset(rows), m_rows(rows), m_summed(std::move(summed))
+    : SummingRows(std::make_unique<report::DatasetSource>(rows), std::move(summed))
 {
-    for (const QString& f : m_summed)
-        m_sums.insert(f.toCaseFolded(), 0.0);
 }
 
-void SummingRows::addField(const QString& name, Field field)
+SummingRows::SummingRows(std::unique_ptr<report::DataSource> rows, QStringList summed)
+    : m_rows(std::move(rows)), m_summed(std::move(summed)), m_sums(m_summed.size(), 0.0)
 {
-    m_fields.insert(name.toCaseFolded(), std::move(field));
 }
 
 void SummingRows::first()
 {
-    m_sums.clear();
-    for (const QString& f : m_summed)
-        m_sums.insert(f.toCaseFolded(), 0.0);
-    m_rows.first();
+    m_sums.fill(0.0);
+    m_rows->first();
     add();
 }
 
 void SummingRows::next()
 {
-    m_rows.next();
+    m_rows->next();
     add();
 }
 
 void SummingRows::add()
 {
-    if (m_rows.eof())
+    if (m_rows->eof())
         return;
-    for (const QString& f : m_summed)
-        m_sums[f.toCaseFolded()] += value(f).toDouble();
+    for (qsizetype i = 0; i < m_summed.size(); ++i)
+        m_sums[i] += m_rows->value(m_summed.at(i)).toDouble();
+}
+
+qsizetype SummingRows::sumIndex(const QString& name) const
+{
+    if (!name.startsWith(kSumPrefix, Qt::CaseInsensitive))
+        return -1;
+    const QStringView field = QStringView(name).mid(kSumPrefix.size());
+    for (qsizetype i = 0; i < m_summed.size(); ++i)
+        if (field.compare(m_summed.at(i), Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
 }
 
 bool SummingRows::hasField(const QString& name) const
 {
-    const QString folded = name.toCaseFolded();
-    if (folded.startsWith(kSumPrefix) && m_sums.contains(folded.mid(kSumPrefix.size())))
-        return true;
-    return m_fields.contains(folded) || m_rows.hasField(name);
+    return sumIndex(name) >= 0 || m_rows->hasField(name);
 }
 
 QVariant SummingRows::value(const QString& name) const
 {
-    const QString folded = name.toCaseFolded();
-    if (folded.startsWith(kSumPrefix)) {
-        const auto sum = m_sums.constFind(folded.mid(kSumPrefix.size()));
-        if (sum != m_sums.constEnd())
-            return *sum;
-    }
-    if (const auto field = m_fields.constFind(folded); field != m_fields.constEnd())
-        return m_dataset.isEmpty() ? QVariant() : (*field)(m_dataset);
-    return m_rows.value(name);
+    if (const qsizetype i = sumIndex(name); i >= 0)
+        return m_sums.at(i);
+    return m_rows->value(name);
 }
 
 } // namespace reports

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class QWidget;
 
@@ -71,29 +72,27 @@ void addColumns(report::Band* head, double top, report::Band* detail, const QLis
 // The left edge of a column in mm, for placing a sum under it.
 double columnLeft(const QList<Column>& columns, const QString& name);
 
-// The rows a detail band walks: a dataset's rows with fields of the program's own besides its
-// columns, and the running sums of some fields ("sum_" + field), which the summary band reads
-// after the last row.
+// The rows a detail band walks, with the running sums of some fields ("sum_" + field), which
+// the summary band reads after the last row.
 class SummingRows : public report::DataSource {
 public:
-    using Field = std::function<QVariant(const db::Dataset&)>;
-    SummingRows(db::Dataset& rows, QStringList summed);
-    void addField(const QString& name, Field field);
+    SummingRows(db::Dataset& rows, QStringList summed);     // walks the dataset
+    SummingRows(std::unique_ptr<report::DataSource> rows, QStringList summed);
 
     void first() override;
     void next() override;
-    bool eof() const override { return m_rows.eof(); }
+    bool eof() const override { return m_rows->eof(); }
     bool hasField(const QString& name) const override;
     QVariant value(const QString& name) const override;
 
 private:
     void add();
+    // The index of a "sum_" name's field in m_summed, or -1.
+    qsizetype sumIndex(const QString& name) const;
 
-    db::Dataset& m_dataset;
-    report::DatasetSource m_rows;
+    std::unique_ptr<report::DataSource> m_rows;
     QStringList m_summed;
-    QHash<QString, double> m_sums;          // by case-folded field name
-    QHash<QString, Field> m_fields;         // by case-folded name
+    QList<double> m_sums;
 };
 
 } // namespace reports

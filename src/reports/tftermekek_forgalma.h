@@ -10,8 +10,4 @@ class Tftermekek_forgalma : public reports::TurnoverReport {
     Q_OBJECT
 public:
     explicit Tftermekek_forgalma(QWidget* parent = nullptr);
-
-protected:
-    void writeFigures(const QHash<qint64, reports::Turnover>& byRow) override;
-    std::unique_ptr<reports::SummingRows> rows() override;
 };

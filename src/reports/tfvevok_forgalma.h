@@ -9,8 +9,4 @@ class Tfvevok_forgalma : public reports::TurnoverReport {
     Q_OBJECT
 public:
     explicit Tfvevok_forgalma(QWidget* parent = nullptr);
-
-protected:
-    void writeFigures(const QHash<qint64, reports::Turnover>& byRow) override;
-    std::unique_ptr<reports::SummingRows> rows() override;
 };

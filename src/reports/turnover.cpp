@@ -11,6 +11,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <exception>
 
 namespace reports {
@@ -23,20 +24,8 @@ QString keyColumn(TurnoverKey key)
 }
 
 // The item figures summed by SQLite; the gross value takes a missing VAT rate as 0 %.
-const char* const kSums = "SUM(KESZLET), SUM(KESZLET * EGYSEGAR), SUM((1 + ifnull(AFA, 0) / 100.0) * EGYSEGAR * KESZLET)";
-
-// The first header of each foreign invoice number, its rate.
-QHash<QString, double> foreignRates()
-{
-    QHash<QString, double> rates;
-    QSqlQuery q = db::Connection::query(QStringLiteral("SELECT KOD, ARFOLYAM FROM mszkifej_deviza ORDER BY rowid"));
-    while (q.next()) {
-        const QString kod = q.value(0).toString();
-        if (!rates.contains(kod))
-            rates.insert(kod, q.value(1).toDouble());
-    }
-    return rates;
-}
+const char* const kSums = "SUM(KESZLET) AS quantity, SUM(KESZLET * EGYSEGAR) AS net, "
+                               "SUM((1 + ifnull(AFA, 0) / 100.0) * EGYSEGAR * KESZLET) AS gross";
 
 } // namespace
 
@@ -63,61 +52,98 @@ QHash<QString, Turnover> sumItems(TurnoverKey key, const QDate& from, const QDat
     // Foreign items carry their date as a text: every distinct text is checked before anything
     // counts, and only the items of the texts inside the period are summed.
     QStringList inPeriod;
-    QSqlQuery texts = db::Connection::query(QStringLiteral("SELECT DATUM, min(KOD) FROM mktet_deviza GROUP BY DATUM"));
+    QSqlQuery texts = db::Connection::query(QStringLiteral("SELECT DISTINCT DATUM FROM mktet_deviza"));
     while (texts.next()) {
-        const QString text = texts.value(0).toString();
+        const QVariant value = texts.value(0);
+        const QString text = value.toString();
         const QDate date = ui::parseDateText(text);
-        if (!date.isValid())
+        if (!date.isValid()) {
+            QSqlQuery invoice = db::Connection::query(QStringLiteral("SELECT min(KOD) FROM mktet_deviza WHERE DATUM IS ?"), {value});
             throw ui::MessageError(QStringLiteral("A(z) %1 devizás számla tételének dátuma (\"%2\") nem érvényes dátum.")
-                                       .arg(texts.value(1).toString(), text));
+                                       .arg(invoice.next() ? invoice.value(0).toString() : QString(), text));
+        }
         if (date >= from && date <= to)
             inPeriod << text;
     }
     if (inPeriod.isEmpty())
         return sums;
-    const QHash<QString, double> rates = foreignRates();
     QVariantList values;
     for (const QString& text : inPeriod)
         values << text;
     QStringList marks(inPeriod.size(), QStringLiteral("?"));
-    QSqlQuery foreign = db::Connection::query(QStringLiteral("SELECT KOD, %1, %2 FROM mktet_deviza NOT INDEXED WHERE DATUM IN (%3) GROUP BY KOD, %1")
-                                                  .arg(column, QString::fromLatin1(kSums), marks.join(QLatin1Char(','))),
-                                              values);
+    // Each invoice's items at the rate of its first header; an invoice without a header drops out.
+    QSqlQuery foreign = db::Connection::query(
+        QStringLiteral("SELECT g.code, g.quantity, g.net, g.gross, h.ARFOLYAM FROM "
+                       "(SELECT KOD, %1 AS code, %2 FROM mktet_deviza NOT INDEXED WHERE DATUM IN (%3) GROUP BY KOD, %1) g "
+                       "JOIN mszkifej_deviza h ON h.rowid = (SELECT min(rowid) FROM mszkifej_deviza WHERE KOD = g.KOD)")
+            .arg(column, QString::fromLatin1(kSums), marks.join(QLatin1Char(','))),
+        values);
     while (foreign.next()) {
-        const QString kod = foreign.value(0).toString();
-        const QString code = foreign.value(1).toString();
-        const auto rate = rates.constFind(kod);
-        if (code.isEmpty() || rate == rates.constEnd())
+        const QString code = foreign.value(0).toString();
+        if (code.isEmpty())
             continue;
+        const double rate = foreign.value(4).toDouble();
         Turnover& t = sums[code];
-        t.quantity += foreign.value(2).toDouble();
-        t.net += *rate * foreign.value(3).toDouble();
-        t.gross += *rate * foreign.value(4).toDouble();
+        t.quantity += foreign.value(1).toDouble();
+        t.net += rate * foreign.value(2).toDouble();
+        t.gross += rate * foreign.value(3).toDouble();
     }
     return sums;
 }
 
-void writeByRow(const QString& update, const QHash<qint64, Turnover>& byRow,
-                const std::function<QVariantList(const Turnover&)>& values)
+void writeScratch(const QString& table, const QList<Scratch>& columns, const QHash<qint64, Turnover>& byRow)
 {
+    QStringList reset;
+    QStringList set;
+    for (const Scratch& c : columns) {
+        const QString column = db::Connection::quoted(c.column);
+        reset << column + QStringLiteral(" = 0");
+        set << column + QStringLiteral(" = ?");
+    }
+    const QString name = db::Connection::quoted(table);
+    db::Connection::exec(QStringLiteral("UPDATE %1 SET %2").arg(name, reset.join(QStringLiteral(", "))));
+
+    const QString update = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(name, set.join(QStringLiteral(", ")));
     QSqlQuery q(db::Connection::database());
     if (!q.prepare(update))
         throw db::Error(QStringLiteral("Hibás SQL utasítás: %1").arg(update));
     for (auto it = byRow.cbegin(); it != byRow.cend(); ++it) {
-        const QVariantList row = values(*it);
-        for (int i = 0; i < row.size(); ++i)
-            q.bindValue(i, row.at(i));
-        q.bindValue(int(row.size()), it.key());
+        for (int i = 0; i < columns.size(); ++i)
+            q.bindValue(i, (*it).*columns.at(i).figure);
+        q.bindValue(int(columns.size()), it.key());
         if (!q.exec())
             throw db::Error(QStringLiteral("Adatbázis hiba: %1").arg(q.lastError().text()));
     }
 }
 
-TurnoverReport::TurnoverReport(TurnoverKey key, const QString& table, const QString& order, QWidget* parent)
-    : QDialog(parent), m_key(key), m_order(order)
+TurnoverReport::TurnoverReport(Layout layout, QWidget* parent)
+    : QDialog(parent), m_layout(std::move(layout))
 {
-    Table1 = new db::Dataset(table, this);
+    Table1 = new db::Dataset(m_layout.table, this);
     Table1->setObjectName(QStringLiteral("Table1"));
+
+    using report::Band;
+    Band* head = RLReport1.addBand(Band::Type::PageHeader, QStringLiteral("RLBand1"), 32);
+    const double top = addHead(head, m_layout.title, QString());
+    Band* lines = RLReport1.addBand(Band::Type::MasterData, QStringLiteral("RLBand4"), 5);
+    lines->setSource(QStringLiteral("Table1"));
+    addColumns(head, top + 2, lines, m_layout.columns);
+
+    // "Összesen:" up to the first sum, each sum under its column
+    Band* total = RLReport1.addBand(Band::Type::Summary, QStringLiteral("RLBand2"), 8);
+    total->setSource(QStringLiteral("Table1"));
+    const double labelWidth = m_layout.stored.isEmpty() ? 0 : columnLeft(m_layout.columns, m_layout.stored.first().column);
+    addText(total, QStringLiteral("RLosszesen"), {0, 2, labelWidth, 5}, QStringLiteral("Összesen:"), 9, true)->setFrame(report::View::Top);
+    for (const Scratch& c : m_layout.stored) {
+        const auto column = std::find_if(m_layout.columns.cbegin(), m_layout.columns.cend(),
+                                         [&c](const Column& k) { return k.name == c.column; });
+        const double width = column == m_layout.columns.cend() ? 0 : column->width;
+        addText(total, QStringLiteral("RLosszesen_") + c.column, {columnLeft(m_layout.columns, c.column), 2, width, 5},
+                QStringLiteral("[sum_%1]").arg(c.column), 9, true, Qt::AlignRight | Qt::AlignVCenter)
+            ->setFormat(kSumMask);
+        total->view(QStringLiteral("RLosszesen_") + c.column)->setFrame(report::View::Top);
+    }
+    addFooter(RLReport1, QStringLiteral("RLBand3"));
 }
 
 TurnoverReport::~TurnoverReport() = default;
@@ -128,29 +154,63 @@ void TurnoverReport::FormCreate()
     setHeadTexts(RLReport1, period, QStringLiteral("Készült: "));
     const QDate from = periodDate(period.from);
     const QDate to = periodDate(period.to);
-    const QHash<QString, Turnover> sums = sumItems(m_key, from, to);
+    const QHash<QString, Turnover> sums = sumItems(m_layout.key, from, to);
 
-    // Each code's figures go to its first row in the report's order.
-    m_figures.clear();
+    // The rows in the report's order with the columns it prints; each code's figures go to
+    // its first row.
+    QStringList columns{QStringLiteral("rowid"), QStringLiteral("KOD")};
+    for (const QString& name : std::as_const(m_layout.printed))
+        columns << db::Connection::quoted(name);
+    QSqlQuery rows = db::Connection::query(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3, rowid")
+                                               .arg(columns.join(QLatin1Char(',')), db::Connection::quoted(m_layout.table),
+                                                    db::Connection::quoted(m_layout.order)));
+    m_rows.clear();
+    QHash<qint64, Turnover> figures;
     QSet<QString> placed;
-    QSqlQuery rows = db::Connection::query(QStringLiteral("SELECT rowid, KOD FROM %1 ORDER BY %2, rowid")
-                                               .arg(db::Connection::quoted(Table1->tableName()), db::Connection::quoted(m_order)));
     while (rows.next()) {
+        Row row{rows.value(0).toLongLong(), {}, {}};
         const QString code = rows.value(1).toString();
         const auto sum = sums.constFind(code);
         if (sum != sums.constEnd() && !placed.contains(code)) {
             placed.insert(code);
-            m_figures.insert(rows.value(0).toLongLong(), *sum);
+            figures.insert(row.id, *sum);
+            row.figures = *sum;
         }
+        for (int i = 0; i < m_layout.printed.size(); ++i)
+            row.printed << rows.value(i + 2);
+        m_rows << row;
     }
     {
         db::Transaction transaction;
-        writeFigures(m_figures);
+        writeScratch(m_layout.table, m_layout.stored, figures);
         transaction.commit();
     }
-    Table1->setOrder(m_order);
+    Table1->setOrder(m_layout.order);
     Table1->open();
     Table1->first();
+}
+
+std::unique_ptr<SummingRows> TurnoverReport::rows() const
+{
+    // The rows as FormCreate read and wrote them: a row without figures holds 0 in the scratch columns.
+    QStringList names = m_layout.printed;
+    QStringList summed;
+    for (const Scratch& c : m_layout.stored)
+        summed << c.column;
+    names << summed;
+    for (const Scratch& c : m_layout.shown)
+        names << c.column;
+    QList<QVariantList> values;
+    values.reserve(m_rows.size());
+    for (const Row& r : m_rows) {
+        QVariantList row = r.printed;
+        for (const Scratch& c : m_layout.stored)
+            row << r.figures.*c.figure;
+        for (const Scratch& c : m_layout.shown)
+            row << r.figures.*c.figure;
+        values << row;
+    }
+    return std::make_unique<SummingRows>(std::make_unique<report::RowsSource>(names, std::move(values)), summed);
 }
 
 int TurnoverReport::exec()

@@ -9,7 +9,6 @@
 #include <QHash>
 #include <QString>
 
-#include <functional>
 #include <memory>
 
 namespace db {
@@ -33,9 +32,13 @@ enum class TurnoverKey { Customer, Product };      // the item's AVKOD or CIKKSZ
 // whose date text is no date stops the sums with a ui::MessageError naming the invoice and the text.
 QHash<QString, Turnover> sumItems(TurnoverKey key, const QDate& from, const QDate& to);
 
-// Runs one prepared UPDATE per row: the statement's values, then the row id as its last value.
-void writeByRow(const QString& update, const QHash<qint64, Turnover>& byRow,
-                const std::function<QVariantList(const Turnover&)>& values);
+// A scratch column of a customer or product and the figure it holds.
+struct Scratch {
+    QString column;
+    double Turnover::*figure;
+};
+// Sets the scratch columns of every row of `table` to 0, then writes the figures given by row id.
+void writeScratch(const QString& table, const QList<Scratch>& columns, const QHash<qint64, Turnover>& byRow);
 
 // The common part of the two turnover reports: the period, the sums written into the scratch
 // columns of the first row (in the report's order) of each code in one transaction, the table
@@ -51,20 +54,32 @@ public:
     void FormCreate();
 
 protected:
-    TurnoverReport(TurnoverKey key, const QString& table, const QString& order, QWidget* parent);
+    // The report is built from its layout: the head with the title and the column headings, a
+    // line per row, the sums of the stored figures under their columns, the footer.
+    struct Layout {
+        TurnoverKey key;
+        QString title;
+        QList<Column> columns;
+        QString table;              // the customers or the products
+        QString order;              // the column the report is in the order of
+        QStringList printed;        // the table's columns the report prints besides the figures
+        QList<Scratch> stored;      // the figures kept in scratch columns; the report sums them
+        QList<Scratch> shown = {};  // the figures the report prints without keeping them
+    };
+    TurnoverReport(Layout layout, QWidget* parent);
     ~TurnoverReport() override;
 
-    // Resets the scratch columns of every row and writes the figures given by row id; runs
-    // inside the transaction.
-    virtual void writeFigures(const QHash<qint64, Turnover>& byRow) = 0;
     // The rows the report walks, with the sums its summary reads.
-    virtual std::unique_ptr<SummingRows> rows() = 0;
-
-    QHash<qint64, Turnover> m_figures;      // by row id, for the report's own fields
+    std::unique_ptr<SummingRows> rows() const;
 
 private:
-    TurnoverKey m_key;
-    QString m_order;
+    struct Row {
+        qint64 id;
+        QVariantList printed;
+        Turnover figures;       // zero but on each code's first row
+    };
+    Layout m_layout;
+    QList<Row> m_rows;          // in the report's order
 };
 
 } // namespace reports

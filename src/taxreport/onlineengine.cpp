@@ -537,6 +537,25 @@ QString OnlineEngine::describeReply(const net::Reply& reply, const QString& file
     return ReplyReader::describe(reply.body) + wholeReply(fileName);
 }
 
+OnlineEngine::Exchange OnlineEngine::exchange(const QString& path, const QString& replyFile, const QString& root,
+                                              ReplyReader& reader, const std::function<void()>& kept)
+{
+    const net::Reply reply = postRequest(path);
+    if (reply.outcome == net::Reply::Outcome::Failed && !reply.tooLarge)
+        return {false, reply.error};
+    lastReply = reply.body;
+    keepReply(replyFile, lastReply);
+    if (kept)
+        kept();
+    if (reply.outcome == net::Reply::Outcome::HttpError)
+        return {true, reply.statusText + QLatin1Char(' ') + describeReply(reply, replyFile)};
+    if (reply.tooLarge)
+        return {true, reply.error};
+    if (!reader.read(lastReply, {root, QStringLiteral("GeneralErrorResponse"), QStringLiteral("GeneralExceptionResponse")}))
+        return {true, reader.problem() + QStringLiteral(" (") + replyFile + QLatin1Char(')')};
+    return {true, {}};
+}
+
 // Where a message's reply is whole.
 QString OnlineEngine::wholeReply(const QString& fileName) const
 {
@@ -1046,37 +1065,22 @@ void OnlineEngine::BitBtn_manageInvoiceClick(QObject*)
     m_tokenReady = false;
 
     const QString replyFile = QStringLiteral("manageinvoice_reply.xml");
-    const net::Reply reply = postRequest(QStringLiteral("/invoiceService/manageInvoice"));
-    if (reply.outcome == net::Reply::Outcome::Failed && !reply.tooLarge) {
-        fault(reply.error);
-        stateChanged();
-        return;
-    }
-    lastReply = reply.body;
-    keepReply(replyFile, lastReply);
-    Png_ManageInvoice_to_memoClick();
-    if (reply.outcome == net::Reply::Outcome::HttpError) {
-        fault(reply.statusText + QLatin1Char(' ') + describeReply(reply, replyFile));
-    } else if (reply.tooLarge) {
-        fault(reply.error);
+    ReplyReader r;
+    const Exchange sent = exchange(QStringLiteral("/invoiceService/manageInvoice"), replyFile, QStringLiteral("ManageInvoiceResponse"),
+                                   r, [this] { Png_ManageInvoice_to_memoClick(); });
+    if (!sent.problem.isEmpty()) {
+        fault(sent.problem);
+    } else if (r.value(QStringLiteral("result/funcCode")) != QLatin1String("OK") || r.root() != QLatin1String("ManageInvoiceResponse")) {
+        fault(QStringLiteral("A NAV nem fogadta be a számlát: %1").arg(r.resultSummary()));
     } else {
-        ReplyReader r;
-        if (!r.read(lastReply, {QStringLiteral("ManageInvoiceResponse"), QStringLiteral("GeneralErrorResponse"),
-                                QStringLiteral("GeneralExceptionResponse")})) {
-            fault(r.problem() + QStringLiteral(" (") + replyFile + QLatin1Char(')'));
-        } else if (r.value(QStringLiteral("result/funcCode")) != QLatin1String("OK")
-                   || r.root() != QLatin1String("ManageInvoiceResponse")) {
-            fault(QStringLiteral("A NAV nem fogadta be a számlát: %1").arg(r.resultSummary()));
+        const QString id = r.value(QStringLiteral("transactionId"));
+        static const QRegularExpression entityId(QStringLiteral("^[+a-zA-Z0-9_]{1,30}$"));
+        if (!entityId.match(id).hasMatch()) {
+            fault(QStringLiteral("A NAV válasza nem a várt szerkezetű (%1): nincs benne tranzakció azonosító.").arg(replyFile));
         } else {
-            const QString id = r.value(QStringLiteral("transactionId"));
-            static const QRegularExpression entityId(QStringLiteral("^[+a-zA-Z0-9_]{1,30}$"));
-            if (!entityId.match(id).hasMatch()) {
-                fault(QStringLiteral("A NAV válasza nem a várt szerkezetű (%1): nincs benne tranzakció azonosító.").arg(replyFile));
-            } else {
-                transactionId = id;
-                m_submitted = true;
-                saveRow({{"tranzakction_id", id}, {"bekuldes_kezdete", NowStringbe()}});
-            }
+            transactionId = id;
+            m_submitted = true;
+            saveRow({{"tranzakction_id", id}, {"bekuldes_kezdete", NowStringbe()}});
         }
     }
     stateChanged();
@@ -1090,8 +1094,6 @@ void OnlineEngine::BitBtn_QueryInvoiceStatusClick(QObject*)
     if (id.isEmpty())
         return;
     queryInvoiceStatus_rakdossze(id);
-    const QString replyFile = QStringLiteral("queryinvoicestatus_reply.xml");
-    const net::Reply reply = postRequest(QStringLiteral("/invoiceService/queryInvoiceStatus"));
     // this step's errors are shown also in silent mode
     const auto failed = [this](const QString& text) {
         m_lastProblem = text;
@@ -1099,18 +1101,11 @@ void OnlineEngine::BitBtn_QueryInvoiceStatusClick(QObject*)
             ui::Dialogs::message(text);
         stateChanged();
     };
-    if (reply.outcome == net::Reply::Outcome::Failed && !reply.tooLarge)
-        return failed(reply.error);
-    lastReply = reply.body;
-    keepReply(replyFile, lastReply);
-    if (reply.outcome == net::Reply::Outcome::HttpError)
-        return failed(reply.statusText + QLatin1Char(' ') + describeReply(reply, replyFile));
-    if (reply.tooLarge)
-        return failed(reply.error);
     ReplyReader r;
-    if (!r.read(lastReply, {QStringLiteral("QueryInvoiceStatusResponse"), QStringLiteral("GeneralErrorResponse"),
-                            QStringLiteral("GeneralExceptionResponse")}))
-        return failed(r.problem() + QStringLiteral(" (") + replyFile + QLatin1Char(')'));
+    const Exchange sent = exchange(QStringLiteral("/invoiceService/queryInvoiceStatus"), QStringLiteral("queryinvoicestatus_reply.xml"),
+                                   QStringLiteral("QueryInvoiceStatusResponse"), r);
+    if (!sent.problem.isEmpty())
+        return failed(sent.problem);
     M_transaction_result = paneLines(lastReply);
     Png_ManageInvoice_to_memoClick();
     saveRow({{"last_result_time", NowStringbe()}});
@@ -1145,25 +1140,16 @@ void OnlineEngine::BitBtn_vevoadoszam_ellClick(QObject*)
         return;
     queryTaxpayer_rakdossze(QString::fromLatin1(kExampleTaxNumber));
     const QString replyFile = QStringLiteral("querytaxpayer_reply.xml");
-    const net::Reply reply = postRequest(QStringLiteral("/invoiceService/queryTaxpayer"));
-    if (reply.outcome == net::Reply::Outcome::Failed && !reply.tooLarge) {
-        fault(reply.error);
+    ReplyReader r;
+    const Exchange sent = exchange(QStringLiteral("/invoiceService/queryTaxpayer"), replyFile, QStringLiteral("QueryTaxpayerResponse"), r);
+    if (!sent.kept) {
+        fault(sent.problem);
         return;
     }
-    lastReply = reply.body;
-    keepReply(replyFile, lastReply);
-    if (reply.outcome == net::Reply::Outcome::HttpError) {
-        fault(reply.statusText + QLatin1Char(' ') + describeReply(reply, replyFile));
-    } else if (reply.tooLarge) {
-        fault(reply.error);
-    } else {
-        ReplyReader r;
-        if (!r.read(lastReply, {QStringLiteral("QueryTaxpayerResponse"), QStringLiteral("GeneralErrorResponse"),
-                                QStringLiteral("GeneralExceptionResponse")}))
-            fault(r.problem() + QStringLiteral(" (") + replyFile + QLatin1Char(')'));
-        else
-            say(ReplyReader::excerpt(lastReply) + wholeReply(replyFile));
-    }
+    if (!sent.problem.isEmpty())
+        fault(sent.problem);
+    else
+        say(ReplyReader::excerpt(lastReply) + wholeReply(replyFile));
     stateChanged();
 }
 

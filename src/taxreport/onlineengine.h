@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <initializer_list>
 #include <utility>
 
@@ -21,6 +22,8 @@ class Dataset;
 }
 
 namespace taxreport {
+
+class ReplyReader;
 
 // Everything the online client does, without its window: the request frame, the invoice XML,
 // the token exchange, the submission and the status query, all working on the current row of
@@ -78,6 +81,16 @@ public:
 
     // POSTs the last written request to the authority's host (test or production) + path.
     net::Reply postRequest(const QString& path);
+    // One request of the invoice services: posted to path, its reply (when one came) kept as
+    // lastReply and in replyFile, `kept` run then, and read into `reader` as `root` or the
+    // general error replies. The problem of the step that failed: connection, error status,
+    // size, reading; empty when the reply reads.
+    struct Exchange {
+        bool kept = false;      // a reply came and was kept
+        QString problem;
+    };
+    Exchange exchange(const QString& path, const QString& replyFile, const QString& root, ReplyReader& reader,
+                      const std::function<void()>& kept = {});
 
     // Finishing steps of the invoice XML.
     void XML_sortorles(const QString& fileName);

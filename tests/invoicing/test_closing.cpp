@@ -18,11 +18,19 @@ using Operation = StandinAuthority::Operation;
 
 Q_DECLARE_METATYPE(shell::Series)
 
-class TestClosing : public QObject {
+class TestClosing : public fixtures::OnlineTest {
     Q_OBJECT
 
-    std::unique_ptr<StandinAuthority> authority;
-    std::unique_ptr<Tdolgozom> box;
+public:
+    TestClosing() : OnlineTest(QDateTime(QDate(2019, 5, 6), QTime(10, 5, 9))) {}
+
+private:
+    void initCase() override
+    {
+        shell::globals().online_vat_threshold = 100000;
+        shell::globals().online_reporting_start = QDate(2018, 7, 1);
+    }
+
 
     // The fixture invoice of the series with the VAT, rate and date of the case.
     std::unique_ptr<db::Dataset> invoice(const WorkDir& dir, Series series, double vat, const QString& date,
@@ -56,38 +64,6 @@ class TestClosing : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        authority = std::make_unique<StandinAuthority>();
-        QVERIFY2(authority->start(), qPrintable(authority->lastError()));
-        box = std::make_unique<Tdolgozom>();
-        taxreport::registerWindows();
-        shell::setSendPause(20);
-    }
-
-    void init()
-    {
-        shell::globals() = shell::Globals{};
-        fixtures::setIssuer();
-        shell::globals().online_vat_threshold = 100000;
-        shell::globals().online_reporting_start = QDate(2018, 7, 1);
-        ui::Clock::fix(QDateTime(QDate(2019, 5, 6), QTime(10, 5, 9)));
-        qputenv("SZAMLAZO_NAV_URL", authority->url().toUtf8());
-        qputenv("SZAMLAZO_NAV_CAFILE", authority->caFile().toUtf8());
-    }
-
-    void cleanup()
-    {
-        ui::Clock::unfix();
-        authority->setInvoiceStatus(QString());
-    }
-
-    void cleanupTestCase()
-    {
-        box.reset();
-        authority.reset();
-    }
-
     void close_data()
     {
         QTest::addColumn<Series>("series");

@@ -40,6 +40,27 @@ dbffixture::Table customerTable(const QList<QVariantList>& rowList)
     return t;
 }
 
+// The 1.0.4 invoice headers and their items.
+dbffixture::Table invoiceHeaderTable(const QList<QVariantList>& rowList)
+{
+    dbffixture::Table t;
+    t.columns = {{"KOD", 'C', 10}, {"AVKOD", 'C', 5}, {"AVIRSZAM", 'C', 4}, {"AVCIM", 'C', 25}, {"POTL_FT", 'N', 3},
+                 {"NY_PELDANY", 'N', 2}, {"FIZMOD", 'C', 10}, {"SZAMLFT", 'N', 12}, {"DATUM", 'D'},
+                 {"FIZ_HAT", 'D'}, {"TELJ_DAT", 'D'}};
+    t.rows = rowList;
+    return t;
+}
+
+dbffixture::Table invoiceItemTable(const QList<QVariantList>& rowList)
+{
+    dbffixture::Table t;
+    t.columns = {{"KOD", 'C', 10}, {"CIKKSZAM", 'C', 5}, {"NEV", 'C', 50}, {"ITJ", 'C', 15}, {"AVKOD", 'C', 5},
+                 {"KESZLET", 'N', 10, 2}, {"EGYSEGAR", 'N', 12, 2}, {"AFA", 'N', 2}, {"MEGYSEG", 'C', 5},
+                 {"DATUM", 'D'}, {"ERTEK", 'N', 12}, {"AFAERTEK", 'N', 12, 2}};
+    t.rows = rowList;
+    return t;
+}
+
 } // namespace
 
 class TestLegacyImport : public QObject {
@@ -282,18 +303,12 @@ private slots:
         Tfomenu window;
         dir.exec(QStringLiteral("INSERT INTO mszkifej (KOD) VALUES ('2019-00001')"));
         dir.exec(QStringLiteral("INSERT INTO mktet (KOD) VALUES ('2019-00001')"));
-        dbffixture::Table headers;
-        headers.columns = {{"KOD", 'C', 10}, {"AVKOD", 'C', 5}, {"AVIRSZAM", 'C', 4}, {"AVCIM", 'C', 25}, {"POTL_FT", 'N', 3},
-                           {"NY_PELDANY", 'N', 2}, {"FIZMOD", 'C', 10}, {"SZAMLFT", 'N', 12}, {"DATUM", 'D'},
-                           {"FIZ_HAT", 'D'}, {"TELJ_DAT", 'D'}};
-        headers.rows = {{"2003-00001", "00001", "6720", "Kárász utca 5.", 1, 2, "készpénz", 12700, QDate(2003, 1, 2),
-                         QDate(2003, 1, 10), QDate(2003, 1, 2)}};
-        dbffixture::Table items;
-        items.columns = {{"KOD", 'C', 10}, {"CIKKSZAM", 'C', 5}, {"NEV", 'C', 50}, {"ITJ", 'C', 15}, {"AVKOD", 'C', 5},
-                         {"KESZLET", 'N', 10, 2}, {"EGYSEGAR", 'N', 12, 2}, {"AFA", 'N', 2}, {"MEGYSEG", 'C', 5},
-                         {"DATUM", 'D'}, {"ERTEK", 'N', 12}, {"AFAERTEK", 'N', 12, 2}};
-        items.rows = {{"2003-00001", "A1", "Fűrész", "8205", "00001", 2.5, 4000, 25, "db", QDate(2003, 1, 2), 10000, 2500},
-                      {"2003-00001", "B2", "Kötél", "", "00001", 1, 200, 25, "m", QDate(2003, 1, 2), 200, 50}};
+        const dbffixture::Table headers = invoiceHeaderTable(
+            {{"2003-00001", "00001", "6720", "Kárász utca 5.", 1, 2, "készpénz", 12700, QDate(2003, 1, 2), QDate(2003, 1, 10),
+              QDate(2003, 1, 2)}});
+        const dbffixture::Table items = invoiceItemTable(
+            {{"2003-00001", "A1", "Fűrész", "8205", "00001", 2.5, 4000, 25, "db", QDate(2003, 1, 2), 10000, 2500},
+             {"2003-00001", "B2", "Kötél", "", "00001", 1, 200, 25, "m", QDate(2003, 1, 2), 200, 50}});
         write(dir, QStringLiteral("forras/MSZKIFEJ.dbf"), headers);
         write(dir, QStringLiteral("forras/mktet.DBF"), items);
         window.MenuItem26Click();
@@ -431,16 +446,9 @@ private slots:
         Tfomenu window;
         dir.exec(QStringLiteral("INSERT INTO mszkifej (KOD) VALUES ('2019-00001')"));
         dir.exec(QStringLiteral("INSERT INTO mktet (KOD) VALUES ('2019-00001')"));
-        dbffixture::Table headers;
-        headers.columns = {{"KOD", 'C', 10}, {"AVKOD", 'C', 5}, {"AVIRSZAM", 'C', 4}, {"AVCIM", 'C', 25}, {"POTL_FT", 'N', 3},
-                           {"NY_PELDANY", 'N', 2}, {"FIZMOD", 'C', 10}, {"SZAMLFT", 'N', 12}, {"DATUM", 'D'},
-                           {"FIZ_HAT", 'D'}, {"TELJ_DAT", 'D'}};
-        headers.rows = {{"2003-00001", "00001", "6720", "", 1, 2, "", 1, QDate(2003, 1, 2), QDate(2003, 1, 2), QDate(2003, 1, 2)}};
-        dbffixture::Table items;
-        items.columns = {{"KOD", 'C', 10}, {"CIKKSZAM", 'C', 5}, {"NEV", 'C', 50}, {"ITJ", 'C', 15}, {"AVKOD", 'C', 5},
-                         {"KESZLET", 'N', 10, 2}, {"EGYSEGAR", 'N', 12, 2}, {"AFA", 'N', 2}, {"MEGYSEG", 'C', 5},
-                         {"DATUM", 'D'}, {"ERTEK", 'N', 12}, {"AFAERTEK", 'N', 12, 2}};
-        items.rows = {{"2003-00001", "A1", "Fűrész", "", "", 1, 1, 25, "", "20031399", 1, 1}};
+        const dbffixture::Table headers =
+            invoiceHeaderTable({{"2003-00001", "00001", "6720", "", 1, 2, "", 1, QDate(2003, 1, 2), QDate(2003, 1, 2), QDate(2003, 1, 2)}});
+        const dbffixture::Table items = invoiceItemTable({{"2003-00001", "A1", "Fűrész", "", "", 1, 1, 25, "", "20031399", 1, 1}});
         write(dir, QStringLiteral("forras/mszkifej.dbf"), headers);
         write(dir, QStringLiteral("forras/mktet.dbf"), items);
         const QString error = failure(window, &Tfomenu::MenuItem26Click);

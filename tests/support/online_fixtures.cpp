@@ -2,13 +2,62 @@
 
 #include "workdir.h"
 
+#include "net/https.h"
 #include "shell/globals.h"
+#include "shell/navonline.h"
+#include "shell/tdolgozom.h"
+#include "taxreport/registerwindows.h"
+#include "ui/texts.h"
 
 #include <QDir>
+#include <QTest>
 #include <QFile>
 #include <QProcess>
 
 namespace fixtures {
+
+OnlineTest::OnlineTest(const QDateTime& caseTime) : m_caseTime(caseTime) {}
+
+OnlineTest::~OnlineTest() = default;
+
+void OnlineTest::initTestCase()
+{
+    m_authority = std::make_unique<StandinAuthority>();
+    authority = m_authority.get();
+    QVERIFY2(m_authority->start(), qPrintable(m_authority->lastError()));
+    m_box = std::make_unique<Tdolgozom>();
+    taxreport::registerWindows();
+    shell::setSendPause(20);
+}
+
+void OnlineTest::init()
+{
+    shell::globals() = shell::Globals{};
+    setIssuer();
+    ui::Clock::fix(m_caseTime);
+    qputenv("SZAMLAZO_NAV_URL", m_authority->url().toUtf8());
+    qputenv("SZAMLAZO_NAV_CAFILE", m_authority->caFile().toUtf8());
+    initCase();
+}
+
+void OnlineTest::cleanup()
+{
+    using Operation = StandinAuthority::Operation;
+    ui::Clock::unfix();
+    net::setTimeout(60000);
+    for (Operation op : {Operation::TokenExchange, Operation::ManageInvoice, Operation::QueryInvoiceStatus})
+        m_authority->setFault(op, StandinAuthority::Fault::None);
+    m_authority->setInvoiceStatus(QString());
+    m_authority->setReplyShape(StandinAuthority::ReplyShape::Full);
+    cleanupCase();
+}
+
+void OnlineTest::cleanupTestCase()
+{
+    m_box.reset();
+    authority = nullptr;
+    m_authority.reset();
+}
 
 void setIssuer()
 {

@@ -2,13 +2,47 @@
 
 #include "standin_authority.h"
 
+#include <QDateTime>
+#include <QObject>
 #include <QString>
 
+#include <memory>
+
+class Tdolgozom;
 class WorkDir;
 
 // Shared fixtures of the online reporting tests: the issuer, the technical user and two invoices
 // written straight into the tables.
 namespace fixtures {
+
+// The base of an online test class: the stand-in authority, the working box the client reports
+// through, the online windows and a short pause before the status query, for the whole class;
+// each case starts from fresh globals with the issuer, the clock fixed at the class's time and the
+// client pointed at the authority, and leaves the clock free, the client's timeout as it was and
+// the authority answering in full without faults.
+class OnlineTest : public QObject {
+    Q_OBJECT
+protected:
+    explicit OnlineTest(const QDateTime& caseTime);
+    ~OnlineTest() override;
+    // The class's own setting of each case, after the common one, and its own clean-up after it.
+    virtual void initCase() {}
+    virtual void cleanupCase() {}
+    Tdolgozom* box() const { return m_box.get(); }
+
+    StandinAuthority* authority = nullptr;
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+private:
+    const QDateTime m_caseTime;
+    std::unique_ptr<StandinAuthority> m_authority;
+    std::unique_ptr<Tdolgozom> m_box;
+};
 
 // The issuer and software values the online client reads; test host, silent mode off.
 void setIssuer();

@@ -11,6 +11,8 @@
 #include <QProcess>
 #include <QSqlQuery>
 #include <QTimer>
+#include <QPushButton>
+#include <QTest>
 #include <QWidget>
 
 #include <stdexcept>
@@ -141,4 +143,33 @@ void onNextModal(std::function<void(QWidget*)> action)
         action(modal);
     });
     timer->start();
+}
+
+void addActionsDuringRun(const QList<std::pair<const char*, const char*>>& pressRows)
+{
+    QTest::addColumn<QString>("action");
+    for (const auto& [row, action] : pressRows)
+        QTest::newRow(row) << QString::fromLatin1(action);
+    QTest::newRow("close box") << QStringLiteral("close");
+    QTest::newRow("Esc") << QStringLiteral("escape");
+}
+
+bool actDuringRun(QWidget& window, QPushButton* start, const QString& action, const QHash<QString, RunPress>& presses)
+{
+    bool acted = false;
+    QTimer::singleShot(0, &window, [&] {
+        acted = ui::Dialogs::shown().isEmpty();
+        if (const auto press = presses.constFind(action); press != presses.constEnd()) {
+            QTest::mouseClick(press->button, Qt::LeftButton);
+            press->handler();
+        } else if (action == QLatin1String("close")) {
+            QVERIFY(!window.close());
+        } else if (action == QLatin1String("escape")) {
+            QTest::keyClick(&window, Qt::Key_Escape);
+        } else {
+            QFAIL(qPrintable(QStringLiteral("no such action: ") + action));
+        }
+    });
+    QTest::mouseClick(start, Qt::LeftButton);
+    return acted;
 }

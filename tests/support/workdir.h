@@ -1,12 +1,16 @@
 #pragma once
 
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QVariant>
 
 #include <functional>
+#include <utility>
 
+class QPushButton;
 class QWidget;
 
 // A fresh working directory with the shipped files of dist/ and a database built from
@@ -33,6 +37,19 @@ private:
 
 // Runs action on the next modal window once it is shown (for code that calls exec()).
 void onNextModal(std::function<void(QWidget*)> action);
+
+// What a user does to a window while a long run started from it goes on: a button pressed (each
+// one clicked and its handler called as well, as a click queued behind the run would come),
+// "close" (the close box, which must refuse) or "escape" (Esc).
+struct RunPress {
+    QPushButton* button;
+    std::function<void()> handler;
+};
+// The "action" column of such a test: the presses named by their rows, then the close box and Esc.
+void addActionsDuringRun(const QList<std::pair<const char*, const char*>>& pressRows);
+// Clicks `start` and does `action` to `window` at the first turn of the events inside the run;
+// true when the run had not ended by then (no message shown yet).
+bool actDuringRun(QWidget& window, QPushButton* start, const QString& action, const QHash<QString, RunPress>& presses);
 
 #include <QObject>
 #include <stdexcept>

@@ -386,12 +386,7 @@ private slots:
     // each invoice is written once and the window stays.
     void actionsDuringExport_data()
     {
-        QTest::addColumn<QString>("action");
-        QTest::newRow("second press") << "press";
-        QTest::newRow("press of the number range") << "number";
-        QTest::newRow("exit button") << "exit";
-        QTest::newRow("close box") << "close";
-        QTest::newRow("Esc") << "escape";
+        addActionsDuringRun({{"second press", "press"}, {"press of the number range", "number"}, {"exit button", "exit"}});
     }
     void actionsDuringExport()
     {
@@ -402,26 +397,11 @@ private slots:
         insertForintFixture(dir);
         Tnav_export w;
         w.show();
-        bool acted = false;
-        QTimer::singleShot(0, &w, [&] {
-            acted = ui::Dialogs::shown().isEmpty();   // the run has not ended yet
-            if (action == "press") {
-                QTest::mouseClick(child<QPushButton>(&w, "Btn_datum"), Qt::LeftButton);
-                w.Btn_datumClick();
-            } else if (action == "number") {
-                QTest::mouseClick(child<QPushButton>(&w, "Btn_sorszam"), Qt::LeftButton);
-                w.Btn_sorszamClick();
-            } else if (action == "exit") {
-                QTest::mouseClick(child<QPushButton>(&w, "btn_vege"), Qt::LeftButton);
-                w.btn_vegeClick();
-            } else if (action == "close") {
-                QVERIFY(!w.close());
-            } else {
-                QTest::keyClick(&w, Qt::Key_Escape);
-            }
-        });
-        QTest::mouseClick(child<QPushButton>(&w, "Btn_datum"), Qt::LeftButton);
-        QVERIFY(acted);
+        auto* start = child<QPushButton>(&w, "Btn_datum");
+        QVERIFY(actDuringRun(w, start, action,
+                             {{"press", {start, [&] { w.Btn_datumClick(); }}},
+                              {"number", {child<QPushButton>(&w, "Btn_sorszam"), [&] { w.Btn_sorszamClick(); }}},
+                              {"exit", {child<QPushButton>(&w, "btn_vege"), [&] { w.btn_vegeClick(); }}}}));
         QCOMPARE(ui::Dialogs::shown(), QStringList{QStringLiteral("Az export file elkészült.")});
         QVERIFY(w.isVisible());
         const QByteArray file = readAll(dir.file(QStringLiteral("nav_export/nav_export_BSZ.xml")));

@@ -62,11 +62,17 @@ private:
 
 } // namespace
 
-class TestNavOnline : public QObject {
+class TestNavOnline : public fixtures::OnlineTest {
     Q_OBJECT
 
-    std::unique_ptr<StandinAuthority> authority;
-    std::unique_ptr<Tdolgozom> box;
+public:
+    TestNavOnline() : OnlineTest(QDateTime(QDate(2019, 4, 29), QTime(10, 5, 9))) {}
+
+private:
+    void cleanupCase() override
+    {
+        taxreport::registerWindows();
+    }
 
     // A working directory with the forint invoice and the technical user the stand-in knows.
     void prepare(const WorkDir& dir, const QString& credentials = QStringLiteral("right"))
@@ -82,41 +88,6 @@ class TestNavOnline : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        authority = std::make_unique<StandinAuthority>();
-        QVERIFY2(authority->start(), qPrintable(authority->lastError()));
-        box = std::make_unique<Tdolgozom>();
-        taxreport::registerWindows();
-        shell::setSendPause(20);
-    }
-
-    void init()
-    {
-        shell::globals() = shell::Globals{};
-        fixtures::setIssuer();
-        ui::Clock::fix(QDateTime(QDate(2019, 4, 29), QTime(10, 5, 9)));
-        qputenv("SZAMLAZO_NAV_URL", authority->url().toUtf8());
-        qputenv("SZAMLAZO_NAV_CAFILE", authority->caFile().toUtf8());
-    }
-
-    void cleanup()
-    {
-        ui::Clock::unfix();
-        net::setTimeout(60000);
-        for (Operation op : {Operation::TokenExchange, Operation::ManageInvoice, Operation::QueryInvoiceStatus})
-            authority->setFault(op, Fault::None);
-        authority->setInvoiceStatus(QString());
-        authority->setReplyShape(Shape::Full);
-        taxreport::registerWindows();
-    }
-
-    void cleanupTestCase()
-    {
-        box.reset();
-        authority.reset();
-    }
-
     // One report from start to end, by what the authority answers and how the client is set up.
     // The failures of the token and the submission are not shown but kept for the caller's
     // message; without a token nothing more is sent.
@@ -249,7 +220,7 @@ private slots:
             QCOMPARE(seen.size(), shown.size());
             for (int i = 0; i < shown.size(); ++i)
                 QVERIFY2(seen.at(i).startsWith(shown.at(i)), qPrintable(seen.at(i)));
-            QVERIFY(!box->isVisible());
+            QVERIFY(!box()->isVisible());
         }
     }
 
@@ -304,7 +275,7 @@ private slots:
         QCOMPARE(labels, (QStringList{"1/5 Beküldés előkészítése...", "2/5 Számla tartalmi ellenőrzése( Validálás)...",
                                       "3/5 Kapcsolatfelvétel a NAV szerverével...", "4/5 Számla elektronikus beküldése..",
                                       "5/5 Várakozás a NAV feldolgozás eredményére..."}));
-        QVERIFY(!box->isVisible());
+        QVERIFY(!box()->isVisible());
     }
 
     // An invalid document stops the report before anything goes to the authority.
@@ -330,7 +301,7 @@ private slots:
         client.BitBtn_manageInvoiceClick();
         QVERIFY(QFile::exists(dir.file(QStringLiteral("xml_most/2019-00001BSZ/manageinvoice.xml"))));
         QCOMPARE(authority->received().size(), before);
-        QVERIFY(!box->isVisible());
+        QVERIFY(!box()->isVisible());
     }
 
     // A second report reuses the row; the foreign series has its own key, without the site code.

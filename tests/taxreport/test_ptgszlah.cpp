@@ -320,11 +320,7 @@ private slots:
     // the work table and the file hold each invoice once, and the window stays.
     void actionsDuringExport_data()
     {
-        QTest::addColumn<QString>("action");
-        QTest::newRow("second press") << "press";
-        QTest::newRow("exit button") << "exit";
-        QTest::newRow("close box") << "close";
-        QTest::newRow("Esc") << "escape";
+        addActionsDuringRun({{"second press", "press"}, {"exit button", "exit"}});
     }
     void actionsDuringExport()
     {
@@ -336,23 +332,10 @@ private slots:
         w.show();
         child<QComboBox>(&w, "honapok")->setCurrentIndex(2);
         child<QComboBox>(&w, "fizmod")->setCurrentIndex(0);
-        bool acted = false;
-        QTimer::singleShot(0, &w, [&] {
-            acted = ui::Dialogs::shown().isEmpty();   // the run has not ended yet
-            if (action == "press") {
-                QTest::mouseClick(child<QPushButton>(&w, "Btn_datum"), Qt::LeftButton);
-                w.Btn_datumClick();
-            } else if (action == "exit") {
-                QTest::mouseClick(child<QPushButton>(&w, "button1"), Qt::LeftButton);
-                w.button1Click();
-            } else if (action == "close") {
-                QVERIFY(!w.close());
-            } else {
-                QTest::keyClick(&w, Qt::Key_Escape);
-            }
-        });
-        QTest::mouseClick(child<QPushButton>(&w, "Btn_datum"), Qt::LeftButton);
-        QVERIFY(acted);
+        auto* start = child<QPushButton>(&w, "Btn_datum");
+        QVERIFY(actDuringRun(w, start, action,
+                             {{"press", {start, [&] { w.Btn_datumClick(); }}},
+                              {"exit", {child<QPushButton>(&w, "button1"), [&] { w.button1Click(); }}}}));
         QCOMPARE(ui::Dialogs::shown(), QStringList{QStringLiteral("Az PTGSZAH export file elkészült.")});
         QVERIFY(w.isVisible());
         QCOMPARE(dir.count(QStringLiteral("bizfej_work")), 4);

@@ -57,11 +57,19 @@ QString operationName(Operation op)
 
 // The authority's behaviours, through the commands that report: closing an invoice and the voluntary
 // report by the register's buttons, and the scheduler's visit (the connection test has its own table).
-class TestReporting : public QObject {
+class TestReporting : public fixtures::OnlineTest {
     Q_OBJECT
 
-    std::unique_ptr<StandinAuthority> authority;
-    std::unique_ptr<Tdolgozom> box;
+public:
+    TestReporting() : OnlineTest(QDateTime(QDate(2019, 5, 6), QTime(10, 5, 9))) {}
+
+private:
+    void initCase() override
+    {
+        shell::globals().online_vat_threshold = 100000;
+        shell::globals().online_reporting_start = QDate(2018, 7, 1);
+    }
+
 
     QString header(const WorkDir& dir)
     {
@@ -82,42 +90,6 @@ class TestReporting : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        authority = std::make_unique<StandinAuthority>();
-        QVERIFY2(authority->start(), qPrintable(authority->lastError()));
-        box = std::make_unique<Tdolgozom>();
-        taxreport::registerWindows();
-        shell::setSendPause(20);
-    }
-
-    void init()
-    {
-        shell::globals() = shell::Globals{};
-        fixtures::setIssuer();
-        shell::globals().online_vat_threshold = 100000;
-        shell::globals().online_reporting_start = QDate(2018, 7, 1);
-        ui::Clock::fix(QDateTime(QDate(2019, 5, 6), QTime(10, 5, 9)));
-        qputenv("SZAMLAZO_NAV_URL", authority->url().toUtf8());
-        qputenv("SZAMLAZO_NAV_CAFILE", authority->caFile().toUtf8());
-    }
-
-    void cleanup()
-    {
-        ui::Clock::unfix();
-        net::setTimeout(60000);
-        for (Operation op : {Operation::TokenExchange, Operation::ManageInvoice, Operation::QueryInvoiceStatus})
-            authority->setFault(op, Fault::None);
-        authority->setInvoiceStatus(QString());
-        authority->setReplyShape(Shape::Full);
-    }
-
-    void cleanupTestCase()
-    {
-        box.reset();
-        authority.reset();
-    }
-
     void report_data()
     {
         QTest::addColumn<QString>("command");       // close, voluntary, visit (never submitted), query visit (submitted)

@@ -1,5 +1,6 @@
 #include "format.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <cmath>
@@ -209,21 +210,51 @@ QString build(const NumberMask& m, bool minus, QString intPart, QString fracPart
 
 } // namespace
 
+namespace {
+
+// A mask's sections parsed: positive, negative (when given), zero (when given).
+struct ParsedMask {
+    QList<NumberMask> sections;
+    bool hasNegative = false;
+    bool hasZero = false;
+};
+
+// A report prints thousands of values through a few masks: each is parsed once.
+const ParsedMask& parsedMask(const QString& mask)
+{
+    thread_local QHash<QString, ParsedMask> cache;
+    auto it = cache.constFind(mask);
+    if (it == cache.constEnd()) {
+        const QStringList parts = sections(mask);
+        ParsedMask parsed;
+        for (const QString& part : parts)
+            parsed.sections << parseSection(part);
+        parsed.hasNegative = parts.size() > 1 && !parts.at(1).isEmpty();
+        parsed.hasZero = parts.size() > 2 && !parts.at(2).isEmpty();
+        if (cache.size() > 64)
+            cache.clear();
+        it = cache.insert(mask, parsed);
+    }
+    return *it;
+}
+
+} // namespace
+
 QString formatNumber(double value, const QString& mask)
 {
     if (!std::isfinite(value) || mask.isEmpty())
         return QString::number(value, 'g', 15);
-    const QStringList parts = sections(mask);
-    const bool negative = value < 0 && parts.size() > 1 && !parts.at(1).isEmpty();
-    NumberMask m = parseSection(parts.at(negative ? 1 : 0));
+    const ParsedMask& parsed = parsedMask(mask);
+    const bool negative = value < 0 && parsed.hasNegative;
+    const NumberMask& m = parsed.sections.at(negative ? 1 : 0);
     QString intPart;
     QString fracPart;
     decimalDigits(value, m.fracMax, intPart, fracPart);
     const bool zero = allZero(intPart, fracPart);
-    if (zero && parts.size() > 2 && !parts.at(2).isEmpty()) {
-        m = parseSection(parts.at(2));
-        decimalDigits(0, m.fracMax, intPart, fracPart);
-        return build(m, false, intPart, fracPart);
+    if (zero && parsed.hasZero) {
+        const NumberMask& z = parsed.sections.at(2);
+        decimalDigits(0, z.fracMax, intPart, fracPart);
+        return build(z, false, intPart, fracPart);
     }
     return build(m, value < 0 && !negative && !zero, intPart, fracPart);
 }

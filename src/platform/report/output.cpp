@@ -96,7 +96,11 @@ private:
         if (item.text.isEmpty())
             return;
         m_p.setPen(Qt::black);
-        m_p.setFont(v.font());
+        // Setting a font looks its engine up again even when it is the one in use.
+        if (&v.font() != m_font && (!m_font || v.font() != *m_font)) {
+            m_p.setFont(v.font());
+            m_font = &v.font();
+        }
         const int flags = int(v.alignment()) | (v.wordWrap() ? Qt::TextWordWrap : 0);
         m_p.drawText(r.adjusted(kTextInset * m_x, 0, -kTextInset * m_x, 0), flags, item.text);
     }
@@ -114,6 +118,7 @@ private:
     }
 
     QPainter& m_p;
+    const QFont* m_font = nullptr;     // the painter's font, a view's own
     const double m_x;      // device units per mm
     const double m_y;
 };
