@@ -57,7 +57,9 @@ void Tfhang::BitBtn_hangprobaClick()
 void Tfhang::button1Click()
 {
     Table1->post();
-    thang->close();    // a row edit not yet left is not stored
+    if (thang->isEditing())
+        thang->post();    // a sound row edited and not yet left
+    thang->close();
     accept();
 }
 

@@ -139,9 +139,9 @@ void Tnaptar::betukKeyPress()
 
 void Tnaptar::finish()
 {
-    // an edit the user has not left by moving to another row is not stored
+    // a name or note typed on the current row is stored however the window is left
     if (Table1->isEditing())
-        Table1->cancel();
+        Table1->post();
 }
 
 void Tnaptar::Button1Click()

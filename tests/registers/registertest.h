@@ -24,17 +24,6 @@ inline void insertRows(const WorkDir& dir, const QString& table, const QString& 
                  {row.value(0), row.value(1)});
 }
 
-// One key event per character, as a keyboard gives it (QTest's key clicks cover only Latin-1).
-inline void typeText(QWidget* widget, const QString& text)
-{
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(widget, &press);
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(widget, &release);
-    }
-}
-
 inline void typeInGrid(registers::RegisterWindow& window, const QString& text)
 {
     typeText(window.grid(), text);

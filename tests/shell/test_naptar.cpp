@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <QtTest>
 
@@ -160,29 +161,42 @@ private slots:
         QCOMPARE(shownOn, QStringLiteral("12.24"));
     }
 
-    // A name or note typed is stored once the user moves to another row, not when the window
-    // closes on the row.
-    void editsStoredOnMove_data()
+    // A name and a note typed on a day are stored however the user leaves the row or the window.
+    void editsStored_data()
     {
-        QTest::addColumn<bool>("move");
-        QTest::newRow("moved to another row") << true;
-        QTest::newRow("closed on the row") << false;
+        QTest::addColumn<QString>("leave");
+        QTest::addColumn<QString>("betuk");
+        QTest::newRow("moved to another row") << "down" << "";
+        QTest::newRow("Kilépés on the row") << "button1" << "";
+        QTest::newRow("Mégse on the row") << "button2" << "xxx";
+        QTest::newRow("Enter in the grid") << "enter" << "";
     }
 
-    void editsStoredOnMove()
+    void editsStored()
     {
-        QFETCH(bool, move);
+        QFETCH(QString, leave);
+        QFETCH(QString, betuk);
         WorkDir dir;
         Tnaptar w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
         auto* name = child<QLineEdit>(&w, "DBEdit1");
-        name->setText(QStringLiteral("Kristóf, Zsolt"));
-        emit name->textEdited(name->text());
-        child<QPlainTextEdit>(&w, "DBMemo1")->setPlainText(QStringLiteral("Nemzeti ünnep"));
-        if (move)
-            w.Table1->next();
-        w.Button1Click();
-        const QString stored = dir.scalar(QStringLiteral("SELECT NEV || '|' || INFORMACIO FROM naptar1 WHERE KOD = '03.15'")).toString();
-        QCOMPARE(stored == QStringLiteral("Kristóf, Zsolt|Nemzeti ünnep"), move);
+        name->selectAll();
+        typeText(name, QStringLiteral("Kristóf, Zsolt"));
+        typeText(child<QPlainTextEdit>(&w, "DBMemo1"), QStringLiteral("Nemzeti ünnep"));
+        auto* grid = child<QTableView>(&w, "DBGrid1");
+        if (leave == QLatin1String("down")) {
+            QTest::keyClick(grid, Qt::Key_Down);
+        } else if (leave == QLatin1String("enter")) {
+            grid->setFocus();
+            QTest::keyClick(grid, Qt::Key_Return);
+        } else {
+            QTest::mouseClick(child<QPushButton>(&w, leave.toLatin1().constData()), Qt::LeftButton);
+            QVERIFY(!w.isVisible());
+        }
+        QCOMPARE(dir.scalar(QStringLiteral("SELECT NEV || '|' || INFORMACIO FROM naptar1 WHERE KOD = '03.15'")).toString(),
+                 QStringLiteral("Kristóf, Zsolt|Nemzeti ünnep"));
+        QCOMPARE(child<QLineEdit>(&w, "betuk")->text(), betuk);
     }
 };
 

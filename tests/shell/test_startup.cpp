@@ -171,7 +171,7 @@ private slots:
         QCOMPARE(dolgozom->windowTitle(), QStringLiteral("Dolgozom"));
     }
 
-    // The sounds window: the switch is stored by "Kilépés"; the test play runs with sounds off.
+    // The sounds window: the switch and a row's edit are stored by "Kilépés"; the test play runs with sounds off.
     void soundsWindow()
     {
         WorkDir dir(false);
@@ -185,13 +185,16 @@ private slots:
         child<QPushButton>(&sounds, "BitBtn_hangproba1")->click();
         QCOMPARE(ui::ProcessRunner::recorded(),
                  QList<QStringList>({{"hang.sh", dir.file("vege.wav"), ">", "hanghiba.txt"}}));
-        child<QCheckBox>(&sounds, "DBCheckBox2")->click();
-        // an edit of a row not yet left is not stored
-        child<QLineEdit>(&sounds, "DBEdit28")->setText(QStringLiteral("átírva"));
-        emit child<QLineEdit>(&sounds, "DBEdit28")->textEdited(QStringLiteral("átírva"));
-        child<QPushButton>(&sounds, "button2")->click();
+        sounds.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sounds));
+        QTest::mouseClick(child<QCheckBox>(&sounds, "DBCheckBox2"), Qt::LeftButton);
+        // a sound's name typed on its row, not left before "Kilépés", is stored too
+        auto* name = child<QLineEdit>(&sounds, "DBEdit28");
+        name->selectAll();
+        typeText(name, QStringLiteral("átírva"));
+        QTest::mouseClick(child<QPushButton>(&sounds, "button2"), Qt::LeftButton);
         QCOMPARE(dir.scalar(QStringLiteral("SELECT kellsound FROM system")).toInt(), 0);
-        QCOMPARE(dir.scalar(QStringLiteral("SELECT count(*) FROM hang WHERE NEV='átírva'")).toInt(), 0);
+        QCOMPARE(dir.scalar(QStringLiteral("SELECT NEV FROM hang WHERE KOD='vege'")).toString(), QStringLiteral("átírva"));
     }
 
     // Last: the translation stays installed for the rest of the run.

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QKeyEvent>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QTimer>
@@ -172,4 +173,14 @@ bool actDuringRun(QWidget& window, QPushButton* start, const QString& action, co
     });
     QTest::mouseClick(start, Qt::LeftButton);
     return acted;
+}
+
+void typeText(QWidget* widget, const QString& text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &release);
+    }
 }

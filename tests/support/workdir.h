@@ -54,6 +54,9 @@ bool actDuringRun(QWidget& window, QPushButton* start, const QString& action, co
 #include <QObject>
 #include <stdexcept>
 
+// One key event per character, as a keyboard gives it (QTest's key clicks cover only Latin-1).
+void typeText(QWidget* widget, const QString& text);
+
 // A widget found by its object name (the component's name); throws when it is missing.
 template <class T>
 T* child(QObject* parent, const char* name)
