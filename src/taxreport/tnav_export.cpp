@@ -225,11 +225,14 @@ void Tnav_export::runExport(const QString& mode)
         taxreport::AuditFile::Bound first, last;
         {
             QSqlQuery q = db::Connection::query(
-                QStringLiteral("SELECT rowid, KOD, DATUM, kod_hosszu FROM %1 ORDER BY rowid").arg(header));
+                QStringLiteral("SELECT rowid, KOD, DATUM, kod_hosszu, AVKOD FROM %1 ORDER BY rowid").arg(header));
             const taxreport::QueryColumns columns;
             while (q.next()) {
                 const taxreport::QueryRow row(q.record(), &columns);
                 const QDate date = row.date("DATUM");
+                // the year change's seed of the numbering, never filled, is not an issued invoice
+                if (!date.isValid() && row.text("AVKOD").trimmed().isEmpty())
+                    continue;
                 const QString key = byDate ? rangeDateText(date) : row.text("KOD");
                 if (key.compare(from, Qt::CaseSensitive) < 0 || key.compare(to, Qt::CaseSensitive) > 0)
                     continue;

@@ -4,6 +4,7 @@
 #include "db/connection.h"
 #include "shell/globals.h"
 #include "shell/registry.h"
+#include "shell/tfomenu.h"
 #include "taxreport/auditexport.h"
 #include "taxreport/exportrun.h"
 #include "taxreport/registerwindows.h"
@@ -291,6 +292,55 @@ private slots:
         QCOMPARE(leaves(file, QStringLiteral("export_szla_db")), QStringList{QString::number(invoices.size())});
         QCOMPARE(leaves(file, QStringLiteral("kezdo_szla_szam")), QStringList{invoices.first()});
         QCOMPARE(leaves(file, QStringLiteral("zaro_szla_szam")), QStringList{invoices.last()});
+        const QString problems = schemaProblems(path);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
+    }
+
+    // The year change leaves an empty seed header at the start of each series' numbering; until the
+    // user fills it, it is no issued invoice, and a number range over it exports the invoices after it.
+    void yearChangeSeedIsNoInvoice_data()
+    {
+        QTest::addColumn<bool>("filled");
+        QTest::newRow("seed left empty") << false;
+        QTest::newRow("seed filled as an invoice") << true;
+    }
+
+    void yearChangeSeedIsNoInvoice()
+    {
+        QFETCH(bool, filled);
+        WorkDir dir(false);
+        Tfomenu window;
+        setGlobals(false, false);
+        dir.exec(QStringLiteral("DELETE FROM system"));
+        insertIssuer(dir);
+        dir.exec(QStringLiteral("UPDATE system SET AKTEV = '2019'"));
+        insertForintFixture(dir);
+        ui::Dialogs::script({true});
+        QTest::mouseClick(child<QPushButton>(&window, "BitBtn3"), Qt::LeftButton);
+        QCOMPARE(dir.scalar(QStringLiteral("SELECT count(*) FROM mszkifej WHERE KOD = '2020-00001'")).toInt(), 1);
+        if (filled) {
+            dir.exec(QStringLiteral("UPDATE mszkifej SET AVKOD = '00001', DATUM = '2020-01-02', TELJ_DAT = '2020-01-02', "
+                                    "FIZ_HAT = '2020-01-02', FIZMOD = 'Készpénz' WHERE KOD = '2020-00001'"));
+            insertItem(dir, QStringLiteral("2020-00001"), QStringLiteral("Csavar M6"), 2, 1000, 27);
+        }
+        insertHeader(dir, QStringLiteral("2020-00002"), QStringLiteral("00001"), QStringLiteral("2020-01-03"));
+        insertItem(dir, QStringLiteral("2020-00002"), QStringLiteral("Csavar M6"), 1, 1000, 27);
+        ui::Dialogs::clearShown();
+
+        Tnav_export w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        for (const auto& [name, text] : {std::pair{"edk_sorszam", "2020-00001"}, std::pair{"edv_sorszam", "2020-00010"}}) {
+            auto* edit = child<QLineEdit>(&w, name);
+            edit->selectAll();
+            QTest::keyClicks(edit, QString::fromLatin1(text));
+        }
+        QTest::mouseClick(child<QPushButton>(&w, "Btn_sorszam"), Qt::LeftButton);
+
+        QCOMPARE(ui::Dialogs::shown(), QStringList{QStringLiteral("Az export file elkészült.")});
+        const QString path = dir.file(QStringLiteral("nav_export/nav_export_BSZ.xml"));
+        const QStringList invoices = filled ? QStringList{"2020-00001/BSZ", "2020-00002/BSZ"} : QStringList{"2020-00002/BSZ"};
+        QCOMPARE(leaves(readAll(path), QStringLiteral("szlasorszam")), invoices);
         const QString problems = schemaProblems(path);
         QVERIFY2(problems.isEmpty(), qPrintable(problems));
     }
