@@ -114,8 +114,7 @@ void Tfnav_ptgszlah_export::Btn_datumClick()
     const QString end = ui::dateText(to);
 
     // pending edits of the address tables are what the user sees: save them first
-    tptgszla->checkBrowseMode();
-    tpenzatv->checkBrowseMode();
+    storeAddresses();
 
     const QString folder = ui->ed_export_helye->text();
     makeExportFolder(folder);           // one level; an existing folder stays
@@ -176,6 +175,18 @@ void Tfnav_ptgszlah_export::Btn_datumClick()
 void Tfnav_ptgszlah_export::button1Click()
 {
     close();
+}
+
+void Tfnav_ptgszlah_export::storeAddresses()
+{
+    tptgszla->checkBrowseMode();
+    tpenzatv->checkBrowseMode();
+}
+
+void Tfnav_ptgszlah_export::reject()
+{
+    storeAddresses();
+    QDialog::reject();
 }
 
 Tfnav_ptgszlah_export* openPtgszlahExport(QWidget* parent)

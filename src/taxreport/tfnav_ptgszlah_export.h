@@ -23,6 +23,8 @@ public:
     void honapokChange(int index);
     void Btn_datumClick();
     void button1Click();
+    // Esc, the close box and "Kilépés": the addresses typed and not yet posted are stored first.
+    void reject() override;
 
     db::Dataset* tsystem = nullptr;
     db::Dataset* tptgszla = nullptr;
@@ -30,6 +32,8 @@ public:
 
 private:
     void FormCreate();
+    // Posts what is typed into the mailing address and the cash place.
+    void storeAddresses();
 
     std::unique_ptr<Ui::Tfnav_ptgszlah_export> ui;
     db::DatasetModel* m_cashGrid = nullptr;

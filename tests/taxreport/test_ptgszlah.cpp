@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace taxreport;
@@ -314,6 +315,39 @@ private slots:
                 f.write(written);
             QFAIL(qPrintable(QStringLiteral("differs from the golden file; written to ") + actual));
         }
+    }
+
+    // The mailing address and the cash place typed into the window are kept however the window is
+    // left, also without the navigators' post button.
+    void addressesKeptOnLeaving_data()
+    {
+        QTest::addColumn<QString>("leave");
+        QTest::newRow("Kilépés") << "button1";
+        QTest::newRow("Esc") << "escape";
+    }
+
+    void addressesKeptOnLeaving()
+    {
+        QFETCH(QString, leave);
+        WorkDir dir;
+        ptgszlah::createTables();
+        Tfnav_ptgszlah_export w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTest::mouseClick(child<QToolButton>(child<QWidget>(&w, "DBNavigator1"), "insert"), Qt::LeftButton);
+        typeText(child<QLineEdit>(&w, "lev_irszam"), QStringLiteral("6720"));
+        typeText(child<QLineEdit>(&w, "lev_varos"), QStringLiteral("Szeged"));
+        typeText(child<QLineEdit>(&w, "lev_ugyintezo"), QStringLiteral("Kiss Ágnes"));
+        QTest::mouseClick(child<QToolButton>(child<QWidget>(&w, "DBNavigator2"), "insert"), Qt::LeftButton);
+        typeText(child<QLineEdit>(&w, "penz_tulajdonos"), QStringLiteral("Főpénztár"));
+        if (leave == QLatin1String("escape"))
+            QTest::keyClick(&w, Qt::Key_Escape);
+        else
+            QTest::mouseClick(child<QPushButton>(&w, "button1"), Qt::LeftButton);
+        QVERIFY(!w.isVisible());
+        QCOMPARE(dir.scalar(QStringLiteral("SELECT irszam || '|' || varos || '|' || ugyintezo FROM system_ptgszla")).toString(),
+                 QStringLiteral("6720|Szeged|Kiss Ágnes"));
+        QCOMPARE(dir.scalar(QStringLiteral("SELECT tulajdonos FROM system_penzatv")).toString(), QStringLiteral("Főpénztár"));
     }
 
     // While an export runs, a second press, the exit button, Esc and the close box do nothing:
