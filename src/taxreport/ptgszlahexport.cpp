@@ -214,7 +214,7 @@ int beolvasas(const QString& start, const QString& end, PaymentFilter filter,
         // or as "yyyy.mm.dd" (a time may follow), compared as text ("+" drops the column's
         // numeric affinity); the filter below decides
         PreparedQuery headers(QStringLiteral("SELECT KOD, DATUM, FIZMOD, AVKOD, devizakod, arfolyam, kod_hosszu, STORNO, "
-                                             "SZAMLFT, AFA_ERTEK, AVNEV1, AVNEV2, AVIRSZAM, AVCIM, r_varos FROM %1 "
+                                             "SZAMLFT, AFA_ERTEK, AVNEV1, AVNEV2, AVIRSZAM, AVCIM, r_varos, AVVAROS FROM %1 "
                                              "WHERE +DATUM BETWEEN ? AND ? OR +DATUM BETWEEN ? AND ? ORDER BY rowid")
                                   .arg(db::Connection::quoted(name)));
         const auto iso = [](QString text) { return text.replace(QLatin1Char('.'), QLatin1Char('-')); };
@@ -239,13 +239,17 @@ int beolvasas(const QString& start, const QString& end, PaymentFilter filter,
                 net *= rate;
                 vat *= rate;
             }
+            // the structured town is filled only by imported data; the invoice's own town otherwise
+            QString town = header.text("r_varos");
+            if (town.trimmed().isEmpty())
+                town = header.text("AVVAROS");
             insert.run({fit("kod", kod), fit("datumkod", d + kod), date.isValid() ? QVariant(date) : QVariant(),
                         fit("avkod", header.text("AVKOD")), fit("devizakod", currency),
                         rateValue.isNull() ? QVariant() : QVariant(rate), fit("kod_hosszu", header.text("kod_hosszu")),
                         fit("storno", header.text("STORNO")), net, vat,
                         fit("avnev", header.text("AVNEV1") + QLatin1Char(' ') + header.text("AVNEV2")),
                         fit("avirszam", header.text("AVIRSZAM")), fit("avcim", header.text("AVCIM")),
-                        fit("r_varos", header.text("r_varos"))});
+                        fit("r_varos", town)});
             ++written;
         }
     }

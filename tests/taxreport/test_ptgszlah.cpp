@@ -350,6 +350,39 @@ private slots:
         QCOMPARE(dir.scalar(QStringLiteral("SELECT tulajdonos FROM system_penzatv")).toString(), QStringLiteral("Főpénztár"));
     }
 
+    // The customer's town on the form: an invoice typed in this program holds it in AVVAROS (its
+    // customer was entered without the structured town); imported invoices hold it in r_varos.
+    void customerTown_data()
+    {
+        QTest::addColumn<QString>("structured");
+        QTest::addColumn<QString>("invoiceTown");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("typed invoice") << "" << "Szeged" << "6720 Szeged Kárász utca 5.";
+        QTest::newRow("imported invoice") << "Szeged" << "" << "6720 Szeged Kárász utca 5.";
+        QTest::newRow("both: the structured town") << "Szeged" << "Szőreg" << "6720 Szeged Kárász utca 5.";
+    }
+
+    void customerTown()
+    {
+        QFETCH(QString, structured);
+        QFETCH(QString, invoiceTown);
+        QFETCH(QString, line);
+        WorkDir dir;
+        ptgszlah::createTables();
+        insertInvoice(dir, QStringLiteral("mszkifej"), QStringLiteral("2019-00002"), QStringLiteral("2019-03-05"),
+                      QStringLiteral("Készpénz"), 1000, 270);
+        dir.exec(QStringLiteral("UPDATE mszkifej SET r_varos = ?, AVVAROS = ?"), {structured, invoiceTown});
+        Tfnav_ptgszlah_export w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        child<QComboBox>(&w, "honapok")->setCurrentIndex(2);
+        QTest::mouseClick(child<QPushButton>(&w, "Btn_datum"), Qt::LeftButton);
+        QCOMPARE(ui::Dialogs::shown(), QStringList{QStringLiteral("Az PTGSZAH export file elkészült.")});
+        const QByteArray written = readAll(dir.file(QStringLiteral("nav_export/ptgszlah201903.xml")));
+        QCOMPARE(fieldsLike(written, QStringLiteral("C0001EA")),
+                 QStringList{QStringLiteral("<mezo eazon=\"0B0001C0001EA\">") + line + QStringLiteral("</mezo>")});
+    }
+
     // While an export runs, a second press, the exit button, Esc and the close box do nothing:
     // the work table and the file hold each invoice once, and the window stays.
     void actionsDuringExport_data()
