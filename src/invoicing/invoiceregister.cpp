@@ -15,6 +15,7 @@
 #include "ui/dialogs.h"
 #include "ui/nullabledateedit.h"
 #include "ui/texts.h"
+#include "ui/views.h"
 
 #include <QAction>
 #include <QKeySequence>
@@ -85,6 +86,8 @@ void InvoiceRegister::setUp(ui::NullableDateEdit* paymentDate, QPushButton* clea
     m_invoices = formPart<QTableView>(this, "DBGrid2");
     shell::applyFontSize(this, 1);
     buildGrids(paymentDate);
+    // Enter that confirms the payment date must not press "Beérkezés törlése" beside it
+    ui::keepEnterFromButtons(this);
 
     connect(formPart<QPushButton>(this, "BitBtn2"), &QPushButton::clicked, this, &InvoiceRegister::BitBtn2Click);
     connect(formPart<QPushButton>(this, "BitBtn4"), &QPushButton::clicked, this, &InvoiceRegister::BitBtn4Click);

@@ -349,17 +349,22 @@ private slots:
     {
         QTest::addColumn<QString>("paymentMode");
         QTest::addColumn<bool>("clear");
+        QTest::addColumn<int>("confirm");
         QTest::addColumn<QStringList>("unpaid");
         QTest::addColumn<QString>("printed");
-        QTest::newRow("transfer paid") << "Átutalás" << false << QStringList{"2026-00002"} << "2026.02.20";
-        QTest::newRow("transfer cleared") << "Átutalás" << true << QStringList{"2026-00001", "2026-00002"} << "";
-        QTest::newRow("cash cleared") << "Készpénz" << true << QStringList{"2026-00002"} << "2026.02.01";
+        QTest::newRow("transfer paid") << "Átutalás" << false << int(Qt::Key_Tab) << QStringList{"2026-00002"} << "2026.02.20";
+        // Enter confirms the date: it must not press "Beérkezés törlése" beside it
+        QTest::newRow("transfer paid by Enter")
+            << "Átutalás" << false << int(Qt::Key_Return) << QStringList{"2026-00002"} << "2026.02.20";
+        QTest::newRow("transfer cleared") << "Átutalás" << true << int(Qt::Key_Tab) << QStringList{"2026-00001", "2026-00002"} << "";
+        QTest::newRow("cash cleared") << "Készpénz" << true << int(Qt::Key_Tab) << QStringList{"2026-00002"} << "2026.02.01";
     }
 
     void paymentDateReachesTheLists()
     {
         QFETCH(QString, paymentMode);
         QFETCH(bool, clear);
+        QFETCH(int, confirm);
         QFETCH(QStringList, unpaid);
         QFETCH(QString, printed);
         WorkDir dir;
@@ -386,7 +391,7 @@ private slots:
                 date->setFocus();
                 date->selectAll();
                 QTest::keyClicks(date, QStringLiteral("2026.02.20"));
-                QTest::keyClick(date, Qt::Key_Tab);
+                QTest::keyClick(date, Qt::Key(confirm));
                 clickRow(1);                        // leaving the row stores it
                 clickRow(0);
             }
