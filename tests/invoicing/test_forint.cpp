@@ -421,6 +421,56 @@ private slots:
         QCOMPARE(listed(QStringLiteral("Tnyomtatasok")).second, printed);
     }
 
+    // A typed text that is not a date is refused with a message; the field shows the stored date
+    // again and nothing is stored, in the register's payment date and in the editor's dates.
+    void typedTextThatIsNotADate_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("payment date, month 13") << "DBE_teljesitve" << "2026.13.45";
+        QTest::newRow("payment date, words") << "DBE_teljesitve" << "holnap";
+        QTest::newRow("invoice date, 30 February") << "dbe_szamlakelte" << "2026.02.30";
+        QTest::newRow("fulfilment date, unfinished") << "dbe_teljdat" << "2026.02";
+    }
+
+    void typedTextThatIsNotADate()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        WorkDir dir;
+        Tfomenu::ujmezokkesziteseClick();
+        insertInvoice(QStringLiteral("2026-00001"), QStringLiteral("Átutalás"), {{"A0001", "Alma", 27, 1, 100}});
+        dir.exec(QStringLiteral("UPDATE mszkifej SET TELJESITVE='2026-02-01', STELJESITVE='2026.02.01', "
+                                "TELJ_DAT='2026-02-01', FIZ_HAT='2026-02-09'"));
+        const auto typeInto = [&](QWidget* window) {
+            window->show();
+            window->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(window));
+            auto* date = child<QLineEdit>(window, field.toLatin1().constData());
+            date->setFocus();
+            date->selectAll();
+            QTest::keyClicks(date, typed);
+            QTest::keyClick(date, Qt::Key_Return);
+            QCOMPARE(ui::Dialogs::shown().value(0), QStringLiteral("\"%1\" nem érvényes dátum (éééé.hh.nn).").arg(typed));
+            QCOMPARE(date->text(), QStringLiteral("2026.02.01"));
+        };
+        {
+            Teladasok reg;
+            if (field == QLatin1String("DBE_teljesitve")) {
+                child<QTabWidget>(&reg, "PageControl1")->setCurrentIndex(1);
+                typeInto(&reg);
+            } else {
+                reg.showEditor = [&](Tszamlaimp1& editor) {
+                    typeInto(&editor);
+                    editor.BitBtn1Click();
+                };
+                reg.BitBtn4Click();
+            }
+        }
+        QCOMPARE(dir.scalar(QStringLiteral("SELECT TELJESITVE || '|' || DATUM || '|' || TELJ_DAT FROM mszkifej")).toString(),
+                 QStringLiteral("2026-02-01|2026-02-01|2026-02-01"));
+    }
+
     void paymentModeBoxKeepsDatesInModify()
     {
         WorkDir dir;
