@@ -197,6 +197,15 @@ void InvoiceRegister::changeEvent(QEvent* event)
         FormActivate();
 }
 
+void InvoiceRegister::done(int result)
+{
+    // the editor's own header edits are posted or cancelled before it returns: what is still
+    // pending here was typed in the register itself
+    if (!m_editor && Table1->isEditing())
+        Table1->post();
+    QDialog::done(result);
+}
+
 // The header column of the payment date as a date text.
 QString InvoiceRegister::paymentText() const
 {

@@ -421,6 +421,41 @@ private slots:
         QCOMPARE(listed(QStringLiteral("Tnyomtatasok")).second, printed);
     }
 
+    // A payment date typed into the current header is stored when the window is left with
+    // "Kilépés" (or Esc) right after, without moving to another invoice first.
+    void paymentDateKeptOnExit_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("Kilépés") << false;
+        QTest::newRow("Esc") << true;
+    }
+
+    void paymentDateKeptOnExit()
+    {
+        QFETCH(bool, escape);
+        WorkDir dir;
+        Tfomenu::ujmezokkesziteseClick();
+        insertInvoice(QStringLiteral("2026-00001"), QStringLiteral("Átutalás"), {{"A0001", "Alma", 27, 1, 100}});
+        {
+            Teladasok reg;
+            reg.show();
+            reg.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&reg));
+            child<QTabWidget>(&reg, "PageControl1")->setCurrentIndex(1);
+            auto* date = child<QLineEdit>(&reg, "DBE_teljesitve");
+            date->setFocus();
+            QTest::keyClicks(date, QStringLiteral("2026.02.20"));
+            QTest::keyClick(date, Qt::Key_Tab);
+            if (escape)
+                QTest::keyClick(&reg, Qt::Key_Escape);
+            else
+                QTest::mouseClick(child<QPushButton>(&reg, "BitBtn1"), Qt::LeftButton);
+            QVERIFY(!reg.isVisible());
+        }
+        QCOMPARE(dir.scalar(QStringLiteral("SELECT ifnull(TELJESITVE,'') || '|' || ifnull(STELJESITVE,'') FROM mszkifej")).toString(),
+                 QStringLiteral("2026-02-20|2026.02.20"));
+    }
+
     // A typed text that is not a date is refused with a message; the field shows the stored date
     // again and nothing is stored, in the register's payment date and in the editor's dates.
     void typedTextThatIsNotADate_data()
