@@ -201,8 +201,16 @@ void InvoiceRegister::done(int result)
 {
     // the editor's own header edits are posted or cancelled before it returns: what is still
     // pending here was typed in the register itself
-    if (!m_editor && Table1->isEditing())
-        Table1->post();
+    if (!m_editor && Table1->isEditing()) {
+        try {
+            Table1->post();
+        } catch (...) {
+            // the error is shown; the window still closes rather than trapping the user
+            Table1->cancel();
+            QDialog::done(result);
+            throw;
+        }
+    }
     QDialog::done(result);
 }
 
