@@ -15,6 +15,7 @@
 #include "ui/dialogs.h"
 #include "ui/nullabledateedit.h"
 #include "ui/texts.h"
+#include "ui/views.h"
 
 #include <QAction>
 #include <QKeySequence>
@@ -85,6 +86,8 @@ void InvoiceRegister::setUp(ui::NullableDateEdit* paymentDate, QPushButton* clea
     m_invoices = formPart<QTableView>(this, "DBGrid2");
     shell::applyFontSize(this, 1);
     buildGrids(paymentDate);
+    // Enter that confirms the payment date must not press "Beérkezés törlése" beside it
+    ui::keepEnterFromButtons(this);
 
     connect(formPart<QPushButton>(this, "BitBtn2"), &QPushButton::clicked, this, &InvoiceRegister::BitBtn2Click);
     connect(formPart<QPushButton>(this, "BitBtn4"), &QPushButton::clicked, this, &InvoiceRegister::BitBtn4Click);
@@ -192,6 +195,23 @@ void InvoiceRegister::changeEvent(QEvent* event)
     QDialog::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
         FormActivate();
+}
+
+void InvoiceRegister::done(int result)
+{
+    // the editor's own header edits are posted or cancelled before it returns: what is still
+    // pending here was typed in the register itself
+    if (!m_editor && Table1->isEditing()) {
+        try {
+            Table1->post();
+        } catch (...) {
+            // the error is shown; the window still closes rather than trapping the user
+            Table1->cancel();
+            QDialog::done(result);
+            throw;
+        }
+    }
+    QDialog::done(result);
 }
 
 // The header column of the payment date as a date text.

@@ -71,6 +71,8 @@ protected:
     virtual QStringList carriedColumns() const { return {}; }
 
     void changeEvent(QEvent* event) override;
+    // Closing the window stores what was typed into the current header (payment date, remark).
+    void done(int result) override;
 
 private:
     void buildGrids(ui::NullableDateEdit* paymentDate);

@@ -1,6 +1,7 @@
 #include "registerwindow.h"
 
 #include "ui/dialogs.h"
+#include "ui/views.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -71,10 +72,7 @@ void RegisterWindow::initRegister(const Setup& setup, db::DatasetModel* model)
     m_grid->installEventFilter(this);
 
     // Enter in an edit field must not press a button: every key is the window's own
-    for (QPushButton* b : findChildren<QPushButton*>()) {
-        b->setAutoDefault(false);
-        b->setDefault(false);
-    }
+    ui::keepEnterFromButtons(this);
     connect(m_exit, &QPushButton::clicked, this, &RegisterWindow::exitClick);
     connect(m_cancel, &QPushButton::clicked, this, &RegisterWindow::cancelClick);
 }

@@ -349,17 +349,22 @@ private slots:
     {
         QTest::addColumn<QString>("paymentMode");
         QTest::addColumn<bool>("clear");
+        QTest::addColumn<int>("confirm");
         QTest::addColumn<QStringList>("unpaid");
         QTest::addColumn<QString>("printed");
-        QTest::newRow("transfer paid") << "Átutalás" << false << QStringList{"2026-00002"} << "2026.02.20";
-        QTest::newRow("transfer cleared") << "Átutalás" << true << QStringList{"2026-00001", "2026-00002"} << "";
-        QTest::newRow("cash cleared") << "Készpénz" << true << QStringList{"2026-00002"} << "2026.02.01";
+        QTest::newRow("transfer paid") << "Átutalás" << false << int(Qt::Key_Tab) << QStringList{"2026-00002"} << "2026.02.20";
+        // Enter confirms the date: it must not press "Beérkezés törlése" beside it
+        QTest::newRow("transfer paid by Enter")
+            << "Átutalás" << false << int(Qt::Key_Return) << QStringList{"2026-00002"} << "2026.02.20";
+        QTest::newRow("transfer cleared") << "Átutalás" << true << int(Qt::Key_Tab) << QStringList{"2026-00001", "2026-00002"} << "";
+        QTest::newRow("cash cleared") << "Készpénz" << true << int(Qt::Key_Tab) << QStringList{"2026-00002"} << "2026.02.01";
     }
 
     void paymentDateReachesTheLists()
     {
         QFETCH(QString, paymentMode);
         QFETCH(bool, clear);
+        QFETCH(int, confirm);
         QFETCH(QStringList, unpaid);
         QFETCH(QString, printed);
         WorkDir dir;
@@ -386,7 +391,7 @@ private slots:
                 date->setFocus();
                 date->selectAll();
                 QTest::keyClicks(date, QStringLiteral("2026.02.20"));
-                QTest::keyClick(date, Qt::Key_Tab);
+                QTest::keyClick(date, Qt::Key(confirm));
                 clickRow(1);                        // leaving the row stores it
                 clickRow(0);
             }
@@ -414,6 +419,91 @@ private slots:
         };
         QCOMPARE(listed(QStringLiteral("Tnyomtatasok_fizetetlen")).first, unpaid);
         QCOMPARE(listed(QStringLiteral("Tnyomtatasok")).second, printed);
+    }
+
+    // A payment date typed into the current header is stored when the window is left with
+    // "Kilépés" (or Esc) right after, without moving to another invoice first.
+    void paymentDateKeptOnExit_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("Kilépés") << false;
+        QTest::newRow("Esc") << true;
+    }
+
+    void paymentDateKeptOnExit()
+    {
+        QFETCH(bool, escape);
+        WorkDir dir;
+        Tfomenu::ujmezokkesziteseClick();
+        insertInvoice(QStringLiteral("2026-00001"), QStringLiteral("Átutalás"), {{"A0001", "Alma", 27, 1, 100}});
+        {
+            Teladasok reg;
+            reg.show();
+            reg.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&reg));
+            child<QTabWidget>(&reg, "PageControl1")->setCurrentIndex(1);
+            auto* date = child<QLineEdit>(&reg, "DBE_teljesitve");
+            date->setFocus();
+            QTest::keyClicks(date, QStringLiteral("2026.02.20"));
+            QTest::keyClick(date, Qt::Key_Tab);
+            if (escape)
+                QTest::keyClick(&reg, Qt::Key_Escape);
+            else
+                QTest::mouseClick(child<QPushButton>(&reg, "BitBtn1"), Qt::LeftButton);
+            QVERIFY(!reg.isVisible());
+        }
+        QCOMPARE(dir.scalar(QStringLiteral("SELECT ifnull(TELJESITVE,'') || '|' || ifnull(STELJESITVE,'') FROM mszkifej")).toString(),
+                 QStringLiteral("2026-02-20|2026.02.20"));
+    }
+
+    // A typed text that is not a date is refused with a message; the field shows the stored date
+    // again and nothing is stored, in the register's payment date and in the editor's dates.
+    void typedTextThatIsNotADate_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("payment date, month 13") << "DBE_teljesitve" << "2026.13.45";
+        QTest::newRow("payment date, words") << "DBE_teljesitve" << "holnap";
+        QTest::newRow("invoice date, 30 February") << "dbe_szamlakelte" << "2026.02.30";
+        QTest::newRow("fulfilment date, unfinished") << "dbe_teljdat" << "2026.02";
+    }
+
+    void typedTextThatIsNotADate()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        WorkDir dir;
+        Tfomenu::ujmezokkesziteseClick();
+        insertInvoice(QStringLiteral("2026-00001"), QStringLiteral("Átutalás"), {{"A0001", "Alma", 27, 1, 100}});
+        dir.exec(QStringLiteral("UPDATE mszkifej SET TELJESITVE='2026-02-01', STELJESITVE='2026.02.01', "
+                                "TELJ_DAT='2026-02-01', FIZ_HAT='2026-02-09'"));
+        const auto typeInto = [&](QWidget* window) {
+            window->show();
+            window->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(window));
+            auto* date = child<QLineEdit>(window, field.toLatin1().constData());
+            date->setFocus();
+            date->selectAll();
+            QTest::keyClicks(date, typed);
+            QTest::keyClick(date, Qt::Key_Return);
+            QCOMPARE(ui::Dialogs::shown().value(0), QStringLiteral("\"%1\" nem érvényes dátum (éééé.hh.nn).").arg(typed));
+            QCOMPARE(date->text(), QStringLiteral("2026.02.01"));
+        };
+        {
+            Teladasok reg;
+            if (field == QLatin1String("DBE_teljesitve")) {
+                child<QTabWidget>(&reg, "PageControl1")->setCurrentIndex(1);
+                typeInto(&reg);
+            } else {
+                reg.showEditor = [&](Tszamlaimp1& editor) {
+                    typeInto(&editor);
+                    editor.BitBtn1Click();
+                };
+                reg.BitBtn4Click();
+            }
+        }
+        QCOMPARE(dir.scalar(QStringLiteral("SELECT TELJESITVE || '|' || DATUM || '|' || TELJ_DAT FROM mszkifej")).toString(),
+                 QStringLiteral("2026-02-01|2026-02-01|2026-02-01"));
     }
 
     void paymentModeBoxKeepsDatesInModify()

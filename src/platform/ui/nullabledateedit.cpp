@@ -15,17 +15,32 @@ NullableDateEdit::NullableDateEdit(QWidget* parent)
     QAction* calendar = addAction(style()->standardIcon(QStyle::SP_FileDialogDetailedView), QLineEdit::TrailingPosition);
     calendar->setObjectName(QStringLiteral("pickDate"));
     connect(calendar, &QAction::triggered, this, &NullableDateEdit::pick);
-    connect(this, &QLineEdit::editingFinished, this, [this] {
-        if (isEmpty()) {
-            emit dateEdited(QDate());
-            return;
-        }
-        const QDate d = parseDateText(text());
-        if (d.isValid()) {
-            setText(dateText(d));
-            emit dateEdited(d);
-        }
-    });
+    connect(this, &QLineEdit::editingFinished, this, &NullableDateEdit::finishTyping);
+}
+
+void NullableDateEdit::finishTyping()
+{
+    if (m_refusing)
+        return;
+    if (isEmpty()) {
+        m_lastGood.clear();
+        emit dateEdited(QDate());
+        return;
+    }
+    const QDate d = parseDateText(text());
+    if (d.isValid()) {
+        setDate(d);
+        emit dateEdited(d);
+        return;
+    }
+    // the stored date stays: show it again and say why the text was not taken
+    const QString typed = text().trimmed();
+    m_refusing = true;
+    setText(m_lastGood);
+    Dialogs::error(QStringLiteral("\"%1\" nem érvényes dátum (éééé.hh.nn).").arg(typed));
+    m_refusing = false;
+    setFocus();
+    selectAll();
 }
 
 QDate NullableDateEdit::date() const
@@ -35,7 +50,8 @@ QDate NullableDateEdit::date() const
 
 void NullableDateEdit::setDate(const QDate& date)
 {
-    setText(date.isValid() ? dateText(date) : QString());
+    m_lastGood = date.isValid() ? dateText(date) : QString();
+    setText(m_lastGood);
 }
 
 void NullableDateEdit::pick()

@@ -6,6 +6,7 @@
 namespace ui {
 
 // A date entry that may be left empty: shows "yyyy.MM.dd" or nothing; a button picks a date.
+// A typed text that is not a date is refused with a message and the last date comes back.
 class NullableDateEdit : public QLineEdit {
     Q_OBJECT
 public:
@@ -20,6 +21,10 @@ signals:
 
 private:
     void pick();
+    void finishTyping();
+
+    QString m_lastGood;       // the text of the last date shown, set or accepted
+    bool m_refusing = false;
 };
 
 } // namespace ui

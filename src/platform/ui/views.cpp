@@ -1,6 +1,7 @@
 #include "views.h"
 
 #include <QHeaderView>
+#include <QPushButton>
 #include <QTableView>
 
 namespace ui {
@@ -12,6 +13,14 @@ void fitColumnsToHeadings(QTableView* view)
         const int needed = header->sectionSizeHint(i);
         if (!header->isSectionHidden(i) && view->columnWidth(i) < needed)
             view->setColumnWidth(i, needed);
+    }
+}
+
+void keepEnterFromButtons(QWidget* window)
+{
+    for (QPushButton* b : window->findChildren<QPushButton*>()) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
     }
 }
 

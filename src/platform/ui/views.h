@@ -1,10 +1,15 @@
 #pragma once
 
 class QTableView;
+class QWidget;
 
 namespace ui {
 
 // Widens every column of the view whose heading would not fit it at the view's font.
 void fitColumnsToHeadings(QTableView* view);
+
+// Enter in an edit field of the window presses none of its buttons (a dialog's default and
+// auto-default buttons would take it): every button is pressed by its own click or key.
+void keepEnterFromButtons(QWidget* window);
 
 } // namespace ui
