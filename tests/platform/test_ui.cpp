@@ -6,6 +6,8 @@
 #include "ui/texts.h"
 
 #include <QtTest>
+#include <QTableView>
+#include <QCalendarWidget>
 #include <QtWidgets>
 
 class TestUi : public QObject {
@@ -125,6 +127,26 @@ private slots:
             QVERIFY(!ui::Dialogs::ask(text));
         QCOMPARE(format, Qt::PlainText);
         QCOMPARE(shown, text);
+    }
+
+    // The calendar names its months and days in Hungarian whatever the process locale is.
+    void calendarSpeaksHungarian()
+    {
+        ui::Dialogs::unscript();
+        QString month;
+        QString day;
+        onNextModal([&](QWidget* modal) {
+            auto* calendar = modal->findChild<QCalendarWidget*>();
+            QVERIFY(calendar);
+            month = calendar->locale().standaloneMonthName(12);
+            // the grid's first row holds the day names, Monday first
+            if (auto* view = calendar->findChild<QTableView*>())
+                day = view->model()->data(view->model()->index(0, 1)).toString();
+            modal->close();
+        });
+        QVERIFY(!ui::Dialogs::pickDate(QDate(2026, 12, 14)));
+        QCOMPARE(month, QStringLiteral("december"));
+        QCOMPARE(day, QStringLiteral("H"));
     }
 
     // A file chooser opened on the working directory leaves the database to SQLite: another

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QLocale>
 #include <QFileIconProvider>
 #include <QMessageBox>
 #include <QMimeDatabase>
@@ -237,6 +238,8 @@ std::optional<QDate> Dialogs::pickDate(const QDate& start)
     auto* layout = new QVBoxLayout(&dialog);
     auto* calendar = new QCalendarWidget(&dialog);
     calendar->setFirstDayOfWeek(Qt::Monday);
+    // month and day names in Hungarian, whatever the system's locale
+    calendar->setLocale(QLocale(QLocale::Hungarian, QLocale::Hungary));
     if (start.isValid())
         calendar->setSelectedDate(start);
     layout->addWidget(calendar);
