@@ -213,6 +213,8 @@ private slots:
         QTest::newRow("edit a name") << "" << "edit B0001 NEV=Alma zöld" << true;
         QTest::newRow("edit a code") << "" << "edit B0001 KOD=00000" << true;
         QTest::newRow("edit to the same name as another") << "" << "edit B0001 NEV=Ablak" << true;
+        QTest::newRow("edit to an accented capital") << "" << "edit B0001 NEV=Ékszer" << true;
+        QTest::newRow("new row differing in case only") << "" << "insert F0002 NEV=ablak" << true;
         QTest::newRow("new row") << "" << "insert F0001 NEV=Fogó" << true;
         QTest::newRow("new row first in order") << "" << "insert 0 NEV=0" << true;
         QTest::newRow("new row without a name") << "" << "insert G0001" << true;
