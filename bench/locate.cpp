@@ -6,6 +6,7 @@
 
 #include "commands.h"
 
+#include "db/collation.h"
 #include "db/connection.h"
 #include "db/dataset.h"
 #include "registers/incrementalsearch.h"
@@ -57,7 +58,7 @@ bool literalSearch(db::Dataset& table, const Register& r, QString& betuk)
     if (found && !table.text(r.code).toUtf8().startsWith(typed))
         found = false;
     if (!found) {
-        table.setOrder(r.name);
+        table.setOrder(r.name + QLatin1String(" COLLATE ") + QLatin1String(db::kNameCollation));
         found = n <= 10 && table.locate(r.name, betuk);
         if (found && !table.text(r.name).toUtf8().startsWith(typed))
             found = false;
@@ -129,7 +130,9 @@ int runLocate(const QStringList& args)
         // the index reproduces the order SQLite gives the dataset
         for (const bool byName : {false, true}) {
             QSqlQuery q = db::Connection::query(QStringLiteral("SELECT rowid FROM %1 ORDER BY %2, rowid")
-                                                    .arg(r.table, byName ? r.name : r.code));
+                                                    .arg(r.table, byName ? r.name + QLatin1String(" COLLATE ")
+                                                                               + QLatin1String(db::kNameCollation)
+                                                                         : r.code));
             std::vector<qint64> sqlOrder;
             while (q.next())
                 sqlOrder.push_back(q.value(0).toLongLong());

@@ -1,5 +1,6 @@
 #include "incrementalsearch.h"
 
+#include "db/collation.h"
 #include "shell/tfomenu.h"
 
 #include <QSqlQuery>
@@ -44,6 +45,12 @@ quint64 prefixKey(const QByteArray& utf8)
     for (int i = 0; i < 8; ++i)
         key = (key << 8) | (i < n ? uchar(utf8.at(i)) : 0u);
     return key;
+}
+
+// The name column in the names' alphabetical order, as the dataset's sort mode 2 orders it.
+QString collated(const QString& quotedName)
+{
+    return quotedName + QLatin1String(" COLLATE ") + QLatin1String(db::kNameCollation);
 }
 
 } // namespace
@@ -109,7 +116,7 @@ void IncrementalSearch::append(Column& column, qint64 id, bool null, const QByte
     column.rawOffsets.push_back(int(column.rawPool.size()));
 }
 
-void IncrementalSearch::fill(Column& column, const QString& name) const
+void IncrementalSearch::fill(Column& column, const QString& name, bool byName) const
 {
     // The fallback for a column holding other values than text: the order straight from SQLite.
     column = Column();
@@ -122,7 +129,8 @@ void IncrementalSearch::fill(Column& column, const QString& name) const
     if (filtered)
         select += QLatin1Char(',') + quotedColumn(m_filterColumn);
     QSqlQuery q = db::Connection::query(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3,rowid")
-                                            .arg(select, db::Connection::quoted(m_table->info().name), quotedName));
+                                            .arg(select, db::Connection::quoted(m_table->info().name),
+                                                 byName ? collated(quotedName) : quotedName));
     while (q.next()) {
         if (filtered && !m_filter(q.value(2).toString()))
             continue;
@@ -135,8 +143,8 @@ void IncrementalSearch::fill(Column& column, const QString& name) const
 void IncrementalSearch::build()
 {
     m_posting = false;
-    // One pass over the table reads both columns; each is then ordered as ORDER BY column, rowid
-    // orders it (SQLite's BINARY collation on text, NULL first).
+    // One pass over the table reads both columns; each is then ordered as the dataset orders it, NULL
+    // first: the code by SQLite's BINARY collation, the name by the names' alphabetical order; ties by rowid.
     const bool filtered = m_filter && !m_filterColumn.isEmpty();
     QString select = QStringLiteral("rowid,") + quotedColumn(m_codeColumn) + QLatin1Char(',') + quotedColumn(m_nameColumn);
     if (filtered)
@@ -184,7 +192,7 @@ void IncrementalSearch::build()
     const QString names[2] = {m_codeColumn, m_nameColumn};
     for (int c = 0; c < 2; ++c) {
         if (!plainText[c]) {
-            fill(*targets[c], names[c]);
+            fill(*targets[c], names[c], c == 1);
             continue;
         }
         const Column& r = read[c];
@@ -197,16 +205,32 @@ void IncrementalSearch::build()
         };
         const int count = int(r.ids.size());
         std::vector<Key> order(count);
-        for (int i = 0; i < count; ++i)
-            order[i] = {prefixKey(raw(i)), i};
-        std::sort(order.begin(), order.end(), [&](const Key& a, const Key& b) {
-            if (r.nulls[a.row] != r.nulls[b.row])
-                return bool(r.nulls[a.row]);
-            if (a.prefix != b.prefix)
-                return a.prefix < b.prefix;
-            const int cmp = r.nulls[a.row] ? 0 : compareBytes(raw(a.row), raw(b.row));
-            return cmp != 0 ? cmp < 0 : r.ids[a.row] < r.ids[b.row];
-        });
+        if (c == 0) {
+            for (int i = 0; i < count; ++i)
+                order[i] = {prefixKey(raw(i)), i};
+            std::sort(order.begin(), order.end(), [&](const Key& a, const Key& b) {
+                if (r.nulls[a.row] != r.nulls[b.row])
+                    return bool(r.nulls[a.row]);
+                if (a.prefix != b.prefix)
+                    return a.prefix < b.prefix;
+                const int cmp = r.nulls[a.row] ? 0 : compareBytes(raw(a.row), raw(b.row));
+                return cmp != 0 ? cmp < 0 : r.ids[a.row] < r.ids[b.row];
+            });
+        } else {
+            // the collation's sort keys, one per row, compare as the collation does
+            std::vector<QCollatorSortKey> keys;
+            keys.reserve(count);
+            for (int i = 0; i < count; ++i) {
+                order[i] = {0, i};
+                keys.push_back(db::nameSortKey(r.nulls[i] ? QString() : QString::fromUtf8(raw(i))));
+            }
+            std::sort(order.begin(), order.end(), [&](const Key& a, const Key& b) {
+                if (r.nulls[a.row] != r.nulls[b.row])
+                    return bool(r.nulls[a.row]);
+                const int cmp = r.nulls[a.row] ? 0 : keys[a.row].compare(keys[b.row]);
+                return cmp != 0 ? cmp < 0 : r.ids[a.row] < r.ids[b.row];
+            });
+        }
         Column& column = *targets[c];
         column = Column();
         column.ids.reserve(count);
@@ -284,7 +308,9 @@ void IncrementalSearch::insertCurrentRow()
             } else {
                 const int start = column.rawOffsets[mid];
                 const QByteArray text = QByteArray::fromRawData(column.rawPool.constData() + start, column.rawOffsets[mid + 1] - start);
-                const int cmp = null ? 0 : compareBytes(text, raw);
+                const int cmp = null ? 0
+                                : c == 0     ? compareBytes(text, raw)
+                                             : db::compareNames(QString::fromUtf8(text), value);
                 less = cmp != 0 ? cmp < 0 : column.ids[mid] < id;
             }
             if (less)
@@ -391,7 +417,7 @@ void IncrementalSearch::setOrder(const QString& column)
 
 void IncrementalSearch::applySortMode(int sortMode)
 {
-    setOrder(sortMode == 2 ? m_nameColumn : m_codeColumn);
+    setOrder(sortMode == 2 ? collated(m_nameColumn) : m_codeColumn);
 }
 
 bool IncrementalSearch::run(QString& betuk, int sortMode)

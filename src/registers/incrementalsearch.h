@@ -18,7 +18,8 @@ namespace registers {
 // per keystroke would read every row id twice and drop the dataset's folded-text cache each time
 // (hundreds of milliseconds on 100 000 rows), so the search keeps its own index instead: for the
 // code and the name column, the ids of the visible rows in the order the dataset would have
-// (ORDER BY column, rowid) with their case-folded texts. Only the row found is made current in
+// (ORDER BY column, rowid; the name by the names' alphabetical order, db/collation.h) with their
+// case-folded texts. Only the row found is made current in
 // the dataset; the dataset's order is set to the sort mode, which costs nothing once it is set.
 //
 // The index follows the dataset: a posted row is moved to its place, a row removed through
@@ -78,7 +79,7 @@ private:
     void ensureBuilt();
     // The first row of the column's order whose folded text begins with the folded text; made current.
     bool locate(const Column& column, const QString& text);
-    void fill(Column& column, const QString& name) const;
+    void fill(Column& column, const QString& name, bool byName) const;
     QString quotedColumn(const QString& name) const;
     void setOrder(const QString& column);
     void onRowsChanged();

@@ -321,6 +321,26 @@ private slots:
         QVERIFY(!model.data(kept, Qt::DisplayRole).isValid());
     }
 
+    // A name column ordered by the names' alphabet: accents after the letter, case ignored, ties
+    // by insertion; a plain column keeps the byte order; no other collation is taken.
+    void nameCollation()
+    {
+        WorkDir dir;
+        makeTable(dir, {"Zala", "Ödön", "ács", "Ábel", "abc", "Abc", "Eger", "Érd", "orr", "Őr", "Ugod", "ürge"});
+        Dataset ds(QStringLiteral("proba"));
+        ds.setOrder(QStringLiteral("nev collate magyar"));
+        QCOMPARE(ds.order(), QStringLiteral("NEV COLLATE MAGYAR"));
+        ds.open();
+        QCOMPARE(walk(ds, QStringLiteral("NEV")), QStringList({"abc", "Abc", "Ábel", "ács", "Eger", "Érd", "orr", "Ödön",
+                                                               "Őr", "Ugod", "ürge", "Zala"}));
+        ds.setOrder(QStringLiteral("NEV"));
+        QCOMPARE(walk(ds, QStringLiteral("NEV")), QStringList({"Abc", "Eger", "Ugod", "Zala", "abc", "orr", "Ábel", "Érd",
+                                                               "Ödön", "ács", "ürge", "Őr"}));
+        for (const char* refused : {"NEV COLLATE NOCASE", "NEV COLLATE", "NEV DESC", "NEV COLLATE MAGYAR DESC"})
+            QVERIFY_THROWS_EXCEPTION(db::Error, ds.setOrder(QString::fromLatin1(refused)));
+        QCOMPARE(ds.order(), QStringLiteral("NEV"));
+    }
+
     void unknownColumnsAreRefused()
     {
         WorkDir dir;

@@ -166,10 +166,10 @@ private slots:
         Tvarosok towns;
         child<QPushButton>(&towns, "SpeedButton_nev")->click();
         QCOMPARE(towns.sortMode(), 2);
-        QCOMPARE(towns.Table1->order(), QStringLiteral("NEV"));
+        QCOMPARE(towns.Table1->order(), QStringLiteral("NEV COLLATE MAGYAR"));
         typeInGrid(towns, QStringLiteral("76"));
         QCOMPARE(towns.Table1->text(QStringLiteral("NEV")), QStringLiteral("Pécs"));
-        QCOMPARE(towns.Table1->order(), QStringLiteral("NEV"));
+        QCOMPARE(towns.Table1->order(), QStringLiteral("NEV COLLATE MAGYAR"));
         QCOMPARE(towns.Table1->position(), 1);
         child<QPushButton>(&towns, "SpeedButton_sorszam")->click();
         QCOMPARE(towns.Table1->order(), QStringLiteral("KOD"));

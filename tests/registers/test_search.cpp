@@ -21,6 +21,8 @@
 #include <QSqlQuery>
 #include <QtTest>
 
+#include <memory>
+
 namespace {
 
 // Products in code order: 00120 12000 12500 A0001 A12 B0001 C0001 C0002 D0001 E0001 E0002.
@@ -39,6 +41,46 @@ const QList<QStringList> kProducts = {
     {"E0001", "Ecset"},
     {"E0002", "E00011 tömítés"},
 };
+
+// Names whose byte order differs from the alphabetical one: accented capitals, ö/ő/ü/ű, mixed case.
+const QList<QStringList> kNames = {
+    {"1001", "Mosonmagyaróvár"},
+    {"1002", "Mátészalka"},
+    {"1003", "Zalaegerszeg"},
+    {"1004", "Ózd"},
+    {"1005", "Orosháza"},
+    {"1006", "Öttevény"},
+    {"1007", "öböl"},
+    {"1008", "Őrbottyán"},
+    {"1009", "Üllő"},
+    {"1010", "Ugod"},
+    {"1011", "Érd"},
+    {"1012", "Eger"},
+    {"1013", "Ács"},
+    {"1014", "abony"},
+    {"1015", "mályva"},
+    {"1016", "Budapest"},
+    {"1017", "ÁBRAHÁMHEGY"},
+};
+
+// The names the grid shows, top to bottom.
+QStringList gridNames(registers::RegisterWindow& w)
+{
+    QStringList names;
+    for (const QStringList& row : kNames)
+        names << row.at(1);
+    QStringList shown;
+    QAbstractItemModel* model = w.grid()->model();
+    for (int r = 0; r < model->rowCount(); ++r)
+        for (int c = 0; c < model->columnCount(); ++c) {
+            const QString text = model->data(model->index(r, c)).toString();
+            if (names.contains(text)) {
+                shown << text;
+                break;
+            }
+        }
+    return shown;
+}
 
 QStringList visibleCodes(registers::RegisterWindow& w)
 {
@@ -131,7 +173,7 @@ private slots:
         dir.exec(QStringLiteral("INSERT INTO cikktorzs (KOD, NEV) VALUES (NULL, ''), ('', NULL), ('a', 'Ä'), ('A', 'ä')"));
         search.build();
         for (const bool byName : {false, true}) {
-            QSqlQuery q = db::Connection::query(byName ? QStringLiteral("SELECT rowid FROM cikktorzs ORDER BY NEV, rowid")
+            QSqlQuery q = db::Connection::query(byName ? QStringLiteral("SELECT rowid FROM cikktorzs ORDER BY NEV COLLATE MAGYAR, rowid")
                                                        : QStringLiteral("SELECT rowid FROM cikktorzs ORDER BY KOD, rowid"));
             std::vector<qint64> order;
             while (q.next())
@@ -171,6 +213,8 @@ private slots:
         QTest::newRow("edit a name") << "" << "edit B0001 NEV=Alma zöld" << true;
         QTest::newRow("edit a code") << "" << "edit B0001 KOD=00000" << true;
         QTest::newRow("edit to the same name as another") << "" << "edit B0001 NEV=Ablak" << true;
+        QTest::newRow("edit to an accented capital") << "" << "edit B0001 NEV=Ékszer" << true;
+        QTest::newRow("new row differing in case only") << "" << "insert F0002 NEV=ablak" << true;
         QTest::newRow("new row") << "" << "insert F0001 NEV=Fogó" << true;
         QTest::newRow("new row first in order") << "" << "insert 0 NEV=0" << true;
         QTest::newRow("new row without a name") << "" << "insert G0001" << true;
@@ -297,11 +341,55 @@ private slots:
         QCOMPARE(visibleCodes(customers), QStringList({"00002", "00003", "00001"}));
         typeInGrid(customers, QStringLiteral("00001"));
         QCOMPARE(customers.Table1->text(QStringLiteral("NEV1")), QStringLiteral("Zöld Kft."));
-        QCOMPARE(customers.Table1->order(), QStringLiteral("NEV1"));
+        QCOMPARE(customers.Table1->order(), QStringLiteral("NEV1 COLLATE MAGYAR"));
         QCOMPARE(highlightedRow(customers), 2);
         child<QPushButton>(&customers, "SpeedButton_sorszam")->click();
         QCOMPARE(customers.Table1->order(), QStringLiteral("KOD"));
         QCOMPARE(customers.Table1->text(QStringLiteral("KOD")), QStringLiteral("00001"));
+    }
+
+    // Ordered by name, the customer and the town register follow the alphabet: an accented letter
+    // sorts with its plain letter, case does not count; the search by name finds in that order.
+    void alphabeticalOrder_data()
+    {
+        QTest::addColumn<QString>("which");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("landed");
+        QTest::newRow("customers, má") << "ugyfelek" << "má" << "mályva";
+        QTest::newRow("customers, ö") << "ugyfelek" << "ö" << "öböl";
+        QTest::newRow("customers, Ó") << "ugyfelek" << "Ó" << "Ózd";
+        QTest::newRow("customers, É") << "ugyfelek" << "É" << "Érd";
+        QTest::newRow("towns, má") << "varosok" << "má" << "mályva";
+        QTest::newRow("towns, ö") << "varosok" << "ö" << "öböl";
+        QTest::newRow("towns, Ő") << "varosok" << "Ő" << "Őrbottyán";
+        QTest::newRow("towns, ÁB") << "varosok" << "ÁB" << "ÁBRAHÁMHEGY";
+    }
+
+    void alphabeticalOrder()
+    {
+        QFETCH(QString, which);
+        QFETCH(QString, typed);
+        QFETCH(QString, landed);
+        WorkDir dir;
+        const bool customers = which == QLatin1String("ugyfelek");
+        insertRows(dir, which, customers ? QStringLiteral("NEV1") : QStringLiteral("NEV"), kNames);
+        std::unique_ptr<registers::RegisterWindow> window;
+        if (customers)
+            window = std::make_unique<Tfugyfelek>();
+        else
+            window = std::make_unique<Tvarosok>();
+        child<QPushButton>(window.get(), "SpeedButton_nev")->click();
+        const QStringList alphabetical = {"abony", "ÁBRAHÁMHEGY", "Ács", "Budapest", "Eger", "Érd", "mályva",
+                                          "Mátészalka", "Mosonmagyaróvár", "Orosháza", "Ózd", "öböl", "Őrbottyán",
+                                          "Öttevény", "Ugod", "Üllő", "Zalaegerszeg"};
+        QCOMPARE(gridNames(*window), alphabetical);
+        const QString nameColumn = customers ? QStringLiteral("NEV1") : QStringLiteral("NEV");
+        typeInGrid(*window, typed);
+        QCOMPARE(window->searchText(), typed);
+        QCOMPARE(window->Table1->text(nameColumn), landed);
+        QCOMPARE(highlightedRow(*window), int(alphabetical.indexOf(landed)));
+        // the order stays alphabetical after the search
+        QCOMPARE(gridNames(*window), alphabetical);
     }
 
     // Enter in the product register's search field runs the search once more on its text.

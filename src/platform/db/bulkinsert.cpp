@@ -2,23 +2,9 @@
 
 #include "connection.h"
 
-#include <QSqlDriver>
-
 #include <sqlite3.h>
 
 namespace db {
-
-namespace {
-
-sqlite3* handle()
-{
-    const QVariant v = Connection::database().driver()->handle();
-    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0 || !*static_cast<sqlite3* const*>(v.constData()))
-        throw Error(QStringLiteral("Az adatbázis nincs megnyitva."));
-    return *static_cast<sqlite3* const*>(v.constData());
-}
-
-} // namespace
 
 BulkInsert::BulkInsert(const QString& table, const QStringList& columns)
     : m_columns(int(columns.size()))
@@ -36,7 +22,7 @@ BulkInsert::BulkInsert(const QString& table, const QStringList& columns)
     const QByteArray sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                .arg(Connection::quoted(info.name), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))
                                .toUtf8();
-    sqlite3* db = handle();
+    sqlite3* db = Connection::handle();
     if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &m_statement, nullptr) != SQLITE_OK) {
         const QString why = QString::fromUtf8(sqlite3_errmsg(db));
         sqlite3_finalize(m_statement);

@@ -1,10 +1,15 @@
 #include "connection.h"
 
+#include "collation.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+
+#include <sqlite3.h>
 
 namespace db {
 
@@ -66,6 +71,15 @@ void Connection::open(const QString& path)
     wal.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     // Registers re-read their rows often: keep the pages of a large register in memory.
     wal.exec(QStringLiteral("PRAGMA cache_size=-65536"));
+    registerNameCollation(handle());
+}
+
+sqlite3* Connection::handle()
+{
+    const QVariant v = database().driver()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0 || !*static_cast<sqlite3* const*>(v.constData()))
+        throw Error(QStringLiteral("Az adatbázis nincs megnyitva."));
+    return *static_cast<sqlite3* const*>(v.constData());
 }
 
 void Connection::close()

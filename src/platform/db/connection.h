@@ -12,6 +12,8 @@
 
 #include <memory>
 
+struct sqlite3;
+
 namespace db {
 
 // How a column's declared type is read and written.
@@ -42,6 +44,8 @@ public:
     static bool isOpen();
     static QString path();
     static QSqlDatabase database();
+    // The open connection's SQLite handle; throws db::Error when none is open.
+    static sqlite3* handle();
 
     // One statement, committed at once (unless a Transaction is open); throws db::Error.
     static void exec(const QString& sql);

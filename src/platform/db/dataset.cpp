@@ -1,5 +1,7 @@
 #include "dataset.h"
 
+#include "collation.h"
+
 #include <QSqlRecord>
 
 #include <algorithm>
@@ -62,13 +64,20 @@ void Dataset::setOrder(const QString& columns)
 {
     QStringList list;
     for (const QString& part : columns.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        const QString name = part.trimmed();
-        if (name.isEmpty())
+        const QStringList words = part.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (words.isEmpty())
             continue;
+        const QString name = words.first();
         const int i = info().columnIndex(name);
         if (i < 0)
             throw Error(QStringLiteral("%1: nincs ilyen mező: %2").arg(m_table, name));
-        list << info().columns.at(i).name;
+        // "column COLLATE MAGYAR": the names' alphabetical order, the only collation besides the bytes
+        const bool collated = words.size() == 3 && words.at(1).compare(QLatin1String("COLLATE"), Qt::CaseInsensitive) == 0
+                              && words.at(2).compare(QLatin1String(kNameCollation), Qt::CaseInsensitive) == 0;
+        if (words.size() != 1 && !collated)
+            throw Error(QStringLiteral("%1: hibás rendezés: %2").arg(m_table, part.trimmed()));
+        list << (collated ? info().columns.at(i).name + QLatin1String(" COLLATE ") + QLatin1String(kNameCollation)
+                          : info().columns.at(i).name);
     }
     if (list == m_order)
         return;
@@ -140,8 +149,10 @@ QString Dataset::baseWhere(QVariantList& values) const
 QString Dataset::orderBy() const
 {
     QStringList parts;
-    for (const QString& c : m_order)
-        parts << Connection::quoted(c);
+    for (const QString& c : m_order) {
+        const qsizetype space = c.indexOf(QLatin1Char(' '));
+        parts << (space < 0 ? Connection::quoted(c) : Connection::quoted(c.left(space)) + c.mid(space));
+    }
     parts << QStringLiteral("rowid");
     return QStringLiteral(" ORDER BY ") + parts.join(QLatin1Char(','));
 }

@@ -36,7 +36,8 @@ public:
     QString tableName() const { return m_table; }
     const TableInfo& info() const;
 
-    // Order by one or more columns ("NEV1" or "NEV1;KOD"); each is checked against the table.
+    // Order by one or more columns ("NEV1" or "NEV1;KOD"); each is checked against the table. A column
+    // followed by " COLLATE MAGYAR" is ordered by the names' alphabetical order (db/collation.h).
     void setOrder(const QString& columns);
     QString order() const { return m_order.join(QLatin1Char(';')); }
     // A row filter decided row by row; an empty function switches filtering off.

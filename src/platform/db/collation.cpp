@@ -1,0 +1,97 @@
+#include "collation.h"
+
+#include "error.h"
+
+#include <QCollator>
+#include <QLocale>
+#include <QVarLengthArray>
+
+#include <sqlite3.h>
+
+namespace db {
+
+namespace {
+
+const QCollator& collator()
+{
+    static const QCollator c = [] {
+        QCollator made(QLocale(QLocale::Hungarian, QLocale::Hungary));
+        made.setCaseSensitivity(Qt::CaseInsensitive);
+        made.setNumericMode(false);
+        made.setIgnorePunctuation(false);
+        return made;
+    }();
+    return c;
+}
+
+// UTF-8 to UTF-16 without allocating for names of ordinary length; SQLite checked the encoding when
+// storing (a malformed byte reads as U+FFFD, as QString::fromUtf8 reads it).
+class Utf16 {
+public:
+    Utf16(const void* data, int length)
+    {
+        const auto* p = static_cast<const unsigned char*>(data);
+        const auto* end = p + length;
+        m_text.reserve(length);
+        while (p < end) {
+            const unsigned c = *p;
+            if (c < 0x80) {
+                m_text.push_back(char16_t(c));
+                ++p;
+                continue;
+            }
+            int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : -1;
+            char32_t code = extra == 3 ? c & 0x07 : extra == 2 ? c & 0x0F : c & 0x1F;
+            ++p;
+            if (extra < 0 || end - p < extra) {
+                m_text.push_back(u'\uFFFD');
+                continue;
+            }
+            bool ok = true;
+            for (int i = 0; i < extra; ++i, ++p) {
+                if ((*p & 0xC0) != 0x80) {
+                    ok = false;
+                    break;
+                }
+                code = (code << 6) | (*p & 0x3F);
+            }
+            if (!ok) {
+                m_text.push_back(u'\uFFFD');
+            } else if (code >= 0x10000) {
+                m_text.push_back(char16_t(0xD800 + ((code - 0x10000) >> 10)));
+                m_text.push_back(char16_t(0xDC00 + ((code - 0x10000) & 0x3FF)));
+            } else {
+                m_text.push_back(char16_t(code));
+            }
+        }
+    }
+    QStringView view() const { return QStringView(m_text.constData(), m_text.size()); }
+
+private:
+    QVarLengthArray<char16_t, 128> m_text;
+};
+
+int compareCallback(void*, int lengthA, const void* a, int lengthB, const void* b)
+{
+    return compareNames(Utf16(a, lengthA).view(), Utf16(b, lengthB).view());
+}
+
+} // namespace
+
+int compareNames(QStringView a, QStringView b)
+{
+    return collator().compare(a, b);
+}
+
+QCollatorSortKey nameSortKey(const QString& text)
+{
+    return collator().sortKey(text);
+}
+
+void registerNameCollation(sqlite3* handle)
+{
+    if (sqlite3_create_collation_v2(handle, kNameCollation, SQLITE_UTF8, nullptr, compareCallback, nullptr) != SQLITE_OK)
+        throw Error(QStringLiteral("Az adatbázis rendezési sorrendje nem állítható be: %1").arg(QString::fromUtf8(sqlite3_errmsg(handle))));
+}
+
+} // namespace db
