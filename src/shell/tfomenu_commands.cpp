@@ -515,6 +515,8 @@ void Tfomenu::MenuItem24Click()
         customers.close();
         transaction.commit();
     }
+    // The customer register lives for the whole run: it must not keep showing the old names.
+    shell::refreshInstance(QStringLiteral("Tfugyfelek"));
     ui::Dialogs::message(QStringLiteral(" A címmezők feltöltése befejeződött."));
     dolgozom->hide();
 }

@@ -4,6 +4,8 @@
 #include "shell/registry.h"
 #include "shell/startup.h"
 #include "shell/tfomenu.h"
+#include "registers/registerwindows.h"
+#include "registers/tfugyfelek.h"
 #include "db/connection.h"
 #include "ui/dialogs.h"
 #include "ui/processrunner.h"
@@ -195,6 +197,32 @@ private slots:
         QCOMPARE(dir.scalar(QStringLiteral("SELECT group_concat(r_cimnev, '|') FROM ugyfelek ORDER BY KOD")).toString(),
                  QStringLiteral("Fő utca 1.|"));
         QCOMPARE(ui::Dialogs::shown().last(), QStringLiteral(" A címmezők feltöltése befejeződött."));
+    }
+
+    // The customer register, open since start-up, shows the filled address name in its entry dialog.
+    void addressFillReachesTheRegister()
+    {
+        WorkDir dir(false);
+        Tfomenu window;
+        dir.exec(QStringLiteral("INSERT INTO ugyfelek (KOD, NEV1, CIM, r_cimnev) VALUES ('00001', 'Első', 'Fő utca 1.', 'Fő')"));
+        registers::registerWindows();
+        shell::createLongLivedWindows();
+        auto* customers = qobject_cast<Tfugyfelek*>(shell::instance(QStringLiteral("Tfugyfelek")));
+        QVERIFY(customers);
+        customers->show();
+        customers->close();
+        ui::Dialogs::script({true});
+        window.MenuItem24Click();
+        customers->show();
+        QString shown;
+        onNextModal([&](QWidget* modal) {
+            shown = modal->findChild<QLineEdit*>(QStringLiteral("DBE_cimnev"))->text();
+            modal->findChild<QPushButton*>(QStringLiteral("btrendben"))->click();
+        });
+        customers->BitBtn3Click();
+        customers->close();
+        QCOMPARE(shown, QStringLiteral("Fő utca 1."));
+        QCOMPARE(dir.scalar(QStringLiteral("SELECT r_cimnev FROM ugyfelek")).toString(), QStringLiteral("Fő utca 1."));
     }
 
     void pendingReportCount()
