@@ -26,27 +26,21 @@ using shell::globals;
 
 namespace {
 
-// The product register, once it is the modal window, chooses the product of this code
-// (or cancels for an empty code).
+// The product register, once it is shown, chooses the product of this code (or cancels for an
+// empty code).
 void answerPick(const QString& code)
 {
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, code] {
-        auto* reg = qobject_cast<registers::RegisterWindow*>(QApplication::activeModalWidget());
-        if (!reg || !reg->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        if (code.isEmpty()) {
-            reg->cancelClick();
-            return;
-        }
-        if (!reg->Table1->locateExact(QStringLiteral("KOD"), code))
-            qWarning("no product %s", qPrintable(code));
-        reg->exitClick();
-    });
-    timer->start();
+    onNextModal(
+        [code](QWidget* shown) {
+            auto* reg = static_cast<registers::RegisterWindow*>(shown);
+            if (code.isEmpty()) {
+                reg->cancelClick();
+                return;
+            }
+            QVERIFY2(reg->Table1->locateExact(QStringLiteral("KOD"), code), qPrintable(QStringLiteral("no product ") + code));
+            reg->exitClick();
+        },
+        "registers::RegisterWindow");
 }
 
 QPoint cellCentre(QTableView* grid, int row, int column)
@@ -128,7 +122,7 @@ void runScript(QDialog& editor, const QStringList& script)
 template <class Editor>
 void drive(Editor& editor, const QStringList& script, bool* ran)
 {
-    QTimer::singleShot(0, &editor, [&editor, script, ran] {
+    onNextModal([&editor, script, ran](QWidget*) {
         [&] { runScript(editor, script); }();
         *ran = !QTest::currentTestFailed();
         if (editor.isVisible())

@@ -636,17 +636,14 @@ private slots:
             window = r.preview();
         }
         QString shown;
-        QTimer answer;
-        answer.setInterval(10);
-        connect(&answer, &QTimer::timeout, [&] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        onNextModal(
+            [&](QWidget* w) {
+                auto* box = static_cast<QMessageBox*>(w);
                 shown = box->text();
                 box->accept();
-            }
-        });
-        answer.start();
+            },
+            "QMessageBox");
         QTest::mouseClick(child<QPushButton>(window, "nyomtatas"), Qt::LeftButton);
-        answer.stop();
         QCOMPARE(shown, QStringLiteral("Nincs telepített nyomtató."));
         window->close();
         QTRY_VERIFY(window.isNull());

@@ -66,17 +66,7 @@ QStringList workRows(const WorkDir& dir)
 // Runs action on the product register once it is shown over the card.
 void onChooser(std::function<void(Tfforaktar*)> action)
 {
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, action] {
-        auto* chooser = qobject_cast<Tfforaktar*>(QApplication::activeModalWidget());
-        if (!chooser || !chooser->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        action(chooser);
-    });
-    timer->start();
+    onNextModal([action](QWidget* shown) { action(static_cast<Tfforaktar*>(shown)); }, "Tfforaktar");
 }
 
 const QString kForint = QStringLiteral("Belföldi számla");
@@ -189,11 +179,11 @@ private slots:
             auto* card = qobject_cast<Tforakkarton*>(window.get());
             QVERIFY(card);
             bool shownAfterChoice = false;
-            if (!choice.isEmpty())
-                onNextModal([&](QWidget* shown) {
-                    shownAfterChoice = shown == card && card->isVisible();
-                    QTest::mouseClick(child<QPushButton>(card, "button1"), Qt::LeftButton);
-                });
+            // a cancelled choice closes the card by itself
+            onNextModal([&](QWidget* shown) {
+                shownAfterChoice = shown == card && card->isVisible();
+                QTest::mouseClick(child<QPushButton>(card, "button1"), Qt::LeftButton);
+            });
             card->exec();
             QCOMPARE(captionDuringChoice, QStringLiteral("Kiválasztás"));
             QCOMPARE(shownAfterChoice, !choice.isEmpty());

@@ -258,7 +258,7 @@ private slots:
         bool pausedInside = false;
         shell::registerWindow(QStringLiteral("Teladasok"), [&](QWidget* parent) {
             auto* dialog = new QDialog(parent);
-            QTimer::singleShot(0, dialog, [&, dialog] {
+            onNextModal([&, dialog](QWidget*) {
                 pausedInside = globals().send_semaphore && !globals().silent_mode;
                 dialog->accept();
             });

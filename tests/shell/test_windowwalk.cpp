@@ -184,24 +184,15 @@ private slots:
         QStringList opened;
         for (const auto& [name, run] : commands(window)) {
             // each window the command opens: checked, read, then closed
-            auto* timer = new QTimer(this);
-            QSet<QWidget*> seen;
-            connect(timer, &QTimer::timeout, this, [&, name] {
-                QWidget* modal = QApplication::activeModalWidget();
-                if (!modal || !modal->isVisible())
-                    return;
-                if (!seen.contains(modal)) {
-                    seen.insert(modal);
-                    opened << name + QLatin1Char('>') + nameOf(modal);
-                    problems << fitProblems(modal);
-                    readEveryCell();
-                }
+            AnyModal closer([&, name](QWidget* modal) {
+                opened << name + QLatin1Char('>') + nameOf(modal);
+                problems << fitProblems(modal);
+                readEveryCell();
                 if (auto* dialog = qobject_cast<QDialog*>(modal))
                     dialog->QDialog::done(QDialog::Rejected);
                 else
                     modal->hide();
             });
-            timer->start(5);
             // from the event loop, so that an error is reported as the program reports it
             bool done = false;
             QTimer::singleShot(0, this, [&done, run] {
@@ -212,8 +203,6 @@ private slots:
                 run();
             });
             QTRY_VERIFY_WITH_TIMEOUT(done, 20000);
-            timer->stop();
-            delete timer;
             readEveryCell();
             // windows left open without a modal loop (previews)
             for (QWidget* w : QApplication::topLevelWidgets()) {

@@ -84,12 +84,14 @@ WorkDir::WorkDir(bool openDatabase)
     QDir::setCurrent(m_dir.path());
     ui::Dialogs::script();
     ui::ProcessRunner::record(true);
+    modalguard::install();
     if (openDatabase)
         db::Connection::open(file(QString::fromLatin1(kDatabase)));
 }
 
 WorkDir::~WorkDir()
 {
+    modalguard::checkUnused();
     db::Connection::close();
     ui::Dialogs::unscript();
     ui::ProcessRunner::record(false);
@@ -129,21 +131,6 @@ QVariant WorkDir::scalar(const QString& sql, const QVariantList& values) const
 int WorkDir::count(const QString& table) const
 {
     return scalar(QStringLiteral("SELECT count(*) FROM ") + db::Connection::quoted(table)).toInt();
-}
-
-void onNextModal(std::function<void(QWidget*)> action)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, action] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        action(modal);
-    });
-    timer->start();
 }
 
 void addActionsDuringRun(const QList<std::pair<const char*, const char*>>& pressRows)

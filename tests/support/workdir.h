@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QVariant>
 
+#include "modalguard.h"
+
 #include <functional>
 #include <utility>
 
@@ -35,8 +37,6 @@ private:
     QString m_previous;
 };
 
-// Runs action on the next modal window once it is shown (for code that calls exec()).
-void onNextModal(std::function<void(QWidget*)> action);
 
 // What a user does to a window while a long run started from it goes on: a button pressed (each
 // one clicked and its handler called as well, as a click queued behind the run would come),

@@ -17,6 +17,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <QHash>
+
 #include <atomic>
 #include <memory>
 
@@ -25,6 +27,12 @@ namespace net {
 namespace {
 
 std::atomic<int> g_timeoutMs{60000};
+QMutex g_operationMutex;
+QHash<QString, int>& operationTimeouts()
+{
+    static QHash<QString, int> timeouts;
+    return timeouts;
+}
 constexpr qint64 kDefaultBodyLimit = 4 * 1024 * 1024;
 std::atomic<qint64> g_bodyLimit{kDefaultBodyLimit};
 
@@ -82,10 +90,28 @@ QList<QSslCertificate> certificatesOf(const QString& path)
 void setTimeout(int ms)
 {
     g_timeoutMs = ms > 0 ? ms : 60000;
+    QMutexLocker lock(&g_operationMutex);
+    operationTimeouts().clear();
 }
 
 int timeout()
 {
+    return g_timeoutMs;
+}
+
+void setTimeout(const QString& pathEnding, int ms)
+{
+    QMutexLocker lock(&g_operationMutex);
+    operationTimeouts().insert(pathEnding, ms > 0 ? ms : 60000);
+}
+
+int timeout(const QUrl& url)
+{
+    const QString path = url.path();
+    QMutexLocker lock(&g_operationMutex);
+    for (auto it = operationTimeouts().cbegin(); it != operationTimeouts().cend(); ++it)
+        if (path.endsWith(it.key()))
+            return it.value();
     return g_timeoutMs;
 }
 
@@ -201,7 +227,8 @@ Reply post(const QUrl& url, const QByteArray& body, const Headers& headers)
         timedOut = true;
         pending->abort();
     });
-    timer.start(timeout());
+    const int timeoutMs = timeout(target);
+    timer.start(timeoutMs);
     if (!pending->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     timer.stop();
@@ -217,7 +244,7 @@ Reply post(const QUrl& url, const QByteArray& body, const Headers& headers)
     } else if (timedOut) {
         reply.error = QStringLiteral("Időtúllépés: a szerver (%1) %2 másodpercen belül nem válaszolt.")
                           .arg(host)
-                          .arg((timeout() + 999) / 1000);
+                          .arg((timeoutMs + 999) / 1000);
         reply.status = 0;
     } else if (reply.status > 0 && (reply.status < 200 || reply.status >= 300)) {
         reply.outcome = Reply::Outcome::HttpError;

@@ -32,9 +32,14 @@ Reply post(const QUrl& url, const QByteArray& body, const Headers& headers = {})
 // The tax authority's hosts, with scheme, host and port replaced by SZAMLAZO_NAV_URL when it is set.
 QUrl effectiveUrl(const QUrl& url);
 
-// The time-out of one request in milliseconds (60 000 unless changed).
+// The time-out of one request in milliseconds (60 000 unless changed). Setting it also drops
+// the time-outs set for single operations.
 void setTimeout(int ms);
 int timeout();
+// The time-out of the requests whose URL path ends with pathEnding ("/tokenExchange"), in place
+// of the general one.
+void setTimeout(const QString& pathEnding, int ms);
+int timeout(const QUrl& url);
 
 // The longest reply body read, in bytes (4 MB unless changed): reading stops past it.
 void setBodyLimit(qint64 bytes);
