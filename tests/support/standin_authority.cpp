@@ -1,5 +1,7 @@
 #include "standin_authority.h"
 
+#include "net/https.h"
+
 #include "workdir.h"
 
 #include <QCryptographicHash>
@@ -11,6 +13,7 @@
 #include <QMutexLocker>
 #include <QPointer>
 #include <QProcess>
+#include <QTest>
 #include <QRandomGenerator>
 #include <QSslCertificate>
 #include <QSslConfiguration>
@@ -531,12 +534,13 @@ void StandinAuthority::Impl::serve(QSslSocket* socket)
 
 Response StandinAuthority::Impl::handle(const QByteArray& path, const QByteArray& body)
 {
-    static const QHash<QByteArray, Operation> paths{
-        {"/invoiceService/tokenExchange", Operation::TokenExchange},
-        {"/invoiceService/manageInvoice", Operation::ManageInvoice},
-        {"/invoiceService/queryInvoiceStatus", Operation::QueryInvoiceStatus},
-        {"/invoiceService/queryTaxpayer", Operation::QueryTaxpayer},
-    };
+    static const QHash<QByteArray, Operation> paths = [] {
+        QHash<QByteArray, Operation> byPath;
+        for (Operation op : {Operation::TokenExchange, Operation::ManageInvoice, Operation::QueryInvoiceStatus,
+                             Operation::QueryTaxpayer})
+            byPath.insert(StandinAuthority::path(op).toLatin1(), op);
+        return byPath;
+    }();
     if (!paths.contains(path))
         return {404, "Not Found", "text/plain", "no such service\n"};
     const Operation op = paths.value(path);
@@ -804,4 +808,31 @@ Response StandinAuthority::Impl::queryInvoiceStatus(const QDomElement& root, con
     Response r;
     r.body = a.finish();
     return r;
+}
+
+QString StandinAuthority::path(Operation operation)
+{
+    switch (operation) {
+    case Operation::TokenExchange:
+        return QStringLiteral("/invoiceService/tokenExchange");
+    case Operation::ManageInvoice:
+        return QStringLiteral("/invoiceService/manageInvoice");
+    case Operation::QueryInvoiceStatus:
+        return QStringLiteral("/invoiceService/queryInvoiceStatus");
+    case Operation::QueryTaxpayer:
+        return QStringLiteral("/invoiceService/queryTaxpayer");
+    }
+    return {};
+}
+
+void StandinAuthority::shortTimeoutFor(Operation operation)
+{
+    // long enough for the request to reach the stand-in on a busy machine
+    net::setTimeout(path(operation), 2000);
+}
+
+QList<StandinAuthority::Received> StandinAuthority::awaitReceived(int before, int count) const
+{
+    QTest::qWaitFor([&] { return received().size() >= before + count; }, 30000);
+    return received().mid(before);
 }

@@ -79,11 +79,19 @@ public:
 
     QList<Received> received() const;
     QList<Received> received(Operation operation) const;
+    // What arrived after the first `before` requests, once `count` of them are there: a request
+    // that the client gave up waiting for is recorded when the stand-in has read and checked it.
+    QList<Received> awaitReceived(int before, int count) const;
     QStringList issuedTokens() const;       // the plain tokens, in order
     QString lastTransactionId() const;
     QByteArray lastInvoice() const;         // the decoded invoice of the last accepted submission
 
     static QString schemaDir();
+    // The URL path of an operation ("/invoiceService/tokenExchange").
+    static QString path(Operation operation);
+    // The client's time-out for the operation made silent, in milliseconds: short, as only that
+    // request is meant to time out; every other request keeps the client's usual time-out.
+    static void shortTimeoutFor(Operation operation);
 
 private:
     struct Impl;

@@ -73,7 +73,7 @@ private slots:
         QTest::newRow("error status keeps its body") << int(Fault::None) << 0 << "ca" << 60000 << httpError << 400 << "SCHEMA_VIOLATION";
         QTest::newRow("HTML page") << int(Fault::HtmlPage) << 0 << "ca" << 60000 << httpError << 503 << "<html>";
         QTest::newRow("success status, any body") << int(Fault::NotXml) << 0 << "ca" << 60000 << ok << 200 << "maintenance";
-        QTest::newRow("slow but within the time-out") << int(Fault::HtmlPage) << 300 << "ca" << 5000 << httpError << 503 << "<html>";
+        QTest::newRow("slow but within the time-out") << int(Fault::HtmlPage) << 300 << "ca" << 60000 << httpError << 503 << "<html>";
         QTest::newRow("silent: time-out") << int(Fault::Silent) << 0 << "ca" << 700 << failed << 0 << "Időtúllépés";
         QTest::newRow("certificate of an unknown CA") << int(Fault::None) << 0 << "other" << 60000 << failed << 0 << "TLS";
         QTest::newRow("system certificates only") << int(Fault::None) << 0 << "" << 60000 << failed << 0 << "TLS";

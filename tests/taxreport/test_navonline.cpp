@@ -170,7 +170,7 @@ private slots:
         if (faultAt >= 0)
             authority->setFault(Operation(faultAt), Fault(fault));
         if (fault == int(Fault::Silent))
-            net::setTimeout(700);
+            StandinAuthority::shortTimeoutFor(Operation(faultAt));
         const QStringList parts = status.split(QLatin1Char('|'));
         authority->setInvoiceStatus(parts.value(0), parts.value(1), parts.value(2));
         StandinAuthority closed;
@@ -194,7 +194,7 @@ private slots:
 
             QCOMPARE(shell::nav_online_bekuldes(QStringLiteral("2019-00001"), QStringLiteral("BSZ"), QString()), result);
 
-            const QList<StandinAuthority::Received> got = authority->received().mid(before);
+            const QList<StandinAuthority::Received> got = authority->awaitReceived(before, answers.size());
             QStringList verdicts;
             for (const auto& r : got) {
                 verdicts << r.verdict;

@@ -157,7 +157,7 @@ private slots:
         authority->setFault(Operation::TokenExchange, Fault(fault));
         authority->setReplyShape(StandinAuthority::ReplyShape(shape));
         if (fault == int(Fault::Silent))
-            net::setTimeout(700);
+            StandinAuthority::shortTimeoutFor(Operation::TokenExchange);
         StandinAuthority closed;
         if (server == QLatin1String("stopped")) {
             QVERIFY(closed.start());
@@ -194,7 +194,9 @@ private slots:
             QVERIFY(!(QFile::permissions(result) & 0x0077));
         }
 
-        const auto got = authority->received().mid(received);
+        const bool sent = stored != QLatin1String("none")
+            && (server == QLatin1String("running") || server == QLatin1String("no folder"));
+        const auto got = authority->awaitReceived(received, sent ? 1 : 0);
         if (stored == QLatin1String("none")) {
             QVERIFY(got.isEmpty());
         } else if (server == QLatin1String("running") || server == QLatin1String("no folder")) {

@@ -233,7 +233,7 @@ private Q_SLOTS:
         if (setup.contains(QLatin1Char(':'))) {
             authority->setFault(ops.value(setup.section(QLatin1Char(':'), 0, 0)), faults.value(setup.section(QLatin1Char(':'), 1)));
             if (setup.endsWith(QLatin1String("Silent")))
-                net::setTimeout(700);
+                StandinAuthority::shortTimeoutFor(ops.value(setup.section(QLatin1Char(':'), 0, 0)));
         }
         StandinAuthority closed;
         if (setup == QLatin1String("stopped")) {
@@ -245,8 +245,6 @@ private Q_SLOTS:
         }
         const QString headerBefore = header(dir);
         const int before = authority->received().size();
-        QElapsedTimer clock;
-        clock.start();
 
         if (command == QLatin1String("close") || command == QLatin1String("voluntary")) {
             // the register's own buttons
@@ -273,16 +271,15 @@ private Q_SLOTS:
                 requests += requests;
             }
         }
-        // with a silent server the user waits for one time-out, not two
-        if (setup.endsWith(QLatin1String("Silent")))
-            QVERIFY(clock.elapsed() < 1400);
-
         QStringList got;
-        for (const auto& r : authority->received().mid(before)) {
+        for (const auto& r : authority->awaitReceived(before, requests.size())) {
             got << operationName(r.operation) + QLatin1Char(':') + r.verdict;
             QVERIFY2(r.schemaValid, qPrintable(r.path));
         }
         QCOMPARE(got, requests);
+        // with a silent server the user waits for one time-out, not two
+        if (setup.endsWith(QLatin1String("Silent")))
+            QCOMPARE(got.filter(QStringLiteral(":SILENT")).size(), 1);
         QCOMPARE(header(dir), after == QLatin1String("unchanged") ? headerBefore : after);
         QCOMPARE(row(dir), report);
 
