@@ -83,12 +83,15 @@ void runScript(QDialog& editor, const QStringList& script)
                 QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
             }
         } else {
+            // keys go to the editor's focus widget, never to a window that is still closing
             QWidget* focus = QApplication::focusWidget();
             QVERIFY2(focus, qPrintable(QStringLiteral("no focus before \"%1\"").arg(step)));
+            QVERIFY2(focus->window() == &editor,
+                     qPrintable(QStringLiteral("the focus is outside the editor before \"%1\"").arg(step)));
             if (verb == QLatin1String("type")) {
                 // each key goes where the focus is when it is pressed
                 for (const QChar c : rest) {
-                    QVERIFY(QApplication::focusWidget());
+                    QVERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == &editor);
                     QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
                 }
             }

@@ -217,15 +217,16 @@ private slots:
         dir.exec(QStringLiteral("INSERT INTO hang (KOD, NEV, HANGFILE) VALUES ('furcsa', 'x', '  -n hang fájl.wav ')"));
         // a stub in place of the player records what it was given
         dir.write(QStringLiteral("hang.sh"), "for a in \"$@\"; do printf '[%s]' \"$a\"; done > hang_args.txt\n");
-        ui::ProcessRunner::record(false);
         shell::globals().sounds_enabled = enabled;
-        Tfomenu::hang(code);
-        const QString args = dir.file(QStringLiteral("hang_args.txt"));
         if (file.isEmpty()) {
-            QTest::qWait(300);
-            QVERIFY(!QFile::exists(args));
+            // nothing is started at all
+            Tfomenu::hang(code);
+            QCOMPARE(ui::ProcessRunner::recorded(), QList<QStringList>());
             return;
         }
+        ui::ProcessRunner::record(false);
+        Tfomenu::hang(code);
+        const QString args = dir.file(QStringLiteral("hang_args.txt"));
         QTRY_VERIFY(QFile::exists(args) && QFileInfo(args).size() > 0);
         QFile f(args);
         QVERIFY(f.open(QIODevice::ReadOnly));
