@@ -1,5 +1,6 @@
 #include "online_fixtures.h"
 
+#include "schemacheck.h"
 #include "workdir.h"
 
 #include "net/https.h"
@@ -123,15 +124,10 @@ QString schemaDir()
 
 QString schemaProblems(const QString& file, const QString& schemaName)
 {
-    QProcess p;
-    p.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--schema"),
-                                        schemaDir() + QLatin1Char('/') + schemaName, file});
-    if (!p.waitForFinished(60000))
-        return QStringLiteral("xmllint did not finish");
-    if (p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
-        return {};
-    const QString report = QString::fromUtf8(p.readAllStandardError()).trimmed();
-    return report.isEmpty() ? QStringLiteral("invalid") : report;
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("cannot read ") + file;
+    return schemaCheck(f.readAll(), schemaDir() + QLatin1Char('/') + schemaName);
 }
 
 void enableSchemaCheck(const QString& folder)

@@ -56,7 +56,8 @@ void insertForintInvoice(const WorkDir& dir);
 void insertForeignInvoice(const WorkDir& dir);
 
 QString schemaDir();
-// xmllint's report on a file checked against a schema of the authority; empty when it validates.
+// The report on a file checked against a schema of the authority (schemacheck.h); empty when it
+// validates.
 QString schemaProblems(const QString& file, const QString& schemaName);
 
 // Switches the optional schema check on: the marker file, a checking script that runs xmllint,

@@ -1,6 +1,7 @@
 #include "standin_authority.h"
 
 #include "net/https.h"
+#include "schemacheck.h"
 
 #include "workdir.h"
 
@@ -120,20 +121,10 @@ QString textAt(const QDomElement& root, const QStringList& path)
     return e.text();
 }
 
-// xmllint's verdict on a document against a schema: empty when valid, else its report.
+// The verdict on a document against a schema: empty when valid, else the report.
 QString schemaProblems(const QByteArray& document, const QString& schema)
 {
-    QProcess p;
-    p.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--schema"), schema, QStringLiteral("-")});
-    if (!p.waitForStarted(10000))
-        return QStringLiteral("xmllint cannot be started");
-    p.write(document);
-    p.closeWriteChannel();
-    p.waitForFinished(60000);
-    if (p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
-        return {};
-    const QString report = QString::fromUtf8(p.readAllStandardError()).trimmed();
-    return report.isEmpty() ? QStringLiteral("invalid") : report;
+    return schemaCheck(document, schema);
 }
 
 QString utcStamp()

@@ -9,7 +9,7 @@
 
 // A local stand-in for the tax authority's Online Invoice interface 1.1: HTTPS on 127.0.0.1 with
 // a certificate made by the openssl command when it starts (its CA is trusted through
-// SZAMLAZO_NAV_CAFILE). Every request is checked against invoiceApi.xsd with xmllint, then the
+// SZAMLAZO_NAV_CAFILE). Every request is checked against invoiceApi.xsd (by libxml2), then the
 // technical user's password hash and the request signature (with the CRC-32 of the invoice for
 // a submission) are checked. It runs in a thread of its own.
 class StandinAuthority {
