@@ -89,7 +89,12 @@ private slots:
         QVERIFY(ui::Dialogs::ask(QStringLiteral("első?")));
         ui::Dialogs::message(QStringLiteral("közben"));
         QVERIFY(!ui::Dialogs::ask(QStringLiteral("második?")));
+        // a question without an answer left is told, and answered No
+        QString unanswered;
+        ui::Dialogs::onUnanswered([&](const QString& text) { unanswered = text; });
         QVERIFY(!ui::Dialogs::ask(QStringLiteral("nincs több válasz")));
+        modalguard::watchQuestions();
+        QCOMPARE(unanswered, QStringLiteral("nincs több válasz"));
         QCOMPARE(ui::Dialogs::shown(), QStringList({"első?", "közben", "második?", "nincs több válasz"}));
         ui::Dialogs::unscript();
     }

@@ -165,6 +165,8 @@ private slots:
         db::Connection::close();
         ui::Clock::fix(QDateTime(QDate(2026, 3, 2), QTime(9, 0)));
         ui::Dialogs::script();
+        // every question of the walk is answered No
+        ui::Dialogs::onUnanswered([](const QString&) {});
         ui::ProcessRunner::record(true);
 
         Tfomenu window;
@@ -250,6 +252,7 @@ private slots:
 
         ui::ProcessRunner::record(false);
         ui::Dialogs::unscript();
+        modalguard::watchQuestions();
         ui::Clock::unfix();
     }
 

@@ -1,5 +1,7 @@
 #include "modalguard.h"
 
+#include "ui/dialogs.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -159,6 +161,7 @@ Guard* guard()
     if (!g) {
         g = new Guard;
         qApp->installEventFilter(g);
+        modalguard::watchQuestions();
         QObject::connect(qApp, &QObject::destroyed, [] { g = nullptr; });
     }
     return g;
@@ -208,6 +211,14 @@ void checkUnused()
         fail(QStringLiteral("no modal window came for the answer queued at %1").arg(g->answers.front().where));
         g->answers.pop_front();
     }
+}
+
+void watchQuestions()
+{
+    // a scripted question or chooser without an answer is an unanswered window as well
+    ui::Dialogs::onUnanswered([](const QString& text) {
+        fail(QStringLiteral("a question or chooser that the test did not answer: \"%1\"").arg(text));
+    });
 }
 
 int pending()

@@ -32,6 +32,9 @@ namespace modalguard {
 void install();
 // Fails the current test for every queued answer that nothing came for, and forgets them.
 void checkUnused();
+// A scripted question or chooser of ui::Dialogs that finds no answer fails the test (on from the
+// start; a test that hands its own handler to Dialogs::onUnanswered calls this to put it back).
+void watchQuestions();
 // How many answers are queued.
 int pending();
 }

@@ -32,10 +32,22 @@ Script& script()
     return s;
 }
 
+std::function<void(const QString&)>& unansweredHandler()
+{
+    static std::function<void(const QString&)> handler;
+    return handler;
+}
+
+// The next scripted answer to what was just shown; none left is told to the handler.
 QVariant takeAnswer()
 {
     auto& s = script();
-    return s.answers.isEmpty() ? QVariant() : s.answers.takeFirst();
+    if (s.answers.isEmpty()) {
+        if (unansweredHandler())
+            unansweredHandler()(s.shown.value(s.shown.size() - 1));
+        return QVariant();
+    }
+    return s.answers.takeFirst();
 }
 
 QWidget* parentWindow()
@@ -143,6 +155,11 @@ void Dialogs::clearShown()
 int Dialogs::pendingAnswers()
 {
     return ui::script().answers.size();
+}
+
+void Dialogs::onUnanswered(std::function<void(const QString&)> handler)
+{
+    unansweredHandler() = std::move(handler);
 }
 
 void Dialogs::message(const QString& text)

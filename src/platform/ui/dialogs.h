@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -33,6 +34,9 @@ public:
     static QStringList shown();
     static void clearShown();
     static int pendingAnswers();
+    // Called with the question's text when a scripted question or chooser finds no answer left
+    // (it then gets the cancelling answer).
+    static void onUnanswered(std::function<void(const QString&)> handler);
 };
 
 } // namespace ui
