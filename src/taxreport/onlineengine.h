@@ -28,7 +28,10 @@ class ReplyReader;
 // Everything the online client does, without its window: the request frame, the invoice XML,
 // the token exchange, the submission and the status query, all working on the current row of
 // Table1 (nav_online_szamlak). TFnavonline_indy is this engine with a window around it; the
-// benchmark uses the engine alone.
+// benchmark uses the engine alone. Each operation has a file of its own (tokenexchange.cpp,
+// invoicedocument.cpp, manageinvoice.cpp, queryinvoicestatus.cpp, querytaxpayer.cpp) over the
+// request frame and transport of onlineframe.cpp; the report row and the credentials are in
+// onlineengine.cpp.
 class OnlineEngine {
 public:
     OnlineEngine();
