@@ -173,6 +173,36 @@ private slots:
         QCOMPARE(fixtures::schemaProblems(file, QStringLiteral("invoiceData.xsd")), QString());
     }
 
+    // Texts that a document's file holds otherwise than typed: the document holds them as its file
+    // reads back (no empty or blank text, line ends as a parser gives them), markup escaped.
+    void textsAsReadBack_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("no customer name") << "UPDATE ugyfelek SET NEV1 = '', NEV2 = ''" << QByteArray("<customerName/>");
+        QTest::newRow("blank invoice number") << "UPDATE mszkifej SET kod_hosszu = '   '" << QByteArray("<invoiceNumber/>");
+        QTest::newRow("tab in the invoice number")
+            << "UPDATE mszkifej SET kod_hosszu = 'A' || char(9) || 'B'" << QByteArray("<invoiceNumber>A\tB</invoiceNumber>");
+        QTest::newRow("line break in the invoice number")
+            << "UPDATE mszkifej SET kod_hosszu = 'A' || char(13) || char(10) || 'B'" << QByteArray("<invoiceNumber>A&#xd;\nB</invoiceNumber>");
+        QTest::newRow("markup in the customer's name")
+            << "UPDATE ugyfelek SET NEV1 = '<b> & \"c\" ]]>', NEV2 = ''" << QByteArray("<customerName>&lt;b> &amp; \"c\" ]]&gt;</customerName>");
+    }
+
+    void textsAsReadBack()
+    {
+        QFETCH(QString, change);
+        QFETCH(QByteArray, expected);
+        WorkDir dir;
+        fixtures::insertForintInvoice(dir);
+        dir.exec(change);
+        build(QStringLiteral("BSZ"));
+        const QByteArray document = readAll(dir.file(QStringLiteral("xml_most/2019-00001BSZ/szamla.xml")));
+        if (!document.contains(expected))
+            QFAIL(document.constData());
+        QCOMPARE(rowText(dir, QStringLiteral("szamla_valid")), QStringLiteral("Valid"));
+    }
+
     // The optional check, with the authority's schema and a script that runs xmllint, started
     // through sh with an argument list.
     void schemaCheck_data()
