@@ -4,6 +4,8 @@
 #include "onlineengine.h"
 #include "onlineframe.h"
 
+#include "invoicesource.h"
+
 #include "db/dataset.h"
 #include "shell/globals.h"
 #include "shell/helpers.h"
@@ -11,9 +13,14 @@
 #include "ui/processrunner.h"
 #include "ui/texts.h"
 
+#include <QDomComment>
+#include <QDomNamedNodeMap>
 #include <QDomNode>
+#include <QDomProcessingInstruction>
 #include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace taxreport {
 
@@ -77,29 +84,15 @@ QString OnlineEngine::SChk1(const QString& text)
     return kept.mid(begin, end - begin);
 }
 
-void OnlineEngine::openInvoiceTables(bool foreign)
+InvoiceSource& OnlineEngine::readInvoice(bool foreign)
 {
-    if (!tfej || m_foreignTables != foreign) {
-        delete tugyfelek;
-        delete ttet;
-        delete tfej;
-        // header by the report row's invoice number, items and customer by the header: whole keys
-        const shell::Series series = foreign ? shell::Series::Foreign : shell::Series::Forint;
-        tfej = new db::Dataset(shell::headerTable(series));
-        tfej->setMaster(Table1, QStringLiteral("szamla_kod"), QStringLiteral("KOD"));
-        ttet = new db::Dataset(shell::itemTable(series));
-        ttet->setOrder(QStringLiteral("KOD"));
-        ttet->setMaster(tfej, QStringLiteral("KOD"), QStringLiteral("KOD"));
-        tugyfelek = new db::Dataset(QStringLiteral("ugyfelek"));
-        tugyfelek->setMaster(tfej, QStringLiteral("AVKOD"), QStringLiteral("KOD"));
-        m_foreignTables = foreign;
-    }
-    tfej->close();
-    ttet->close();
-    tugyfelek->close();
-    tfej->open();
-    ttet->open();
-    tugyfelek->open();
+    std::unique_ptr<InvoiceSource>& source = m_sources[foreign ? 1 : 0];
+    if (!source)
+        source = std::make_unique<InvoiceSource>(foreign);
+    source->header.read(QStringLiteral("KOD"), invoiceNumber);
+    source->items.read(QStringLiteral("KOD"), source->header.value(QStringLiteral("KOD")));
+    source->customer.read(QStringLiteral("KOD"), source->header.value(QStringLiteral("AVKOD")));
+    return *source;
 }
 
 void OnlineEngine::invoiceCannotBeBuilt(const QString& problem)
@@ -110,9 +103,6 @@ void OnlineEngine::invoiceCannotBeBuilt(const QString& problem)
     invoiceBase64.clear();
     invoiceChecksum.clear();
     validationText = problem;
-    tfej->close();
-    ttet->close();
-    tugyfelek->close();
     saveRow({{"szamla_valid", kInvalid}});
     say(problem);
     stateChanged();
@@ -122,15 +112,15 @@ void OnlineEngine::BitBtn_szamla_osszerakasa_xmlbeClick(QObject*)
 {
     if (!setWorkFolder())
         return;
-    openInvoiceTables(series == shell::seriesCode(shell::Series::Foreign));
+    InvoiceSource& source = readInvoice(series == shell::seriesCode(shell::Series::Foreign));
     const QString key = invoiceNumber + QLatin1Char('/') + series;
-    if (tfej->isEmpty())
+    if (source.header.isEmpty())
         return invoiceCannotBeBuilt(QStringLiteral("A(z) %1 számla nem található.").arg(key));
-    const QString customerCode = tfej->text(QStringLiteral("AVKOD"));
-    if (customerCode.isEmpty() || tugyfelek->isEmpty())
+    const QString customerCode = source.header.text(QStringLiteral("AVKOD"));
+    if (customerCode.isEmpty() || source.customer.isEmpty())
         return invoiceCannotBeBuilt(
             QStringLiteral("A(z) %1 számla vevője (%2) nem található az ügyfelek között.").arg(key, customerCode));
-    if (ttet->isEmpty())
+    if (source.items.isEmpty())
         return invoiceCannotBeBuilt(QStringLiteral("A(z) %1 számlának nincs tétele.").arg(key));
 
     const auto& g = shell::globals();
@@ -143,7 +133,7 @@ void OnlineEngine::BitBtn_szamla_osszerakasa_xmlbeClick(QObject*)
     if (supplierCountry.isEmpty())
         supplierCountry = QStringLiteral("HU");
 
-    const db::Dataset& c = *tugyfelek;
+    const SourceRows& c = source.customer;
     const QString customerName = SChk1(c.text(QStringLiteral("NEV1")) + QLatin1Char(' ') + c.text(QStringLiteral("NEV2")));
     const QString customerPostcode = SChk1(c.text(QStringLiteral("IRSZAM")));
     const QString customerCity = SChk1(c.text(QStringLiteral("VAROS")));
@@ -153,7 +143,7 @@ void OnlineEngine::BitBtn_szamla_osszerakasa_xmlbeClick(QObject*)
     if (customerCountry.isEmpty())
         customerCountry = QStringLiteral("HU");
 
-    const db::Dataset& h = *tfej;
+    const SourceRows& h = source.header;
     double rate = h.number(QStringLiteral("arfolyam"));
     if (rate == 0)
         rate = 1;
@@ -198,8 +188,8 @@ void OnlineEngine::BitBtn_szamla_osszerakasa_xmlbeClick(QObject*)
     double netTotal = 0;
     double vatTotal = 0;
     int counter = 0;
-    for (bool more = ttet->first(); more && ttet->text(QStringLiteral("KOD")) == invoiceNumber; more = ttet->next()) {
-        const db::Dataset& t = *ttet;
+    SourceRows& t = source.items;
+    for (bool more = t.first(); more && t.text(QStringLiteral("KOD")) == invoiceNumber; more = t.next()) {
         if (counter > 0)
             lines.insertBefore(line.cloneNode(true), line);
         const QString unitName = SChk1(t.text(QStringLiteral("MEGYSEG")));
@@ -254,7 +244,9 @@ void OnlineEngine::BitBtn_szamla_osszerakasa_xmlbeClick(QObject*)
     writeOwnerOnly(document, withDeclaration(doc));
 
     // finishing: marker removal, status values, schema check, base64 and checksum
-    XML_sortorles(document);
+    // in memory when the file would read back as the document stands, else from the file
+    if (!removeMarked(doc, document))
+        XML_sortorles(document);
     const double net = whole(h.number(QStringLiteral("SZAMLFT")));
     const double vat = whole(h.number(QStringLiteral("AFA_ERTEK")));
     const QString avkod = c.text(QStringLiteral("KOD"));
@@ -262,10 +254,6 @@ void OnlineEngine::BitBtn_szamla_osszerakasa_xmlbeClick(QObject*)
 
     validationText = ValidXML(document, workingDirectory() + QStringLiteral("/xml_most/invoicedata.xsd"));
     const bool valid = validationText == QLatin1String("OK");
-    // read: they need not follow the report row until the next build
-    tfej->close();
-    ttet->close();
-    tugyfelek->close();
 
     QFile f(document);
     if (!f.open(QIODevice::ReadOnly))
@@ -292,6 +280,114 @@ void OnlineEngine::BitBtn_szamla_osszerakasa_xmlbeClick(QObject*)
     invoiceChecksum = crc32Text(invoiceBase64.toLatin1());
     saveCheck(invoiceChecksum);
     stateChanged();
+}
+
+namespace {
+
+// A text that a parser reads back as it was written: no line end that it would normalise, no
+// character that it refuses.
+bool readsBack(const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if ((c < 0x20 && c != 0x9 && c != 0xA) || c == 0xFFFE || c == 0xFFFF || QChar::isLowSurrogate(c))
+            return false;
+        if (QChar::isHighSurrogate(c)) {
+            if (i + 1 >= text.size() || !text.at(i + 1).isLowSurrogate())
+                return false;
+            ++i;
+        }
+    }
+    return true;
+}
+
+// Blanks only: a parser keeps no such text node.
+bool blank(const QString& text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r');
+    });
+}
+
+// Whether the node's content, written out and parsed again, gives the same nodes back but for its
+// blank text nodes.
+bool readsBack(const QDomNode& node)
+{
+    bool texts = false;
+    bool elements = false;
+    for (QDomNode n = node.firstChild(); !n.isNull(); n = n.nextSibling()) {
+        switch (n.nodeType()) {
+        case QDomNode::ElementNode: {
+            // the attributes are written in the order of a hash: one at most, so that no order can change
+            const QDomNamedNodeMap attributes = n.attributes();
+            if (attributes.count() > 1 || (attributes.count() == 1 && !readsBack(attributes.item(0).nodeValue())))
+                return false;
+            if (!readsBack(n))
+                return false;
+            elements = true;
+            break;
+        }
+        case QDomNode::TextNode: {
+            const QString value = n.nodeValue();
+            if (!readsBack(value))
+                return false;
+            if (!blank(value)) {
+                // two texts in a row read back as one
+                if (texts)
+                    return false;
+                texts = true;
+            }
+            break;
+        }
+        case QDomNode::CommentNode: {
+            const QString value = n.nodeValue();
+            if (!readsBack(value) || value.contains(QStringLiteral("--")) || value.endsWith(QLatin1Char('-')))
+                return false;
+            break;
+        }
+        case QDomNode::ProcessingInstructionNode:
+            if (!readsBack(n.nodeValue()))
+                return false;
+            break;
+        default:
+            return false;
+        }
+    }
+    // text beside elements is indented when written
+    return !(texts && elements);
+}
+
+} // namespace
+
+bool OnlineEngine::removeMarked(QDomDocument& doc, const QString& fileName)
+{
+    // the declaration that the file begins with is the document's own
+    const QDomNode declaration = doc.firstChild();
+    if (!declaration.isProcessingInstruction() || declaration.toProcessingInstruction().target() != QLatin1String("xml")
+        || !doc.doctype().name().isEmpty() || !readsBack(doc))
+        return false;
+    // what a parser of the written file would leave out, and the marked elements
+    QList<QDomNode> dropped;
+    QList<QDomNode> pending{doc.documentElement()};
+    while (!pending.isEmpty()) {
+        const QDomNode n = pending.takeLast();
+        if (n.isElement() && n.toElement().hasAttribute(QString::fromLatin1(kDeletionMarker))) {
+            dropped << n;
+            continue;
+        }
+        for (QDomNode c = n.firstChild(); !c.isNull(); c = c.nextSibling()) {
+            if (c.isText() && blank(c.nodeValue()))
+                dropped << c;
+            else if (c.isElement())
+                pending << c;
+        }
+    }
+    for (QDomNode& n : dropped)
+        n.parentNode().removeChild(n);
+    const QString work = workingDirectory() + QStringLiteral("/work.xml");
+    writeOwnerOnly(work, withDeclaration(doc));
+    shell::copy_file(work, fileName);
+    return true;
 }
 
 void OnlineEngine::XML_sortorles(const QString& fileName)

@@ -1,6 +1,8 @@
 #include "onlineengine.h"
 #include "onlineframe.h"
 
+#include "invoicesource.h"
+
 #include "db/dataset.h"
 #include "shell/globals.h"
 #include "shell/numbering.h"
@@ -17,9 +19,6 @@ OnlineEngine::OnlineEngine() = default;
 
 OnlineEngine::~OnlineEngine()
 {
-    delete tugyfelek;
-    delete ttet;
-    delete tfej;
     delete tnav_tech_user;
     delete Table1;
 }
@@ -114,11 +113,45 @@ void OnlineEngine::fault(const QString& text)
         say(text);
 }
 
+// Whether the row already holds the value as it would be stored.
+bool OnlineEngine::holds(const QString& column, const QVariant& value) const
+{
+    if (Table1->isEditing())
+        return false;
+    const QVariant current = Table1->value(column);
+    if (!current.isValid() || current.isNull() || !value.isValid() || value.isNull())
+        return false;
+    const db::TableInfo& info = Table1->info();
+    const db::ColumnInfo& c = info.columns.at(info.columnIndex(column));
+    const QVariant stored = db::Dataset::storeValue(c, value);
+    switch (c.type) {
+    case db::ColumnType::Text:
+    case db::ColumnType::Memo:
+        return current.toString() == stored.toString();
+    case db::ColumnType::Float:
+        return current.toDouble() == stored.toDouble();
+    case db::ColumnType::Integer:
+        return current.toLongLong() == stored.toLongLong();
+    default:
+        return false;
+    }
+}
+
 void OnlineEngine::saveRow(std::initializer_list<std::pair<const char*, QVariant>> values)
 {
+    // values the row holds already are not written again: a document built again unchanged
+    // costs no commit
+    QList<std::pair<QString, QVariant>> changed;
+    for (const auto& [column, value] : values) {
+        const QString name = QString::fromLatin1(column);
+        if (!holds(name, value))
+            changed.append({name, value});
+    }
+    if (changed.isEmpty())
+        return;
     Table1->edit();
-    for (const auto& [column, value] : values)
-        Table1->setValue(QString::fromLatin1(column), value);
+    for (const auto& [column, value] : changed)
+        Table1->setValue(column, value);
     Table1->post();
 }
 

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <utility>
 
 class QObject;
@@ -24,11 +25,12 @@ class Dataset;
 namespace taxreport {
 
 class ReplyReader;
+struct InvoiceSource;
 
 // Everything the online client does, without its window: the request frame, the invoice XML,
 // the token exchange, the submission and the status query, all working on the current row of
-// Table1 (nav_online_szamlak). TFnavonline_indy is this engine with a window around it; the
-// benchmark uses the engine alone. Each operation has a file of its own (tokenexchange.cpp,
+// Table1 (nav_online_szamlak). TFnavonline_indy is this engine with a window around it; the send
+// operation and the benchmark use the engine alone. Each operation has a file of its own (tokenexchange.cpp,
 // invoicedocument.cpp, manageinvoice.cpp, queryinvoicestatus.cpp, querytaxpayer.cpp) over the
 // request frame and transport of onlineframe.cpp; the report row and the credentials are in
 // onlineengine.cpp.
@@ -45,9 +47,6 @@ public:
     // The table components.
     db::Dataset* Table1 = nullptr;          // nav_online_szamlak
     db::Dataset* tnav_tech_user = nullptr;  // nav_tech_user
-    db::Dataset* tfej = nullptr;            // the invoice header of the report row
-    db::Dataset* ttet = nullptr;            // its items
-    db::Dataset* tugyfelek = nullptr;       // its customer
 
     // Moves Table1 to the report row of the invoice, adding the row when there is none.
     // False, with a message, when the number and series make no valid invoice key.
@@ -196,13 +195,18 @@ private:
     QString wholeReply(const QString& fileName) const;
     QString readHandshake();
     void fault(const QString& text);
-    void openInvoiceTables(bool foreign);
+    InvoiceSource& readInvoice(bool foreign);
+    // Removes the marked elements from the built document as reading its file back would, and
+    // writes the result; false, with nothing written, when the file might not read back as the
+    // document stands.
+    bool removeMarked(QDomDocument& doc, const QString& fileName);
     void invoiceCannotBeBuilt(const QString& problem);
+    bool holds(const QString& column, const QVariant& value) const;
     void saveRow(std::initializer_list<std::pair<const char*, QVariant>> values);
     void say(const QString& text) const;
     QString workFile(const QString& name) const { return workFolder + name; }
 
-    bool m_foreignTables = false;
+    std::unique_ptr<InvoiceSource> m_sources[2];   // forint, foreign currency
     bool m_tokenReady = false;
     bool m_submitted = false;
     bool m_hold = false;

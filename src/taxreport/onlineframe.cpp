@@ -9,16 +9,22 @@
 #include "shell/globals.h"
 #include "ui/texts.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDomDocumentType>
 #include <QDomNode>
 #include <QDomText>
 #include <QFile>
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QUrl>
 
 #include <zlib.h>
 
 #include <stdexcept>
+#include <utility>
 
 namespace taxreport {
 
@@ -48,6 +54,17 @@ void writeOwnerOnly(const QString& path, const QByteArray& bytes)
 
 QByteArray withDeclaration(const QDomDocument& doc)
 {
+    const QDomNode first = doc.firstChild();
+    if (first.isProcessingInstruction() && first.nodeName() == QLatin1String("xml") && doc.doctype().name().isEmpty()) {
+        // The declaration written here as the document writes it, the rest by the document without
+        // it: the document would compile a pattern to read the encoding from it on every call.
+        QDomDocument d = doc;
+        QDomNode declaration = first;
+        d.removeChild(declaration);
+        const QByteArray rest = d.toByteArray(2);
+        d.insertBefore(declaration, d.firstChild());
+        return "<?xml " + declaration.nodeValue().toUtf8() + "?>\n" + rest;
+    }
     QByteArray bytes = doc.toByteArray(2);
     if (!bytes.startsWith("<?xml"))
         bytes.prepend("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
@@ -66,13 +83,21 @@ QDomElement childElement(const QDomElement& parent, int n)
 QDomElement at(const QDomElement& root, std::initializer_list<int> path, const QString& templateName)
 {
     QDomElement e = root;
-    QStringList walked;
+    qsizetype depth = 0;
     for (int n : path) {
-        walked << QString::number(n);
+        ++depth;
         e = childElement(e, n);
-        if (e.isNull())
+        if (e.isNull()) {
+            // the path walked so far, for the message only
+            QStringList walked;
+            for (int m : path) {
+                if (walked.size() == depth)
+                    break;
+                walked << QString::number(m);
+            }
             fail(QStringLiteral("A minta (%1) szerkezete nem megfelelő: hiányzik a(z) %2 helyen álló elem.")
                      .arg(templateName, walked.join(QLatin1Char('/'))));
+        }
     }
     return e;
 }
@@ -194,11 +219,23 @@ QDomDocument OnlineEngine::readTemplate(const QString& name) const
     QFile f(kMinta + name);
     if (!f.open(QIODevice::ReadOnly))
         fail(QStringLiteral("Hiányzik a minta: %1").arg(kMinta + name));
+    QByteArray bytes = f.readAll();
+    f.close();
+    // parsed again only when the file holds other bytes; each request fills a copy of its own
+    static QMutex mutex;
+    static QHash<QString, std::pair<QByteArray, QDomDocument>> parsed;
+    QMutexLocker lock(&mutex);
+    const auto known = parsed.constFind(name);
+    if (known != parsed.constEnd() && known->first == bytes)
+        return known->second.cloneNode(true).toDocument();
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
     QDomDocument doc;
     QString error;
     int line = 0, column = 0;
-    if (!doc.setContent(&f, &error, &line, &column))
+    if (!doc.setContent(&buffer, &error, &line, &column))
         fail(QStringLiteral("A minta (%1) nem olvasható: %2 (%3. sor, %4. oszlop)").arg(kMinta + name, error).arg(line).arg(column));
+    parsed.insert(name, {bytes, doc.cloneNode(true).toDocument()});
     return doc;
 }
 

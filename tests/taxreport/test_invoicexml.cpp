@@ -203,6 +203,38 @@ private slots:
         QCOMPARE(rowText(dir, QStringLiteral("szamla_valid")), QStringLiteral("Valid"));
     }
 
+    // A template changed between two builds is read again: one that lacks an element stops the
+    // build with the element's place, the same again builds the same document.
+    void changedTemplate()
+    {
+        WorkDir dir;
+        fixtures::insertForintInvoice(dir);
+        build(QStringLiteral("BSZ"));
+        const QString document = dir.file(QStringLiteral("xml_most/2019-00001BSZ/szamla.xml"));
+        const QByteArray first = readAll(document);
+        const QString path = dir.file(QStringLiteral("xml_minta/szamla.xml"));
+        const QByteArray original = readAll(path);
+        const auto writeTemplate = [&](const QByteArray& bytes) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(f.write(bytes), bytes.size());
+        };
+
+        writeTemplate(QByteArray(original).replace("<invoiceAppearance>PAPER</invoiceAppearance>", ""));
+        QString problem;
+        try {
+            build(QStringLiteral("BSZ"));
+        } catch (const std::exception& e) {
+            problem = QString::fromUtf8(e.what());
+        }
+        QCOMPARE(problem, QStringLiteral("A minta (szamla.xml) szerkezete nem megfelelő: hiányzik a(z) 1/1/3/9 helyen álló elem."));
+
+        writeTemplate(original);
+        QFile::remove(document);
+        build(QStringLiteral("BSZ"));
+        QCOMPARE(readAll(document), first);
+    }
+
     // The optional check, with the authority's schema and a script that runs xmllint, started
     // through sh with an argument list.
     void schemaCheck_data()
