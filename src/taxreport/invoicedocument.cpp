@@ -108,8 +108,52 @@ void OnlineEngine::invoiceCannotBeBuilt(const QString& problem)
     stateChanged();
 }
 
+namespace {
+
+QStringList issuerValues()
+{
+    const auto& g = shell::globals();
+    return {g.issuer_name, g.issuer_name2, g.issuer_postcode_town, g.issuer_street, g.issuer_tax_number, g.issuer_country_code};
+}
+
+// The file holds these bytes and is readable by its owner only, as written.
+bool holdsAsWritten(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+        | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    if ((f.permissions() & others) || f.size() != bytes.size() || !f.open(QIODevice::ReadOnly))
+        return false;
+    return f.readAll() == bytes;
+}
+
+} // namespace
+
+bool OnlineEngine::builtStillCurrent()
+{
+    if (!m_built || m_built->rowId != Table1->id() || m_built->key != invoiceNumber + QLatin1Char('/') + series)
+        return false;
+    const Built& b = *m_built;
+    if (QFileInfo::exists(workingDirectory() + QStringLiteral("/xmlchk_nincs.sh")) || b.issuer != issuerValues())
+        return false;
+    QFile templateFile(QStringLiteral("xml_minta/szamla.xml"));
+    if (!templateFile.open(QIODevice::ReadOnly) || templateFile.readAll() != b.templateBytes)
+        return false;
+    const InvoiceSource& source = readInvoice(series == shell::seriesCode(shell::Series::Foreign));
+    if (source.header.rows() != b.header || source.items.rows() != b.items || source.customer.rows() != b.customer)
+        return false;
+    if (!holdsAsWritten(workFile(QStringLiteral("szamla.xml")), b.document)
+        || !holdsAsWritten(workingDirectory() + QStringLiteral("/work.xml"), b.document)
+        || !holdsAsWritten(workFile(QStringLiteral("szamla_base64_encode.txt")), b.base64))
+        return false;
+    saveRow(b.row);
+    stateChanged();
+    return true;
+}
+
 void OnlineEngine::BitBtn_szamla_osszerakasa_xmlbeClick(QObject*)
 {
+    m_built.reset();
     if (!setWorkFolder())
         return;
     InvoiceSource& source = readInvoice(series == shell::seriesCode(shell::Series::Foreign));
@@ -152,7 +196,8 @@ void OnlineEngine::BitBtn_szamla_osszerakasa_xmlbeClick(QObject*)
         currency = QStringLiteral("HUF");
 
     const QString name = QStringLiteral("szamla.xml");
-    QDomDocument doc = readTemplate(name);
+    QByteArray templateBytes;
+    QDomDocument doc = readTemplate(name, &templateBytes);
     const QDomElement root = doc.documentElement();
     setText(at(root, {1, 1, 1, 1, 1}, name), supplierTax);
     setText(at(root, {1, 1, 1, 2}, name), supplierName);
@@ -258,7 +303,8 @@ void OnlineEngine::BitBtn_szamla_osszerakasa_xmlbeClick(QObject*)
     QFile f(document);
     if (!f.open(QIODevice::ReadOnly))
         fail(QStringLiteral("A fájl nem olvasható: %1").arg(document));
-    invoiceBase64 = QString::fromLatin1(f.readAll().toBase64()) + QStringLiteral("\r\n");
+    const QByteArray finished = f.readAll();
+    invoiceBase64 = QString::fromLatin1(finished.toBase64()) + QStringLiteral("\r\n");
     f.close();
     const auto saveCheck = [&](const QVariant& crc) {
         saveRow({{"avkod", avkod},
@@ -279,6 +325,25 @@ void OnlineEngine::BitBtn_szamla_osszerakasa_xmlbeClick(QObject*)
     }
     invoiceChecksum = crc32Text(invoiceBase64.toLatin1());
     saveCheck(invoiceChecksum);
+    if (valid) {
+        auto built = std::make_unique<Built>();
+        built->rowId = Table1->id();
+        built->key = key;
+        built->issuer = issuerValues();
+        built->templateBytes = templateBytes;
+        built->header = h.rows();
+        built->items = t.rows();
+        built->customer = c.rows();
+        built->document = finished;
+        built->base64 = invoiceBase64.toLatin1();
+        built->row = {{"avkod", avkod},
+                      {"avnev", avnev},
+                      {"mindosszesen_ft", (net + vat) * rate},
+                      {"afa_ertek_ft", vat * rate},
+                      {"szamla_valid", kValid},
+                      {"crcszam", invoiceChecksum}};
+        m_built = std::move(built);
+    }
     stateChanged();
 }
 

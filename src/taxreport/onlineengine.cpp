@@ -137,7 +137,7 @@ bool OnlineEngine::holds(const QString& column, const QVariant& value) const
     }
 }
 
-void OnlineEngine::saveRow(std::initializer_list<std::pair<const char*, QVariant>> values)
+void OnlineEngine::saveRow(const QList<std::pair<const char*, QVariant>>& values)
 {
     // values the row holds already are not written again: a document built again unchanged
     // costs no commit

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QVector>
 
 #include <functional>
 #include <initializer_list>
@@ -187,7 +188,7 @@ private:
     };
 
     Frame newFrame(const QString& prefix, const QString& checksum = {});
-    QDomDocument readTemplate(const QString& name) const;
+    QDomDocument readTemplate(const QString& name, QByteArray* read = nullptr) const;
     void fillFrame(QDomDocument& doc, const QString& name, const Frame& frame) const;
     void writeRequest(const QDomDocument& doc, const QString& fileName);
     void keepReply(const QString& fileName, const QByteArray& bytes);
@@ -196,17 +197,33 @@ private:
     QString readHandshake();
     void fault(const QString& text);
     InvoiceSource& readInvoice(bool foreign);
+    // Whether the document this client built last is the one a build would make now: the same
+    // report row, header, items, customer, issuer and template, no schema check, and its files
+    // as written. The row then gets the build's values again (written only where they differ).
+    bool builtStillCurrent();
     // Removes the marked elements from the built document as reading its file back would, and
     // writes the result; false, with nothing written, when the file might not read back as the
     // document stands.
     bool removeMarked(QDomDocument& doc, const QString& fileName);
     void invoiceCannotBeBuilt(const QString& problem);
     bool holds(const QString& column, const QVariant& value) const;
-    void saveRow(std::initializer_list<std::pair<const char*, QVariant>> values);
+    void saveRow(const QList<std::pair<const char*, QVariant>>& values);
     void say(const QString& text) const;
     QString workFile(const QString& name) const { return workFolder + name; }
 
     std::unique_ptr<InvoiceSource> m_sources[2];   // forint, foreign currency
+    // What the last valid document was built of and left behind.
+    struct Built {
+        qint64 rowId = 0;
+        QString key;
+        QStringList issuer;
+        QByteArray templateBytes;
+        QVector<QVector<QVariant>> header, items, customer;
+        QByteArray document;
+        QByteArray base64;
+        QList<std::pair<const char*, QVariant>> row;
+    };
+    std::unique_ptr<Built> m_built;
     bool m_tokenReady = false;
     bool m_submitted = false;
     bool m_hold = false;

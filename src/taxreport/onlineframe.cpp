@@ -214,13 +214,15 @@ OnlineEngine::Frame OnlineEngine::newFrame(const QString& prefix, const QString&
     return f;
 }
 
-QDomDocument OnlineEngine::readTemplate(const QString& name) const
+QDomDocument OnlineEngine::readTemplate(const QString& name, QByteArray* read) const
 {
     QFile f(kMinta + name);
     if (!f.open(QIODevice::ReadOnly))
         fail(QStringLiteral("Hiányzik a minta: %1").arg(kMinta + name));
     QByteArray bytes = f.readAll();
     f.close();
+    if (read)
+        *read = bytes;
     // parsed again only when the file holds other bytes; each request fills a copy of its own
     static QMutex mutex;
     static QHash<QString, std::pair<QByteArray, QDomDocument>> parsed;
