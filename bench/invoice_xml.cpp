@@ -1,5 +1,6 @@
 // invoice-xml DIR --count N: the invoice XML of N forint invoices built, checked (without the
-// optional schema check) and encoded, as the online client does before each report.
+// optional schema check) and encoded, as the online client does before each report; beside it the
+// floor: the same files written with the same bytes, nothing built.
 
 #include "commands.h"
 
@@ -9,6 +10,7 @@
 #include "taxreport/onlineengine.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSqlQuery>
 
 #include <cstdio>
@@ -82,11 +84,39 @@ int runInvoiceXml(const QStringList& args)
     const qint64 elapsed = std::max<qint64>(timer.elapsed(), 1);
     const double rate = numbers.size() * 1000.0 / double(elapsed);
 
+    // The floor: each build writes the document, the scratch copy, the document again from it and
+    // the base64 text; here the finished documents' bytes go to the same files.
+    QList<QPair<QByteArray, QByteArray>> written;
+    for (const QString& number : numbers) {
+        const QString folder = QStringLiteral("xml_most/") + number + QStringLiteral("BSZ/");
+        QFile document(folder + QStringLiteral("szamla.xml"));
+        QFile base64(folder + QStringLiteral("szamla_base64_encode.txt"));
+        if (document.open(QIODevice::ReadOnly) && base64.open(QIODevice::ReadOnly))
+            written.append({document.readAll(), base64.readAll()});
+    }
+    const auto put = [](const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+    };
+    QElapsedTimer floorTimer;
+    floorTimer.start();
+    bool floorOk = true;
+    for (int i = 0; i < written.size(); ++i) {
+        const QString folder = QStringLiteral("xml_most/") + numbers.at(i) + QStringLiteral("BSZ/");
+        const QString document = folder + QStringLiteral("szamla.xml");
+        floorOk = put(document, written.at(i).first) && put(QStringLiteral("work.xml"), written.at(i).first)
+            && put(document, written.at(i).first) && put(folder + QStringLiteral("szamla_base64_encode.txt"), written.at(i).second)
+            && floorOk;
+    }
+    const qint64 floorMs = std::max<qint64>(floorTimer.elapsed(), 1);
+
     std::printf("invoice-xml: %lld invoices (%d items, %.1f per invoice) built, checked and encoded in %lld ms; %d valid\n",
                 qlonglong(numbers.size()), items, double(items) / numbers.size(), elapsed, valid);
     std::printf("(report rows found or added beforehand in %lld ms)\n", rowsMs);
     std::printf("%.0f invoices/s\n", rate);
-    std::printf("target: >= 200 invoices/s of 10 items\n");
+    std::printf("floor: the same %lld invoices' files written (document, scratch copy, copy back, base64) in %lld ms%s: %.0f invoices/s\n",
+                qlonglong(written.size()), floorMs, floorOk ? "" : " (some failed)", written.size() * 1000.0 / double(floorMs));
+    std::printf("target: >= 1000 invoices/s of 10 items\n");
     return 0;
 }
 

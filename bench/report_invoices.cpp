@@ -77,11 +77,14 @@ int runReportInvoices(const QStringList& args)
     int reported = 0;
     QElapsedTimer timer;
     timer.start();
+    qint64 firstMs = 0;
     for (const QString& number : numbers) {
         if (!header.locateExact(QStringLiteral("KOD"), number))
             continue;
         ui::Dialogs::script({true});        // "Biztos hogy a számla lezárható ?"
         invoicing::closeInvoice(header, shell::Series::Forint);
+        if (firstMs == 0)
+            firstMs = std::max<qint64>(timer.elapsed(), 1);
     }
     const qint64 elapsed = std::max<qint64>(timer.elapsed(), 1);
     ui::Dialogs::unscript();
@@ -95,7 +98,11 @@ int runReportInvoices(const QStringList& args)
                 "%d accepted as Beküldve,OK\n",
                 qlonglong(numbers.size()), requests, elapsed, reported);
     std::printf("%.1f invoices/s\n", numbers.size() * 1000.0 / double(elapsed));
-    std::printf("target: >= 20 invoices/s\n");
+    // the first report also reads the system's trusted certificates, once for the program's run
+    if (numbers.size() > 1)
+        std::printf("(the first in %lld ms, reading the system's trusted certificates once; the other %lld at %.1f invoices/s)\n",
+                    firstMs, qlonglong(numbers.size() - 1), (numbers.size() - 1) * 1000.0 / double(std::max<qint64>(elapsed - firstMs, 1)));
+    std::printf("target: >= 40 invoices/s\n");
     return reported == numbers.size() ? 0 : 1;
 }
 

@@ -10,9 +10,11 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QVector>
 
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <utility>
 
 class QObject;
@@ -24,11 +26,15 @@ class Dataset;
 namespace taxreport {
 
 class ReplyReader;
+struct InvoiceSource;
 
 // Everything the online client does, without its window: the request frame, the invoice XML,
 // the token exchange, the submission and the status query, all working on the current row of
-// Table1 (nav_online_szamlak). TFnavonline_indy is this engine with a window around it; the
-// benchmark uses the engine alone.
+// Table1 (nav_online_szamlak). TFnavonline_indy is this engine with a window around it; the send
+// operation and the benchmark use the engine alone. Each operation has a file of its own (tokenexchange.cpp,
+// invoicedocument.cpp, manageinvoice.cpp, queryinvoicestatus.cpp, querytaxpayer.cpp) over the
+// request frame and transport of onlineframe.cpp; the report row and the credentials are in
+// onlineengine.cpp.
 class OnlineEngine {
 public:
     OnlineEngine();
@@ -42,9 +48,6 @@ public:
     // The table components.
     db::Dataset* Table1 = nullptr;          // nav_online_szamlak
     db::Dataset* tnav_tech_user = nullptr;  // nav_tech_user
-    db::Dataset* tfej = nullptr;            // the invoice header of the report row
-    db::Dataset* ttet = nullptr;            // its items
-    db::Dataset* tugyfelek = nullptr;       // its customer
 
     // Moves Table1 to the report row of the invoice, adding the row when there is none.
     // False, with a message, when the number and series make no valid invoice key.
@@ -185,7 +188,7 @@ private:
     };
 
     Frame newFrame(const QString& prefix, const QString& checksum = {});
-    QDomDocument readTemplate(const QString& name) const;
+    QDomDocument readTemplate(const QString& name, QByteArray* read = nullptr) const;
     void fillFrame(QDomDocument& doc, const QString& name, const Frame& frame) const;
     void writeRequest(const QDomDocument& doc, const QString& fileName);
     void keepReply(const QString& fileName, const QByteArray& bytes);
@@ -193,13 +196,34 @@ private:
     QString wholeReply(const QString& fileName) const;
     QString readHandshake();
     void fault(const QString& text);
-    void openInvoiceTables(bool foreign);
+    InvoiceSource& readInvoice(bool foreign);
+    // Whether the document this client built last is the one a build would make now: the same
+    // report row, header, items, customer, issuer and template, no schema check, and its files
+    // as written. The row then gets the build's values again (written only where they differ).
+    bool builtStillCurrent();
+    // Removes the marked elements from the built document as reading its file back would, and
+    // writes the result; false, with nothing written, when the file might not read back as the
+    // document stands.
+    bool removeMarked(QDomDocument& doc, const QString& fileName);
     void invoiceCannotBeBuilt(const QString& problem);
-    void saveRow(std::initializer_list<std::pair<const char*, QVariant>> values);
+    bool holds(const QString& column, const QVariant& value) const;
+    void saveRow(const QList<std::pair<const char*, QVariant>>& values);
     void say(const QString& text) const;
     QString workFile(const QString& name) const { return workFolder + name; }
 
-    bool m_foreignTables = false;
+    std::unique_ptr<InvoiceSource> m_sources[2];   // forint, foreign currency
+    // What the last valid document was built of and left behind.
+    struct Built {
+        qint64 rowId = 0;
+        QString key;
+        QStringList issuer;
+        QByteArray templateBytes;
+        QVector<QVector<QVariant>> header, items, customer;
+        QByteArray document;
+        QByteArray base64;
+        QList<std::pair<const char*, QVariant>> row;
+    };
+    std::unique_ptr<Built> m_built;
     bool m_tokenReady = false;
     bool m_submitted = false;
     bool m_hold = false;

@@ -1,5 +1,6 @@
 #include "registerwindows.h"
 
+#include "onlineengine.h"
 #include "tfnav_ptgszlah_export.h"
 #include "tfnavonline_indy.h"
 #include "tfnavonline_indy_user_test.h"
@@ -15,43 +16,43 @@ namespace taxreport {
 
 namespace {
 
-// The send operation's view of the online client: the client window, created unseen.
+// The send operation's view of the online client: the engine alone, as no one sees its window.
 class NavOnlineClient final : public shell::OnlineClient {
 public:
-    NavOnlineClient() : m_window(std::make_unique<TFnavonline_indy>()) {}
+    NavOnlineClient() : m_engine(std::make_unique<OnlineEngine>()) { m_engine->FormCreate(); }
 
     bool positionOn(const QString& invoiceNumber, const QString& series) override
     {
-        return m_window->locateInvoice(invoiceNumber, series);
+        return m_engine->locateInvoice(invoiceNumber, series);
     }
-    void BitBtn_szamla_osszerakasa_xmlbeClick() override { m_window->BitBtn_szamla_osszerakasa_xmlbeClick(fomenu); }
-    void PngBitBtn_tokenexchangeClick() override { m_window->PngBitBtn_tokenexchangeClick(fomenu); }
-    void BitBtn_manageInvoiceClick() override { m_window->BitBtn_manageInvoiceClick(fomenu); }
-    void BitBtn_QueryInvoiceStatusClick() override { m_window->BitBtn_QueryInvoiceStatusClick(fomenu); }
+    void BitBtn_szamla_osszerakasa_xmlbeClick() override { m_engine->BitBtn_szamla_osszerakasa_xmlbeClick(fomenu); }
+    void PngBitBtn_tokenexchangeClick() override { m_engine->PngBitBtn_tokenexchangeClick(fomenu); }
+    void BitBtn_manageInvoiceClick() override { m_engine->BitBtn_manageInvoiceClick(fomenu); }
+    void BitBtn_QueryInvoiceStatusClick() override { m_engine->BitBtn_QueryInvoiceStatusClick(fomenu); }
 
     QString invoiceValidity() override
     {
-        m_window->Table1->refresh();
-        return m_window->Table1->text(QStringLiteral("szamla_valid"));
+        m_engine->Table1->refresh();
+        return m_engine->Table1->text(QStringLiteral("szamla_valid"));
     }
 
     void markClosed(const QString& localTime) override
     {
-        db::Dataset* t = m_window->Table1;
+        db::Dataset* t = m_engine->Table1;
         t->edit();
         t->setValue(QStringLiteral("szamla_valid"), QStringLiteral("Valid"));
         t->setValue(QStringLiteral("lezaras_idopontja"), localTime);
         t->post();
     }
 
-    QString statusWord() override { return m_window->Table1->text(QStringLiteral("result_kod")); }
-    bool tokenReady() override { return m_window->tokenReady(); }
-    bool submitted() override { return m_window->submitted(); }
-    QString lastProblem() override { return m_window->lastProblem(); }
-    void holdMessages(bool hold) override { m_window->holdMessages(hold); }
+    QString statusWord() override { return m_engine->Table1->text(QStringLiteral("result_kod")); }
+    bool tokenReady() override { return m_engine->tokenReady(); }
+    bool submitted() override { return m_engine->submitted(); }
+    QString lastProblem() override { return m_engine->lastProblem(); }
+    void holdMessages(bool hold) override { m_engine->holdMessages(hold); }
 
 private:
-    std::unique_ptr<TFnavonline_indy> m_window;
+    std::unique_ptr<OnlineEngine> m_engine;
 };
 
 } // namespace

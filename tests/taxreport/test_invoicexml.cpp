@@ -173,6 +173,118 @@ private slots:
         QCOMPARE(fixtures::schemaProblems(file, QStringLiteral("invoiceData.xsd")), QString());
     }
 
+    // Texts that a document's file holds otherwise than typed: the document holds them as its file
+    // reads back (no empty or blank text, line ends as a parser gives them), markup escaped.
+    void textsAsReadBack_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("no customer name") << "UPDATE ugyfelek SET NEV1 = '', NEV2 = ''" << QByteArray("<customerName/>");
+        QTest::newRow("blank invoice number") << "UPDATE mszkifej SET kod_hosszu = '   '" << QByteArray("<invoiceNumber/>");
+        QTest::newRow("tab in the invoice number")
+            << "UPDATE mszkifej SET kod_hosszu = 'A' || char(9) || 'B'" << QByteArray("<invoiceNumber>A\tB</invoiceNumber>");
+        QTest::newRow("line break in the invoice number")
+            << "UPDATE mszkifej SET kod_hosszu = 'A' || char(13) || char(10) || 'B'" << QByteArray("<invoiceNumber>A&#xd;\nB</invoiceNumber>");
+        QTest::newRow("markup in the customer's name")
+            << "UPDATE ugyfelek SET NEV1 = '<b> & \"c\" ]]>', NEV2 = ''" << QByteArray("<customerName>&lt;b> &amp; \"c\" ]]&gt;</customerName>");
+    }
+
+    void textsAsReadBack()
+    {
+        QFETCH(QString, change);
+        QFETCH(QByteArray, expected);
+        WorkDir dir;
+        fixtures::insertForintInvoice(dir);
+        dir.exec(change);
+        build(QStringLiteral("BSZ"));
+        const QByteArray document = readAll(dir.file(QStringLiteral("xml_most/2019-00001BSZ/szamla.xml")));
+        if (!document.contains(expected))
+            QFAIL(document.constData());
+        QCOMPARE(rowText(dir, QStringLiteral("szamla_valid")), QStringLiteral("Valid"));
+    }
+
+    // A template changed between two builds is read again: one that lacks an element stops the
+    // build with the element's place, the same again builds the same document.
+    void changedTemplate()
+    {
+        WorkDir dir;
+        fixtures::insertForintInvoice(dir);
+        build(QStringLiteral("BSZ"));
+        const QString document = dir.file(QStringLiteral("xml_most/2019-00001BSZ/szamla.xml"));
+        const QByteArray first = readAll(document);
+        const QString path = dir.file(QStringLiteral("xml_minta/szamla.xml"));
+        const QByteArray original = readAll(path);
+        const auto writeTemplate = [&](const QByteArray& bytes) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(f.write(bytes), bytes.size());
+        };
+
+        writeTemplate(QByteArray(original).replace("<invoiceAppearance>PAPER</invoiceAppearance>", ""));
+        QString problem;
+        try {
+            build(QStringLiteral("BSZ"));
+        } catch (const std::exception& e) {
+            problem = QString::fromUtf8(e.what());
+        }
+        QCOMPARE(problem, QStringLiteral("A minta (szamla.xml) szerkezete nem megfelelő: hiányzik a(z) 1/1/3/9 helyen álló elem."));
+
+        writeTemplate(original);
+        QFile::remove(document);
+        build(QStringLiteral("BSZ"));
+        QCOMPARE(readAll(document), first);
+    }
+
+    // The submission sends the invoice as it stands: a document built just before goes as it is
+    // only while nothing it is made of has changed.
+    void submissionSendsTheInvoiceAsItStands_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("nothing") << "";
+        QTest::newRow("an item's price") << "UPDATE mktet SET EGYSEGAR = EGYSEGAR + 1 WHERE NEV = 'Szeg'";
+        QTest::newRow("the customer's name") << "UPDATE ugyfelek SET NEV1 = 'Másik Kft.'";
+        QTest::newRow("the header's delivery date") << "UPDATE mszkifej SET TELJ_DAT = '2019-04-28'";
+        QTest::newRow("the issuer's street") << "issuer";
+        QTest::newRow("the template") << "template";
+        QTest::newRow("the document's file") << "file";
+    }
+
+    void submissionSendsTheInvoiceAsItStands()
+    {
+        QFETCH(QString, change);
+        WorkDir dir;
+        fixtures::insertForintInvoice(dir);
+        const QString folder = dir.file(QStringLiteral("xml_most/2019-00001BSZ/"));
+        TFnavonline_indy client;
+        client.holdMessages(true);
+        QVERIFY(client.locateInvoice(QStringLiteral("2019-00001"), QStringLiteral("BSZ")));
+        client.BitBtn_szamla_osszerakasa_xmlbeClick();
+        const QByteArray built = readAll(folder + QStringLiteral("szamla.xml"));
+        const auto rewrite = [](const QString& path, const QByteArray& bytes) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(f.write(bytes), bytes.size());
+        };
+        if (change == QLatin1String("issuer")) {
+            shell::globals().issuer_street = QStringLiteral("Új utca 1.");
+        } else if (change == QLatin1String("template")) {
+            const QString path = dir.file(QStringLiteral("xml_minta/szamla.xml"));
+            rewrite(path, readAll(path).replace("<invoiceLines>", "<!-- tételek -->\n<invoiceLines>"));
+        } else if (change == QLatin1String("file")) {
+            rewrite(folder + QStringLiteral("szamla.xml"), "<Invoice/>");
+        } else if (!change.isEmpty()) {
+            dir.exec(change);
+        }
+
+        client.BitBtn_manageInvoiceClick();
+        const QByteArray sent = readAll(folder + QStringLiteral("szamla.xml"));
+        QVERIFY(readAll(folder + QStringLiteral("manageinvoice.xml")).contains(sent.toBase64()));
+        QCOMPARE(sent == built, change.isEmpty() || change == QLatin1String("file"));
+        // what a build of the invoice as it stands gives
+        build(QStringLiteral("BSZ"));
+        QCOMPARE(readAll(folder + QStringLiteral("szamla.xml")), sent);
+    }
+
     // The optional check, with the authority's schema and a script that runs xmllint, started
     // through sh with an argument list.
     void schemaCheck_data()
