@@ -1,15 +1,20 @@
 #!/bin/sh
 # Backup, restore and restart of the working directory's data (run in the working directory):
 #   sh mentes.sh NAME backup [> LOGFILE]      writes mentes/backup-NAME.tar.xz
+#   sh mentes.sh ARCHIVE check [> LOGFILE]    checks the archive as a restore would, changes nothing
 #   sh mentes.sh ARCHIVE restore [> LOGFILE]  puts the archive's data back; the data it replaces
 #                                             is kept as mentes/backup-visszatoltes_elott_*.tar.xz
 #   sh mentes.sh restart [> LOGFILE]          starts the program again once it has ended
-# The program does not wait for it and reads nothing back; messages go to LOGFILE.
+# Messages go to LOGFILE, one line each: "date time mentes.sh ACTION: text", where the last line
+# of a run that succeeded begins with "kész:" (backup), "rendben:" (check) or "betöltve:"
+# (restore); the exit status is 0 then and 1 on a failure, whose reason is the last line. The
+# program waits for backups and checks; a restore runs after it has ended, and the next start
+# reads its outcome here.
 #
 # The database is copied with sqlite3's online backup, a consistent snapshot even while the
 # program keeps working on it, so its -wal and -shm files are never archived. Runs of this
 # script take turns on a lock; a restore and a restart wait until no process holds the
-# database open.
+# database open, and a backup waits while another process has the database locked.
 
 DB=szamla_fp_5_0_0_2018_utf8.db
 # A restored database must hold these tables, and its settings table a row.
@@ -17,13 +22,15 @@ REQUIRED_TABLES="system mszkifej mktet ugyfelek cikktorzs"
 EXTRAS="logo.jpg online.conf"    # keep allowed_member in step
 PROGRAM=../build/szamlazo
 WAIT_SECONDS=120
+# How long sqlite3 waits for a lock that another process holds on the database.
+BUSY_MS=60000
 
 # The action is the second word after a name, else "restart" alone; so no name (empty, with
 # blanks, starting with "-" or called "restart") can change what is done.
 arg1="$1"
 log=/dev/null
 case "$2" in
-    backup | restore)
+    backup | restore | check)
         action="$2"
         [ "$3" = ">" ] && [ -n "$4" ] && log="$4"
         ;;
@@ -85,7 +92,7 @@ make_archive() {
     name="$1"
     work=$(mktemp -d mentes/.mentes.XXXXXX) || fail "nincs ideiglenes könyvtár"
     mkdir "$work/data" || fail "nincs ideiglenes könyvtár"
-    if ! sqlite3 -bail "$DB" ".backup '$work/data/$DB'"; then
+    if ! sqlite3 -bail -cmd ".timeout $BUSY_MS" "$DB" ".backup '$work/data/$DB'"; then
         [ "$2" = raw ] || fail "az adatbázis nem menthető"
         rm -f -- "$work/data/$DB"
         cp -p -- "$DB" "$work/data/$DB" || fail "az adatbázis nem menthető"
@@ -133,7 +140,9 @@ allowed_member() {
     return 1
 }
 
-restore() {
+# Checks the archive named by the first argument and unpacks it into $stage; the caller holds
+# the lock. Fails with the reason when a restore could not take it.
+unpack_archive() {
     archive="$arg1"
     [ -n "$archive" ] || fail "nincs megadva a mentés"
     case "$archive" in
@@ -141,7 +150,6 @@ restore() {
         *) archive="./$archive" ;;
     esac
     [ -f "$archive" ] || fail "nincs ilyen mentés: $archive"
-    lock
     list=$(tar -tJf "$archive") || fail "nem olvasható archívum: $archive"
     found=""
     old_ifs=$IFS
@@ -165,10 +173,20 @@ restore() {
             { [ -f "$stage/$m" ] && [ ! -L "$stage/$m" ]; } || fail "nem közönséges fájl: $m"
         fi
     done
-    check=$(sqlite3 "$stage/$DB" "PRAGMA integrity_check;" 2>&1)
-    [ "$check" = ok ] || fail "sérült adatbázis a mentésben: $check"
+    integrity=$(sqlite3 "$stage/$DB" "PRAGMA integrity_check;" 2>&1)
+    [ "$integrity" = ok ] || fail "sérült adatbázis a mentésben: $integrity"
     program_database "$stage/$DB" || fail "a mentésben nem a program adatbázisa van: $archive"
+}
 
+check() {
+    lock
+    unpack_archive
+    say "rendben: $archive"
+}
+
+restore() {
+    lock
+    unpack_archive
     wait_for_program_end || fail "a program még fut, a betöltés elmaradt"
     # The data being replaced is kept first, as an archive that can be restored.
     if [ -f "$DB" ]; then
@@ -199,6 +217,7 @@ restart() {
 case "$action" in
     backup) backup ;;
     restore) restore ;;
+    check) check ;;
     restart) restart ;;
     *) fail "ismeretlen művelet" ;;
 esac

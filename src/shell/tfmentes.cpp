@@ -1,6 +1,7 @@
 #include "tfmentes.h"
 #include "ui_tfmentes.h"
 
+#include "backupscript.h"
 #include "globals.h"
 #include "ui/dialogs.h"
 #include "ui/processrunner.h"
@@ -77,19 +78,50 @@ QString Tfmentes::archivePath(const QString& name)
     return QDir::currentPath() + QStringLiteral("/mentes/backup-") + name + QStringLiteral(".tar.xz");
 }
 
+bool Tfmentes::validName(const QString& name)
+{
+    if (!name.contains(QLatin1Char('/')))
+        return true;
+    ui::Dialogs::message(QStringLiteral("A mentési azonosító nem tartalmazhat \"/\" jelet."));
+    return false;
+}
+
 bool Tfmentes::Button2Click()
 {
     const QString name = ui->mentesnev->text();
-    if (name.contains(QLatin1Char('/'))) {
-        ui::Dialogs::message(QStringLiteral("A mentési azonosító nem tartalmazhat \"/\" jelet."));
+    m_failure.clear();
+    if (!validName(name))
         return false;
-    }
-    if (!ui::ProcessRunner::startDetached(backupArguments(name), QDir::currentPath())) {
+    const QString archive = QStringLiteral("mentes/backup-") + name + QStringLiteral(".tar.xz");
+    const shell::ScriptRun run = shell::runBackupScript(backupArguments(name), QStringLiteral("Adatmentés: ") + archive);
+    if (!run.started) {
         ui::Dialogs::error(QStringLiteral("Az adatmentés nem indítható el (sh ./mentes.sh)."));
         return false;
     }
+    if (!run.ok || !QFile::exists(archivePath(name))) {
+        m_failure = run.reason.isEmpty() ? shell::noReasonText() : run.reason;
+        if (!globals().quick_backup_running)
+            ui::Dialogs::message(QStringLiteral("Az adatmentés nem sikerült, nem készült el: ") + archive + QLatin1Char('\n') + m_failure);
+        return false;
+    }
     if (!globals().quick_backup_running)
-        ui::Dialogs::message(QStringLiteral("Az adatmentés befejeződött."));
+        ui::Dialogs::message(QStringLiteral("Az adatmentés befejeződött.\n") + archive);
+    return true;
+}
+
+bool Tfmentes::startDetached()
+{
+    const QString name = ui->mentesnev->text();
+    if (!validName(name))
+        return false;
+    // the script must find the data whole and unlocked; the program ends right after
+    shell::releaseDatabase();
+    shell::noteDetachedRun(QStringLiteral("backup"), name);
+    if (!ui::ProcessRunner::startDetached(backupArguments(name), QDir::currentPath())) {
+        shell::dropDetachedRunNote();
+        ui::Dialogs::error(QStringLiteral("Az adatmentés nem indítható el (sh ./mentes.sh)."));
+        return false;
+    }
     return true;
 }
 
@@ -101,13 +133,18 @@ void Tfmentes::Button1Click()
 void Tfmentes::quickBackup()
 {
     QString name;
-    bool started = false;
+    QString failure;
+    bool done = false;
     withDailyWindow([&](Tfmentes& window) {
         name = window.ui->mentesnev->text();
-        started = window.Button2Click();
+        done = window.Button2Click();
+        failure = window.m_failure;
     });
-    if (started)
+    if (done)
         ui::Dialogs::message(QStringLiteral("Az automatikus adatmentés elkészült.\r") + name);
+    else if (!failure.isEmpty())
+        ui::Dialogs::message(QStringLiteral("Az automatikus adatmentés nem sikerült, nem készült el: mentes/backup-") + name
+                             + QStringLiteral(".tar.xz\n") + failure);
 }
 
 void Tfmentes::dailyBackup()
@@ -117,6 +154,6 @@ void Tfmentes::dailyBackup()
         return;
     withDailyWindow([](Tfmentes& window) {
         if (!QFile::exists(archivePath(window.ui->mentesnev->text())))
-            window.Button2Click();
+            window.startDetached();
     });
 }

@@ -25,7 +25,8 @@ public:
     // The archive that a backup of this name leaves in the working directory.
     static QString archivePath(const QString& name);
 
-    bool Button2Click();        // start the backup; false when it could not be started
+    // Runs the backup and waits for it; false when it failed or could not be started.
+    bool Button2Click();
     void Button1Click();        // close
 
     // Commands of the main window.
@@ -34,7 +35,11 @@ public:
 
 private:
     void FormCreate();
+    static bool validName(const QString& name);
+    // Starts the backup for after the program has ended, without waiting for it.
+    bool startDetached();
 
     std::unique_ptr<Ui::Tfmentes> ui;
     QString m_date;             // yyMMdd of today's date text
+    QString m_failure;          // why the last backup was not made, for the quick backup's message
 };

@@ -1,6 +1,7 @@
 #include "tfomenu.h"
 #include "ui_tfomenu.h"
 
+#include "backupscript.h"
 #include "colours.h"
 #include "globals.h"
 #include "helpers.h"
@@ -156,6 +157,8 @@ void Tfomenu::FormCreate()
     setPrinterPanel();
     ujmezokkesziteseClick();
     scaleLogoPanel();
+    // a backup or restore that went on after the last run ended and failed
+    shell::tellDetachedRunOutcome();
 }
 
 void Tfomenu::copySettings()

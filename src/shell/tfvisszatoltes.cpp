@@ -1,6 +1,7 @@
 #include "tfvisszatoltes.h"
 #include "ui_tfvisszatoltes.h"
 
+#include "backupscript.h"
 #include "globals.h"
 #include "ui/dialogs.h"
 #include "ui/processrunner.h"
@@ -35,6 +36,11 @@ QStringList Tfvisszatoltes::restoreArguments(const QString& archive)
     return {QStringLiteral("./mentes.sh"), archive, QStringLiteral("restore"), QStringLiteral(">"), QStringLiteral("hiba.txt")};
 }
 
+QStringList Tfvisszatoltes::checkArguments(const QString& archive)
+{
+    return {QStringLiteral("./mentes.sh"), archive, QStringLiteral("check"), QStringLiteral(">"), QStringLiteral("hiba.txt")};
+}
+
 QStringList Tfvisszatoltes::restartArguments()
 {
     return {QStringLiteral("./mentes.sh"), QStringLiteral("restart"), QStringLiteral(">"), QStringLiteral("hiba.txt")};
@@ -61,13 +67,28 @@ void Tfvisszatoltes::bt_mentesClick()
         ui::Dialogs::message(QStringLiteral("A mentés file nem található: ") + archive);
         return;
     }
-    const QString dir = QDir::currentPath();
-    if (!ui::ProcessRunner::startDetached(restoreArguments(archive), dir)
-        || !ui::ProcessRunner::startDetached(restartArguments(), dir)) {
+    // the restore itself runs once the program has ended: what it would refuse is told now
+    const shell::ScriptRun check = shell::runBackupScript(checkArguments(archive), QStringLiteral("A mentés ellenőrzése: ") + archive);
+    if (!check.started) {
         ui::Dialogs::error(QStringLiteral("Az adatok betöltése nem indítható el (sh ./mentes.sh)."));
         return;
     }
+    if (!check.ok) {
+        ui::Dialogs::message(QStringLiteral("A mentés nem tölthető be, az adatok nem változtak: ") + archive + QLatin1Char('\n')
+                             + (check.reason.isEmpty() ? shell::noReasonText() : check.reason));
+        return;
+    }
+    const QString dir = QDir::currentPath();
+    shell::noteDetachedRun(QStringLiteral("restore"), archive);
+    if (!ui::ProcessRunner::startDetached(restoreArguments(archive), dir)) {
+        shell::dropDetachedRunNote();
+        ui::Dialogs::error(QStringLiteral("Az adatok betöltése nem indítható el (sh ./mentes.sh)."));
+        return;
+    }
+    m_started = true;
     shell::globals().restore_pending = true;
+    if (!ui::ProcessRunner::startDetached(restartArguments(), dir))
+        ui::Dialogs::error(QStringLiteral("A program újraindítása nem indítható el (sh ./mentes.sh), indítsa el kézzel."));
     ui::Dialogs::message(QStringLiteral("Az adatok betöltése befejeződött. A programot ujra kell inditani."));
     accept();
 }
@@ -84,5 +105,5 @@ bool Tfvisszatoltes::MenuItem15Click(QWidget* parent)
         return false;
     Tfvisszatoltes window(parent);
     window.exec();
-    return true;
+    return window.m_started;
 }

@@ -9,8 +9,8 @@ namespace Ui {
 class Tfvisszatoltes;
 }
 
-// The restore window: chooses a backup archive and starts "mentes.sh" to put it back and to
-// start the program again; the program ends after it.
+// The restore window: chooses a backup archive, has "mentes.sh" check it and starts the script to
+// put it back and to start the program again; the program ends after it.
 class Tfvisszatoltes : public QDialog {
     Q_OBJECT
 public:
@@ -21,13 +21,18 @@ public:
 
     // The script's arguments; the archive name stays one argument whatever it holds.
     static QStringList restoreArguments(const QString& archive);
+    // Checks the archive as the restore would, changing nothing.
+    static QStringList checkArguments(const QString& archive);
     static QStringList restartArguments();
 
     void BitBtn1Click();        // choose the archive
-    void bt_mentesClick();      // start the restore and the restart
+    // Checks the archive, waiting for the script; only an archive that passes is restored, after
+    // the program has ended, and the program started again.
+    void bt_mentesClick();
     void button1Click();        // close
 
-    // The main window's "Betöltés": asks, then shows the window; true when the program must end.
+    // The main window's "Betöltés": asks, then shows the window; true when a restore was started
+    // and the program must end.
     static bool MenuItem15Click(QWidget* parent);
 
 private:
@@ -36,4 +41,5 @@ private:
     std::unique_ptr<Ui::Tfvisszatoltes> ui;
     QString m_dialogFolder;     // the file dialog's start folder
     QString m_dialogFile;       // the file dialog's last choice
+    bool m_started = false;     // the restore was started
 };

@@ -1,6 +1,8 @@
 #include "support/workdir.h"
 
 #include "shell/globals.h"
+#include "shell/shellwindows.h"
+#include "shell/tdolgozom.h"
 #include "shell/tfmentes.h"
 #include "shell/tfomenu.h"
 #include "shell/tfvisszatoltes.h"
@@ -11,6 +13,10 @@
 
 #include <QtTest>
 #include <QtWidgets>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 using shell::globals;
 
@@ -71,12 +77,162 @@ QString sqlite(const QString& file, const QString& sql)
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
+// While it lives, the runs that the program waits for run the real script (the detached ones
+// are only recorded), optionally on a "disk" that takes files up to a size only.
+struct RealScripts {
+    explicit RealScripts(qint64 fileLimit = 0)
+    {
+        ui::ProcessRunner::runWaited(true);
+        ui::ProcessRunner::limitFileSize(fileLimit);
+    }
+    ~RealScripts()
+    {
+        ui::ProcessRunner::runWaited(false);
+        ui::ProcessRunner::limitFileSize(0);
+    }
+};
+
+// Well below the size of the shipped database: its copy cannot be written.
+const qint64 kFullDisk = 32 * 1024;
+
+// The recorded calls of mentes.sh (the sound script is left out).
+QList<QStringList> scriptCalls()
+{
+    QList<QStringList> calls;
+    for (const QStringList& call : ui::ProcessRunner::recorded())
+        if (call.value(0) == QLatin1String("./mentes.sh"))
+            calls << call;
+    return calls;
+}
+
+// The texts shown that begin with the prefix.
+QStringList shownStartingWith(const QString& prefix)
+{
+    QStringList found;
+    for (const QString& text : ui::Dialogs::shown())
+        if (text.startsWith(prefix))
+            found << text;
+    return found;
+}
+
+// The archive kinds that a restore meets, each made once for the test case: "good" (a backup
+// of this program's database whose issuer is "Mentett"), "corrupt" (its database damaged),
+// "foreign" (another program's database), "empty" (an empty database file), "nodb" (no
+// database in it) and "garbage" (not an archive).
+void makeArchives(const QString& into)
+{
+    WorkDir dir;
+    dir.exec(QStringLiteral("INSERT INTO system (TULAJDONOS) VALUES ('Mentett')"));
+    runScript(Tfmentes::backupArguments(QStringLiteral("jo")));
+    QVERIFY(QFile::copy(dir.file(QStringLiteral("mentes/backup-jo.tar.xz")), into + QStringLiteral("/good.tar.xz")));
+    db::Connection::close();
+
+    const QStringList kinds{"corrupt", "foreign", "empty", "nodb"};
+    for (const QString& kind : kinds) {
+        QTemporaryDir build;
+        const QString db = build.filePath(kDb);
+        if (kind == "corrupt") {
+            QFile::copy(dir.file(kDb), db);
+            QFile f(db);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            f.seek(100);
+            f.write(QByteArray(8000, '\xA5'));
+        } else if (kind == "foreign") {
+            sqlite(db, QStringLiteral("CREATE TABLE system (x); INSERT INTO system VALUES (1); CREATE TABLE notes (t);"));
+        } else if (kind == "empty") {
+            QFile f(db);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        if (kind == "nodb") {
+            dir.write(QStringLiteral("logo.jpg"), "logo");
+            QFile::copy(dir.file(QStringLiteral("logo.jpg")), build.filePath(QStringLiteral("logo.jpg")));
+            tar({"-cJf", into + "/" + kind + ".tar.xz", "logo.jpg"}, build.path());
+        } else {
+            tar({"-cJf", into + "/" + kind + ".tar.xz", kDb}, build.path());
+        }
+    }
+    QFile garbage(into + QStringLiteral("/garbage.tar.xz"));
+    QVERIFY(garbage.open(QIODevice::WriteOnly));
+    garbage.write("not an archive");
+}
+
+// True when a sqlite3 process is at work on the database of the working directory.
+bool sqliteWaiting(const QString& workdir)
+{
+    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& pid : pids) {
+        QFile f(QStringLiteral("/proc/") + pid + QStringLiteral("/cmdline"));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> args = f.readAll().split('\0');
+        if (!args.isEmpty() && args.first().endsWith("sqlite3") && args.contains(kDb.toUtf8())
+            && QFileInfo(QStringLiteral("/proc/") + pid + QStringLiteral("/cwd")).canonicalFilePath() == QFileInfo(workdir).canonicalFilePath())
+            return true;
+    }
+    return false;
+}
+
+// A message whose first line is `first` and a later line begins with `reason`.
+void checkMessage(const QString& text, const QString& first, const QString& reason)
+{
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    QCOMPARE(lines.first(), first);
+    bool found = false;
+    for (const QString& line : lines.mid(1))
+        found = found || line.startsWith(reason);
+    QVERIFY2(found, qPrintable(text));
+}
+
+// The only message shown is such a one.
+void checkOnlyMessage(const QString& first, const QString& reason)
+{
+    QCOMPARE(ui::Dialogs::shown().size(), 1);
+    checkMessage(ui::Dialogs::shown().first(), first, reason);
+}
+
+// "Adatmentések" -> "Betöltés" on the main window: Yes, "Mentés keresése -->" answered with the
+// archive, then "-> Betöltés indítása"; a restore window that stays open is left by "Kilépés".
+// True when it stayed open.
+bool restoreThroughMenu(Tfomenu& window, const QString& archive)
+{
+    ui::Dialogs::script({true, archive});
+    bool stayed = false;
+    onNextModal([&](QWidget* w) {
+        if (qobject_cast<Tfvisszatoltes*>(w)) {
+            QTest::mouseClick(child<QPushButton>(w, "BitBtn1"), Qt::LeftButton);
+            QTest::mouseClick(child<QPushButton>(w, "bt_mentes"), Qt::LeftButton);
+            stayed = w->isVisible();
+            if (stayed)
+                QTest::mouseClick(child<QPushButton>(w, "button1"), Qt::LeftButton);
+        }
+        if (w->isVisible())
+            w->close();
+    });
+    window.findChild<QAction*>(QStringLiteral("MenuItem15"))->trigger();
+    return stayed;
+}
+
+// A fresh start of the program's state, as a new process would have it.
+void freshGlobals()
+{
+    globals() = shell::Globals{};
+    globals().font_size = 9;
+}
+
 } // namespace
 
 class TestBackup : public QObject {
     Q_OBJECT
 
+    QTemporaryDir m_archives;
+
 private slots:
+    void initTestCase()
+    {
+        shell::registerBackupAndSettingsWindows();
+        makeArchives(m_archives.path());
+    }
+
     void init()
     {
         globals() = shell::Globals{};
@@ -125,55 +281,117 @@ private slots:
         QVERIFY(QFileInfo(dir.file("mentes")).isDir());
     }
 
+    // "Mentés" waits for the real script and says which archive it made, or why none was made.
     void backupWindowStart_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("startFails");
+        QTest::addColumn<qint64>("fileLimit");
         QTest::addColumn<bool>("started");
-        QTest::addColumn<QString>("shown");
-        const QString done = QStringLiteral("Az adatmentés befejeződött.");
-        QTest::newRow("proposed") << "m190315_0942_qdrv41x" << false << true << done;
-        QTest::newRow("blanks stay one argument") << "heti mentés 1" << false << true << done;
-        QTest::newRow("leading dash") << "-rf" << false << true << done;
-        QTest::newRow("empty") << "" << false << true << done;
-        QTest::newRow("named like an action") << "restart" << false << true << done;
-        QTest::newRow("slash refused") << "../kint" << false << false
-                                       << "A mentési azonosító nem tartalmazhat \"/\" jelet.";
-        QTest::newRow("sh cannot start") << "m1" << true << false << "Az adatmentés nem indítható el (sh ./mentes.sh).";
+        QTest::addColumn<QString>("shown");         // the message, or its first line
+        QTest::addColumn<QString>("reason");        // a line the message goes on with
+        const QString done = QStringLiteral("Az adatmentés befejeződött.\nmentes/backup-%1.tar.xz");
+        QTest::newRow("proposed") << "m190315_0942_qdrv41x" << false << qint64(0) << true << done << "";
+        QTest::newRow("blanks stay one argument") << "heti mentés 1" << false << qint64(0) << true << done << "";
+        QTest::newRow("leading dash") << "-rf" << false << qint64(0) << true << done << "";
+        QTest::newRow("empty") << "" << false << qint64(0) << true << done << "";
+        QTest::newRow("named like an action") << "restart" << false << qint64(0) << true << done << "";
+        QTest::newRow("full disk") << "m1" << false << kFullDisk << true
+                                   << "Az adatmentés nem sikerült, nem készült el: mentes/backup-%1.tar.xz"
+                                   << "az adatbázis nem menthető";
+        QTest::newRow("slash refused") << "../kint" << false << qint64(0) << false
+                                       << "A mentési azonosító nem tartalmazhat \"/\" jelet." << "";
+        QTest::newRow("sh cannot start") << "m1" << true << qint64(0) << false
+                                         << "Az adatmentés nem indítható el (sh ./mentes.sh)." << "";
     }
 
     void backupWindowStart()
     {
         QFETCH(QString, name);
         QFETCH(bool, startFails);
+        QFETCH(qint64, fileLimit);
         QFETCH(bool, started);
         QFETCH(QString, shown);
+        QFETCH(QString, reason);
         WorkDir dir(false);
+        RealScripts real(fileLimit);
         ui::ProcessRunner::failStarts(startFails);
         Tfmentes window;
+        window.show();
         child<QLineEdit>(&window, "mentesnev")->setText(name);
+        // the working box names the backup while the script runs
+        QString working;
+        QTimer::singleShot(0, &window, [&] {
+            if (dolgozom && dolgozom->isVisible())
+                working = child<QLabel>(dolgozom, "mitcsinalok")->text();
+        });
         QTest::mouseClick(child<QWidget>(&window, "bt_mentes"), Qt::LeftButton);
-        QCOMPARE(ui::Dialogs::shown(), QStringList{shown});
-        if (started)
+        if (shown.contains(QLatin1String("%1")))
+            shown = shown.arg(name);
+        if (reason.isEmpty())
+            QCOMPARE(ui::Dialogs::shown(), QStringList{shown});
+        else
+            checkOnlyMessage(shown, reason);
+        const bool made = started && fileLimit == 0;
+        QCOMPARE(QFile::exists(Tfmentes::archivePath(name)), made);
+        if (started) {
             QCOMPARE(ui::ProcessRunner::recorded(), QList<QStringList>{backupCall(name)});
-        else if (!startFails)
+            QCOMPARE(working, QStringLiteral("Adatmentés: mentes/backup-") + name + QStringLiteral(".tar.xz"));
+        } else if (!startFails) {
             QVERIFY(ui::ProcessRunner::recorded().isEmpty());
+        }
+        QVERIFY(window.isVisible());
+        QVERIFY(!dolgozom || !dolgozom->isVisible());
     }
 
-    // The quick backup always starts; the daily one at exit only without today's archive.
+    // A backup that finds the database locked by another connection waits for the lock instead
+    // of failing: the lock is let go once the script's sqlite3 is seen waiting.
+    void backupWaitsForALockedDatabase()
+    {
+        WorkDir dir;
+        RealScripts real;
+        dir.exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"));
+        dir.exec(QStringLiteral("INSERT INTO system (TULAJDONOS) VALUES ('Zárolt')"));
+        Tfmentes window;
+        window.show();
+        child<QLineEdit>(&window, "mentesnev")->setText(QStringLiteral("m1"));
+        QTimer poll;
+        bool waited = false;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (sqliteWaiting(dir.path())) {
+                waited = true;
+                poll.stop();
+                db::Connection::close();
+            }
+        });
+        poll.start(20);
+        QTest::mouseClick(child<QWidget>(&window, "bt_mentes"), Qt::LeftButton);
+        QVERIFY(waited);
+        QCOMPARE(ui::Dialogs::shown(), QStringList{"Az adatmentés befejeződött.\nmentes/backup-m1.tar.xz"});
+        QTemporaryDir out;
+        tar({"-xJf", dir.file("mentes/backup-m1.tar.xz")}, out.path());
+        QCOMPARE(sqlite(out.filePath(kDb), QStringLiteral("SELECT TULAJDONOS FROM system;")), QStringLiteral("Zárolt"));
+    }
+
+    // The quick backup always runs and is waited for; the daily one at exit only starts without
+    // today's archive, after the program has let go of the database.
     void dailyBackup_data()
     {
         QTest::addColumn<bool>("quick");
         QTest::addColumn<bool>("archiveExists");
         QTest::addColumn<bool>("restorePending");
+        QTest::addColumn<qint64>("fileLimit");
         QTest::addColumn<bool>("starts");
-        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QStringList>("shown");     // the messages; of a failure its first line and the reason
         const QStringList done{QStringLiteral("Az automatikus adatmentés elkészült.\rA190315_qdrv41x")};
-        QTest::newRow("quick") << true << false << false << true << done;
-        QTest::newRow("quick again, archive there") << true << true << false << true << done;
-        QTest::newRow("exit, no archive today") << false << false << false << true << QStringList();
-        QTest::newRow("exit after today's backup") << false << true << false << false << QStringList();
-        QTest::newRow("exit after a restore was started") << false << false << true << false << QStringList();
+        QTest::newRow("quick") << true << false << false << qint64(0) << true << done;
+        QTest::newRow("quick again, archive there") << true << true << false << qint64(0) << true << done;
+        QTest::newRow("quick, full disk") << true << false << false << kFullDisk << true
+                                          << QStringList{"Az automatikus adatmentés nem sikerült, nem készült el: mentes/backup-A190315_qdrv41x.tar.xz",
+                                                         "az adatbázis nem menthető"};
+        QTest::newRow("exit, no archive today") << false << false << false << qint64(0) << true << QStringList();
+        QTest::newRow("exit after today's backup") << false << true << false << qint64(0) << false << QStringList();
+        QTest::newRow("exit after a restore was started") << false << false << true << qint64(0) << false << QStringList();
     }
 
     void dailyBackup()
@@ -181,38 +399,59 @@ private slots:
         QFETCH(bool, quick);
         QFETCH(bool, archiveExists);
         QFETCH(bool, restorePending);
+        QFETCH(qint64, fileLimit);
         QFETCH(bool, starts);
         QFETCH(QStringList, shown);
         WorkDir dir(false);
+        RealScripts real(fileLimit);
         globals().restore_pending = restorePending;
         ui::Clock::fix(QDateTime(QDate(2019, 3, 15), QTime(9, 42)));
         QDir().mkdir(dir.file("mentes"));
+        const QString today = dir.file(QStringLiteral("mentes/backup-A190315_qdrv41x.tar.xz"));
         if (archiveExists)
             dir.write(QStringLiteral("mentes/backup-A190315_qdrv41x.tar.xz"), "x");
         // yesterday's archive does not count
         dir.write(QStringLiteral("mentes/backup-A190314_qdrv41x.tar.xz"), "x");
         Tfomenu window;
         window.show();
+        dir.exec(QStringLiteral("UPDATE system SET TULAJDONOS = 'Napi'"));
         ui::ProcessRunner::clearRecorded();
         ui::Dialogs::clearShown();
         if (quick)
-            Tfmentes::quickBackup();
+            QTest::mouseClick(child<QPushButton>(&window, "BitBtn_gyorsadatmentes"), Qt::LeftButton);
         else
             QVERIFY(window.close());
-        QCOMPARE(ui::ProcessRunner::recorded(),
-                 starts ? QList<QStringList>{backupCall("A190315_qdrv41x")} : QList<QStringList>{});
-        QCOMPARE(ui::Dialogs::shown(), shown);
+        QCOMPARE(scriptCalls(), starts ? QList<QStringList>{backupCall("A190315_qdrv41x")} : QList<QStringList>{});
+        if (shown.size() == 2)
+            checkOnlyMessage(shown.first(), shown.last());
+        else
+            QCOMPARE(ui::Dialogs::shown(), shown);
+        if (quick) {
+            // the archive is there once the message says so, and holds the latest data
+            QCOMPARE(QFile::exists(today), fileLimit == 0);
+            if (fileLimit == 0) {
+                QTemporaryDir out;
+                tar({"-xJf", today}, out.path());
+                QCOMPARE(sqlite(out.filePath(kDb), QStringLiteral("SELECT TULAJDONOS FROM system;")), QStringLiteral("Napi"));
+            }
+        } else {
+            // a script started at exit finds the database closed and its log checkpointed
+            QCOMPARE(db::Connection::isOpen(), !starts);
+            if (starts)
+                QVERIFY(!QFile::exists(dir.file(kDb + "-wal")));
+        }
         QVERIFY(!globals().quick_backup_running);
         QVERIFY(!QApplication::topLevelWidgets().contains(nullptr));
         for (QWidget* w : QApplication::topLevelWidgets())
             QVERIFY(!qobject_cast<Tfmentes*>(w));
     }
 
+    // Without a restore started the program goes on, also after the window was shown.
     void restoreConfirmation_data()
     {
         QTest::addColumn<bool>("yes");
         QTest::newRow("No keeps the program") << false;
-        QTest::newRow("Yes ends it after the window") << true;
+        QTest::newRow("Yes, then Kilépés, keeps it too") << true;
     }
 
     void restoreConfirmation()
@@ -226,7 +465,7 @@ private slots:
                 windowShown = qobject_cast<Tfvisszatoltes*>(w) != nullptr;
                 QTest::mouseClick(child<QPushButton>(w, "button1"), Qt::LeftButton);
             });
-        QCOMPARE(Tfvisszatoltes::MenuItem15Click(nullptr), yes);
+        QVERIFY(!Tfvisszatoltes::MenuItem15Click(nullptr));
         QCOMPARE(windowShown, yes);
         QCOMPARE(ui::Dialogs::shown(),
                  QStringList{" Valóban betölti a korábban készített adatmentést ?\n"
@@ -288,11 +527,169 @@ private slots:
         QTest::mouseClick(child<QWidget>(&window, "bt_mentes"), Qt::LeftButton);
         QCOMPARE(ui::Dialogs::shown(), QStringList{shown});
         QCOMPARE(window.isVisible(), !starts);
-        const QList<QStringList> calls = starts ? QList<QStringList>{{"./mentes.sh", archive, "restore", ">", "hiba.txt"},
+        // the archive is checked first (this run records it only, as passed)
+        const QList<QStringList> calls = starts ? QList<QStringList>{{"./mentes.sh", archive, "check", ">", "hiba.txt"},
+                                                                     {"./mentes.sh", archive, "restore", ">", "hiba.txt"},
                                                                      {"./mentes.sh", "restart", ">", "hiba.txt"}}
                                                 : QList<QStringList>{};
         QCOMPARE(ui::ProcessRunner::recorded(), calls);
         QCOMPARE(globals().restore_pending, starts);
+    }
+
+    // "Betöltés" with an archive that the restore would refuse says why, keeps the program open
+    // and changes nothing.
+    void restoreRefusedBeforeTheEnd_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("damaged database") << "corrupt" << "sérült adatbázis a mentésben";
+        QTest::newRow("another program's database") << "foreign" << "a mentésben nem a program adatbázisa van";
+        QTest::newRow("empty database") << "empty" << "a mentésben nem a program adatbázisa van";
+        QTest::newRow("no database") << "nodb" << "az archívumban nincs adatbázis";
+        QTest::newRow("not an archive") << "garbage" << "nem olvasható archívum";
+    }
+
+    void restoreRefusedBeforeTheEnd()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        WorkDir dir(false);
+        RealScripts real;
+        const QString archive = m_archives.filePath(kind + QStringLiteral(".tar.xz"));
+        Tfomenu window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        dir.exec(QStringLiteral("UPDATE system SET TULAJDONOS = 'Jelenlegi'"));
+        ui::ProcessRunner::clearRecorded();
+
+        QVERIFY(restoreThroughMenu(window, archive));
+        QVERIFY(window.isVisible());
+        QCOMPARE(scriptCalls(), QList<QStringList>{Tfvisszatoltes::checkArguments(archive)});
+        QCOMPARE(ui::Dialogs::shown().size(), 3);      // the question, the chooser, the refusal
+        const QStringList refusal = shownStartingWith(QStringLiteral("A mentés nem tölthető be"));
+        QCOMPARE(refusal.size(), 1);
+        checkMessage(refusal.first(), QStringLiteral("A mentés nem tölthető be, az adatok nem változtak: ") + archive, reason);
+        QVERIFY(!globals().restore_pending);
+        QCOMPARE(issuer(dir), QStringLiteral("Jelenlegi"));
+        QVERIFY(QDir(dir.file("mentes")).entryList({"backup-visszatoltes_elott_*"}, QDir::Files).isEmpty());
+    }
+
+    // A restore that passed the check runs after the program has ended; should it still fail (the
+    // archive changed, the disk filled), the next start says so once and the data are the old ones.
+    void restoreAfterTheEnd_data()
+    {
+        QTest::addColumn<bool>("changeArchive");
+        QTest::addColumn<qint64>("fileLimit");
+        QTest::addColumn<QString>("reason");        // empty: restored
+        QTest::newRow("restored") << false << qint64(0) << "";
+        QTest::newRow("archive changed after the check") << true << qint64(0) << "nem olvasható archívum";
+        QTest::newRow("full disk") << false << kFullDisk << "az archívum nem bontható ki";
+    }
+
+    void restoreAfterTheEnd()
+    {
+        QFETCH(bool, changeArchive);
+        QFETCH(qint64, fileLimit);
+        QFETCH(QString, reason);
+        WorkDir dir(false);
+        RealScripts real;
+        QDir().mkdir(dir.file("mentes"));
+        const QString archive = dir.file(QStringLiteral("mentes/backup-jo.tar.xz"));
+        QVERIFY(QFile::copy(m_archives.filePath(QStringLiteral("good.tar.xz")), archive));
+        {
+            Tfomenu window;
+            window.show();
+            QVERIFY(QTest::qWaitForWindowActive(&window));
+            dir.exec(QStringLiteral("UPDATE system SET TULAJDONOS = 'Jelenlegi'"));
+            ui::ProcessRunner::clearRecorded();
+            QVERIFY2(!restoreThroughMenu(window, archive), qPrintable(ui::Dialogs::shown().join(" | ")));
+            QVERIFY(!window.isVisible());
+            QCOMPARE(shownStartingWith(QStringLiteral("Az adatok betöltése")),
+                     QStringList{"Az adatok betöltése befejeződött. A programot ujra kell inditani."});
+            // the check ran; the restore and the restart are left for after the end
+            QCOMPARE(scriptCalls(), (QList<QStringList>{Tfvisszatoltes::checkArguments(archive), Tfvisszatoltes::restoreArguments(archive),
+                                                        Tfvisszatoltes::restartArguments()}));
+        }
+        db::Connection::close();
+        if (changeArchive)
+            QVERIFY(QFile(archive).resize(100));
+        ui::ProcessRunner::limitFileSize(fileLimit);
+        runScript(Tfvisszatoltes::restoreArguments(archive));
+        ui::ProcessRunner::limitFileSize(0);
+
+        freshGlobals();
+        ui::Dialogs::clearShown();
+        {
+            Tfomenu next;
+            if (reason.isEmpty())
+                QCOMPARE(ui::Dialogs::shown(), QStringList());
+            else
+                checkOnlyMessage(QStringLiteral("Az adatok betöltése nem sikerült, az adatok a betöltés előttiek maradtak: ") + archive,
+                             reason);
+            QCOMPARE(issuer(dir), reason.isEmpty() ? QStringLiteral("Mentett") : QStringLiteral("Jelenlegi"));
+        }
+        ui::Dialogs::clearShown();
+        Tfomenu again;
+        QCOMPARE(ui::Dialogs::shown(), QStringList());
+    }
+
+    // The daily backup at exit runs after the program has ended; its failure is told at the next
+    // start, once, and not while the script still runs.
+    void dailyBackupToldAtNextStart_data()
+    {
+        QTest::addColumn<qint64>("fileLimit");
+        QTest::addColumn<bool>("stillRunning");     // the script holds its lock at the next start
+        QTest::addColumn<QString>("reason");        // empty: made
+        QTest::newRow("made") << qint64(0) << false << "";
+        QTest::newRow("full disk") << kFullDisk << false << "az adatbázis nem menthető";
+        QTest::newRow("never ended") << qint64(0) << true << "A mentes.sh nem írt okot a hiba.txt fájlba.";
+    }
+
+    void dailyBackupToldAtNextStart()
+    {
+        QFETCH(qint64, fileLimit);
+        QFETCH(bool, stillRunning);
+        QFETCH(QString, reason);
+        WorkDir dir(false);
+        ui::Clock::fix(QDateTime(QDate(2019, 3, 15), QTime(9, 42)));
+        {
+            Tfomenu window;
+            window.show();
+            ui::ProcessRunner::clearRecorded();
+            QVERIFY(window.close());
+            QCOMPARE(scriptCalls(), QList<QStringList>{backupCall("A190315_qdrv41x")});
+        }
+        int lock = -1;
+        if (stillRunning) {
+            lock = ::open(QFile::encodeName(dir.file("mentes/.lock")).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+            QVERIFY(lock >= 0 && ::flock(lock, LOCK_EX) == 0);
+        } else {
+            ui::ProcessRunner::limitFileSize(fileLimit);
+            runScript(backupCall("A190315_qdrv41x"));
+            ui::ProcessRunner::limitFileSize(0);
+        }
+        QCOMPARE(QFile::exists(dir.file("mentes/backup-A190315_qdrv41x.tar.xz")), reason.isEmpty());
+
+        const QString failed = QStringLiteral("A legutóbbi kilépéskor indított automatikus adatmentés nem sikerült, nem készült el: "
+                                              "mentes/backup-A190315_qdrv41x.tar.xz");
+        freshGlobals();
+        ui::Dialogs::clearShown();
+        {
+            Tfomenu next;
+            if (reason.isEmpty() || stillRunning)
+                QCOMPARE(ui::Dialogs::shown(), QStringList());
+            else
+                checkOnlyMessage(failed, reason);
+        }
+        if (stillRunning) {
+            ::close(lock);      // the script ended without a word
+            freshGlobals();
+            Tfomenu later;
+            checkOnlyMessage(failed, reason);
+        }
+        ui::Dialogs::clearShown();
+        Tfomenu again;
+        QCOMPARE(ui::Dialogs::shown(), QStringList());
     }
 
     // The real script: the backup holds what was committed (also what still sits in the

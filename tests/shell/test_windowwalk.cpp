@@ -164,6 +164,10 @@ private slots:
         dir.exec(QStringLiteral("INSERT INTO cikktorzs (KOD, NEV, AFA, MEGYSEG, ELADAR) VALUES ('A0001', 'Tölgyfa polc', '27', 'db', 64000)"));
         db::Connection::close();
         ui::Clock::fix(QDateTime(QDate(2026, 3, 2), QTime(9, 0)));
+        // "Beállítások" ends the program through the daily backup, which would close the database
+        // before the script; with today's archive made already it stays open for the walk
+        QDir().mkdir(dir.file(QStringLiteral("mentes")));
+        dir.write(QStringLiteral("mentes/backup-A260302_qdrv41x.tar.xz"), "x");
         ui::Dialogs::script();
         // every question of the walk is answered No
         ui::Dialogs::onUnanswered([](const QString&) {});

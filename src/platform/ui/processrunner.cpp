@@ -1,6 +1,10 @@
 #include "processrunner.h"
 
+#include <QEventLoop>
 #include <QProcess>
+
+#include <csignal>
+#include <sys/resource.h>
 
 namespace ui {
 
@@ -9,6 +13,8 @@ namespace {
 struct State {
     bool record = false;
     bool fail = false;
+    bool runWaited = false;
+    qint64 fileSizeLimit = 0;
     QList<QStringList> calls;
 };
 
@@ -19,6 +25,30 @@ State& state()
 }
 
 const QString kShell = QStringLiteral("sh");
+
+// Records a waited-for call; true when it is not to be run.
+bool recordedOnly(const QStringList& args)
+{
+    auto& s = state();
+    if (!s.record)
+        return false;
+    s.calls << args;
+    return !s.runWaited;
+}
+
+void prepare(QProcess& process, const QString& workdir)
+{
+    process.setWorkingDirectory(workdir);
+    process.setStandardInputFile(QProcess::nullDevice());
+    if (const qint64 limit = state().fileSizeLimit; limit > 0) {
+        process.setChildProcessModifier([limit] {
+            // a write past the limit fails as on a full disk instead of ending the process
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit size{rlim_t(limit), rlim_t(limit)};
+            setrlimit(RLIMIT_FSIZE, &size);
+        });
+    }
+}
 
 } // namespace
 
@@ -42,15 +72,12 @@ bool ProcessRunner::startDetached(const QStringList& args, const QString& workdi
 int ProcessRunner::runAndWait(const QStringList& args, const QString& workdir, int timeoutMs)
 {
     auto& s = state();
-    if (s.record) {
-        s.calls << args;
+    if (recordedOnly(args))
         return s.fail ? -1 : 0;
-    }
     if (s.fail)
         return -1;
     QProcess process;
-    process.setWorkingDirectory(workdir);
-    process.setStandardInputFile(QProcess::nullDevice());
+    prepare(process, workdir);
     process.start(kShell, args);
     if (!process.waitForStarted())
         return -1;
@@ -60,6 +87,25 @@ int ProcessRunner::runAndWait(const QStringList& args, const QString& workdir, i
         return -1;
     }
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+int ProcessRunner::runShowingWindows(const QStringList& args, const QString& workdir)
+{
+    auto& s = state();
+    if (recordedOnly(args))
+        return s.fail ? -1 : 0;
+    if (s.fail)
+        return -1;
+    QProcess process;
+    prepare(process, workdir);
+    QEventLoop loop;
+    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    process.start(kShell, args);
+    if (!process.waitForStarted())
+        return -1;
+    if (process.state() != QProcess::NotRunning)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
 }
 
 void ProcessRunner::record(bool on)
@@ -86,6 +132,16 @@ void ProcessRunner::clearRecorded()
 void ProcessRunner::failStarts(bool on)
 {
     state().fail = on;
+}
+
+void ProcessRunner::runWaited(bool on)
+{
+    state().runWaited = on;
+}
+
+void ProcessRunner::limitFileSize(qint64 bytes)
+{
+    state().fileSizeLimit = bytes;
 }
 
 } // namespace ui
