@@ -1,6 +1,6 @@
 // locate DIR: the registers' incremental search, keystroke by keystroke, on the seeded
 // customer and product registers: a code typed, a name typed, and a text that matches nothing.
-// Each keystroke's time is printed as "N ms"; the target is under 5 ms for every keystroke.
+// Each keystroke's time is printed as "N ms"; the target is under 1 ms for every keystroke.
 // For comparison the same keystrokes are timed once more step by step on the data layer, ordering the
 // dataset by code and by name on every keystroke and locating with Dataset::locate.
 
@@ -171,8 +171,8 @@ int runLocate(const QStringList& args)
         typeText("by name", name, literalKey, literalCurrent, literalTotals);
         typeText("no match", miss, literalKey, literalCurrent, literalTotals);
     }
-    std::printf("register search: %d keystrokes, worst %.2f ms (target < 5 ms): %s\n", registerTotals.keystrokes,
-                registerTotals.worst, registerTotals.worst < 5.0 ? "met" : "NOT MET");
+    std::printf("register search: %d keystrokes, worst %.2f ms (target < 1 ms): %s\n", registerTotals.keystrokes,
+                registerTotals.worst, registerTotals.worst < 1.0 ? "met" : "NOT MET");
     std::printf("data layer alone: %d keystrokes, worst %.2f ms\n", literalTotals.keystrokes, literalTotals.worst);
     std::printf("peak RSS %.0f MB\n", bench::peakRssMb());
     return 0;
