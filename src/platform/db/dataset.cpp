@@ -335,19 +335,20 @@ void Dataset::fetchBlock(int index) const
     if (m_cache.size() > kCacheLimit)
         m_cache.clear();
     const int end = std::min<int>(m_ids.size(), index + kBlockSize);
-    QStringList marks;
-    QVariantList values;
+    // the ids as one JSON array, so that the statement is short whatever their number
+    QByteArray list;
     for (int i = index; i < end; ++i) {
         if (m_cache.contains(m_ids.at(i)))
             continue;
-        marks << QStringLiteral("?");
-        values << m_ids.at(i);
+        list += list.isEmpty() ? '[' : ',';
+        list += QByteArray::number(m_ids.at(i));
     }
-    if (values.isEmpty())
+    if (list.isEmpty())
         return;
-    Statement q(QStringLiteral("SELECT %1 FROM %2 WHERE rowid IN (%3)")
-                    .arg(selectList(), Connection::quoted(info().name), marks.join(QLatin1Char(','))),
-                values);
+    list += ']';
+    Statement q(QStringLiteral("SELECT %1 FROM %2 WHERE rowid IN (SELECT value FROM json_each(?))")
+                    .arg(selectList(), Connection::quoted(info().name)),
+                {QString::fromLatin1(list)});
     const auto& cols = info().columns;
     while (q.next()) {
         Row row(cols.size());

@@ -100,9 +100,10 @@ QVariant Statement::value(int column) const
         return QVariant(QMetaType::fromType<QString>());
     case SQLITE_BLOB:
         return QByteArray(static_cast<const char*>(sqlite3_column_blob(m_stmt, column)), sqlite3_column_bytes(m_stmt, column));
-    default:
-        return QString(reinterpret_cast<const QChar*>(sqlite3_column_text16(m_stmt, column)),
-                       sqlite3_column_bytes16(m_stmt, column) / int(sizeof(QChar)));
+    default: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+        return QString::fromUtf8(text, sqlite3_column_bytes(m_stmt, column));
+    }
     }
 }
 
