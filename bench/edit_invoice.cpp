@@ -87,7 +87,7 @@ int runEditInvoice(const QStringList& args)
     std::printf("edit-invoice: 20 cycles of load, totals and save of %d items (net %.2f)\n",
                 items.value(0).toInt(), items.value(1).toDouble());
     std::printf("%.1f ms median (fastest %.1f ms, slowest %.1f ms)\n", median, times.first() / 1000.0, times.last() / 1000.0);
-    std::printf("target: < 50 ms\n");
+    std::printf("target: < 10 ms median, and the same with 1 000 000 invoices stored (within 1.2x of 10 000)\n");
     return 0;
 }
 

@@ -1,6 +1,6 @@
 // locate DIR: the registers' incremental search, keystroke by keystroke, on the seeded
 // customer and product registers: a code typed, a name typed, and a text that matches nothing.
-// Each keystroke's time is printed as "N ms"; the target is under 5 ms for every keystroke.
+// Each keystroke's time is printed as "N ms"; the target is under 1 ms for every keystroke.
 // For comparison the same keystrokes are timed once more step by step on the data layer, ordering the
 // dataset by code and by name on every keystroke and locating with Dataset::locate.
 
@@ -10,7 +10,10 @@
 #include "db/connection.h"
 #include "db/dataset.h"
 #include "registers/incrementalsearch.h"
+#include "registers/tfugyfelek.h"
+#include "ui/dialogs.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QSqlQuery>
 
@@ -69,6 +72,54 @@ bool literalSearch(db::Dataset& table, const Register& r, QString& betuk)
     return found;
 }
 
+// The first paint of a window: its time, and whether the window's search index existed by then.
+class PaintWatch : public QObject {
+public:
+    PaintWatch(registers::RegisterWindow* window, const QElapsedTimer* timer) : m_window(window), m_timer(timer) {}
+    bool painted = false;
+    bool builtByThen = false;
+    double paintMs = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_window && event->type() == QEvent::Paint && !painted) {
+            painted = true;
+            paintMs = msSince(*m_timer);
+            builtByThen = m_window->search()->isBuilt();
+        }
+        return false;
+    }
+
+private:
+    registers::RegisterWindow* m_window;
+    const QElapsedTimer* m_timer;
+};
+
+// The customer register window shown: the time to its first paint, and to its search index made
+// after that paint.
+void firstPaint()
+{
+    Tfugyfelek window;
+    QElapsedTimer timer;
+    PaintWatch watch(&window, &timer);
+    window.installEventFilter(&watch);
+    timer.start();
+    window.show();
+    while (!watch.painted && timer.elapsed() < 10000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    while (!window.search()->isBuilt() && timer.elapsed() < 60000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    const double readyMs = msSince(timer);
+    if (!watch.painted)
+        std::printf("customer register window: not painted within 10 s\n");
+    else
+        std::printf("customer register window: first paint %.1f ms after show (search index %s by then), index ready at %.1f ms; "
+                    "target: painted before the index is made\n",
+                    watch.paintMs, watch.builtByThen ? "MADE" : "not made", readyMs);
+    window.hide();
+}
+
 struct Totals {
     double worst = 0;
     int keystrokes = 0;
@@ -104,6 +155,8 @@ int runLocate(const QStringList& args)
         {"customers (ugyfelek)", QStringLiteral("ugyfelek"), QStringLiteral("KOD"), QStringLiteral("NEV1"), true},
         {"products (cikktorzs)", QStringLiteral("cikktorzs"), QStringLiteral("KOD"), QStringLiteral("NEV"), true},
     };
+    ui::Dialogs::script();              // no dialog may stop the timing
+    firstPaint();
     Totals registerTotals, literalTotals;
     for (const Register& r : registers) {
         const QString code = middleValue(r, r.code, 5);
@@ -171,8 +224,8 @@ int runLocate(const QStringList& args)
         typeText("by name", name, literalKey, literalCurrent, literalTotals);
         typeText("no match", miss, literalKey, literalCurrent, literalTotals);
     }
-    std::printf("register search: %d keystrokes, worst %.2f ms (target < 5 ms): %s\n", registerTotals.keystrokes,
-                registerTotals.worst, registerTotals.worst < 5.0 ? "met" : "NOT MET");
+    std::printf("register search: %d keystrokes, worst %.2f ms (target < 1 ms): %s\n", registerTotals.keystrokes,
+                registerTotals.worst, registerTotals.worst < 1.0 ? "met" : "NOT MET");
     std::printf("data layer alone: %d keystrokes, worst %.2f ms\n", literalTotals.keystrokes, literalTotals.worst);
     std::printf("peak RSS %.0f MB\n", bench::peakRssMb());
     return 0;

@@ -40,6 +40,7 @@ int runOpenRegister(const QStringList& args)
     db::Dataset register_(QStringLiteral("mszkifej"));
     register_.setOrder(QStringLiteral("KOD"));
     register_.setFilter([prefix](const db::Dataset& d) { return d.text(QStringLiteral("KOD")).startsWith(prefix); });
+    register_.setPrefilter(QStringLiteral("KOD"), prefix);
     register_.open();
     const bool found = register_.locateExact(QStringLiteral("KOD"), wanted);
     const QString foundName = register_.text(QStringLiteral("AVNEV1"));
@@ -57,12 +58,13 @@ int runOpenRegister(const QStringList& args)
                 qPrintable(lastDate.toString(Qt::ISODate)), lastTotal);
     std::printf("open-register: %lld ms, %d rows, peak RSS %.0f MB\n", elapsed, rows, rss);
 
-    const qint64 reference = bench::timeSqlite3(QString::fromLatin1(bench::kDatabase),
-                                                QStringLiteral("select * from mszkifej order by KOD"));
+    // the same year's rows in the same order, as sqlite3 reads them through the index of the numbers
+    const QString yearQuery = QStringLiteral("select * from mszkifej where KOD glob '%1*' order by KOD").arg(prefix);
+    const qint64 reference = bench::timeSqlite3(QString::fromLatin1(bench::kDatabase), yearQuery);
     if (reference < 0)
         return 0;
-    std::printf("sqlite3 reference: %lld ms\n", reference);
-    std::printf("ratio: %.2f (target <= 3)\n", double(elapsed) / double(std::max<qint64>(reference, 1)));
+    std::printf("sqlite3 reference (%s): %lld ms\n", qPrintable(yearQuery), reference);
+    std::printf("ratio: %.2f (target <= 1.3)\n", double(elapsed) / double(std::max<qint64>(reference, 1)));
     std::printf("peak RSS target: < 150 MB\n");
     return 0;
 }

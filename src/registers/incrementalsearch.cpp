@@ -6,7 +6,9 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
+#include <string_view>
 
 namespace registers {
 
@@ -15,6 +17,8 @@ namespace {
 // A search reaches the codes only up to this many bytes of search text, the names up to the second.
 constexpr int kCodeSearchBytes = 5;
 constexpr int kNameSearchBytes = 10;
+// The folded order is searched for its first position block by block.
+constexpr int kBlock = 128;
 
 // SQLite's BINARY collation: the UTF-8 bytes compared with memcmp, the shorter first on a tie.
 int compareBytes(const QByteArray& a, const QByteArray& b)
@@ -104,6 +108,55 @@ void IncrementalSearch::removeAt(Column& column, int index)
     cut(column.rawOffsets, column.rawPool);
     column.ids.erase(column.ids.begin() + index);
     column.nulls.erase(column.nulls.begin() + index);
+    column.byFold.erase(std::find(column.byFold.begin(), column.byFold.end(), index));
+    for (int& position : column.byFold)
+        if (position > index)
+            --position;
+    updateBlocks(column);
+}
+
+namespace {
+
+std::string_view foldAt(const std::vector<int>& offsets, const QByteArray& pool, int i)
+{
+    return std::string_view(pool.constData() + offsets[i], std::size_t(offsets[i + 1] - offsets[i]));
+}
+
+} // namespace
+
+void IncrementalSearch::updateBlocks(Column& column)
+{
+    const int count = int(column.byFold.size());
+    column.blockFirst.assign((count + kBlock - 1) / kBlock, INT_MAX);
+    for (int i = 0; i < count; ++i)
+        column.blockFirst[i / kBlock] = std::min(column.blockFirst[i / kBlock], column.byFold[i]);
+}
+
+void IncrementalSearch::indexFolds(Column& column)
+{
+    const int count = int(column.ids.size());
+    column.byFold.resize(count);
+    for (int i = 0; i < count; ++i)
+        column.byFold[i] = i;
+    // the byte order of the folded texts (as memcmp, the shorter first on a tie)
+    std::stable_sort(column.byFold.begin(), column.byFold.end(), [&column](int a, int b) {
+        return foldAt(column.foldOffsets, column.foldPool, a) < foldAt(column.foldOffsets, column.foldPool, b);
+    });
+    updateBlocks(column);
+}
+
+void IncrementalSearch::placeFold(Column& column, int index)
+{
+    // the entries from index on have moved one place down
+    for (int& position : column.byFold)
+        if (position >= index)
+            ++position;
+    const std::string_view text = foldAt(column.foldOffsets, column.foldPool, index);
+    const auto at = std::lower_bound(column.byFold.begin(), column.byFold.end(), text, [&column](int i, std::string_view t) {
+        return foldAt(column.foldOffsets, column.foldPool, i) < t;
+    });
+    column.byFold.insert(at, index);
+    updateBlocks(column);
 }
 
 void IncrementalSearch::append(Column& column, qint64 id, bool null, const QByteArray& raw, const QByteArray& fold)
@@ -251,6 +304,8 @@ void IncrementalSearch::build()
             column.foldOffsets.push_back(int(column.foldPool.size()));
         }
     }
+    indexFolds(m_code);
+    indexFolds(m_name);
     m_built = true;
 }
 
@@ -321,8 +376,10 @@ void IncrementalSearch::insertCurrentRow()
         // append at the end, then rotate the new entry into its place
         append(column, id, null, raw, folded(value, raw));
         const int last = int(column.ids.size()) - 1;
-        if (lo == last)
+        if (lo == last) {
+            placeFold(column, last);
             continue;
+        }
         auto rotateIn = [lo, last](std::vector<int>& offsets, QByteArray& pool) {
             const int start = offsets[last];
             const int length = offsets[last + 1] - start;
@@ -337,6 +394,7 @@ void IncrementalSearch::insertCurrentRow()
         rotateIn(column.rawOffsets, column.rawPool);
         std::rotate(column.ids.begin() + lo, column.ids.begin() + last, column.ids.end());
         std::rotate(column.nulls.begin() + lo, column.nulls.begin() + last, column.nulls.end());
+        placeFold(column, lo);
     }
 }
 
@@ -392,7 +450,31 @@ bool IncrementalSearch::locate(const Column& column, const QString& text)
     const char* pool = column.foldPool.constData();
     const int length = int(wanted.size());
     const int count = int(column.ids.size());
-    for (int i = 0; i < count; ++i) {
+
+    // the texts that begin with the text lie together in the folded order; the first of them in the
+    // column's order is the smallest position among them
+    const std::string_view prefix(wanted.constData(), std::size_t(length));
+    const auto fold = [&column](int i) { return foldAt(column.foldOffsets, column.foldPool, i); };
+    const auto from = std::lower_bound(column.byFold.begin(), column.byFold.end(), prefix,
+                                       [&fold](int i, std::string_view t) { return fold(i) < t; });
+    const auto to = std::partition_point(from, column.byFold.end(), [&fold, &prefix](int i) {
+        return fold(i).substr(0, prefix.size()) == prefix;
+    });
+    int first = INT_MAX;
+    for (int i = int(from - column.byFold.begin()), end = int(to - column.byFold.begin()); i < end;) {
+        if (i % kBlock == 0 && i + kBlock <= end) {
+            first = std::min(first, column.blockFirst[i / kBlock]);
+            i += kBlock;
+        } else {
+            first = std::min(first, column.byFold[i++]);
+        }
+    }
+    if (first == INT_MAX)
+        return false;
+    if (m_table->moveToId(column.ids[first]))
+        return true;
+    // a row the dataset does not hold (added elsewhere since it was read): the next ones in order
+    for (int i = first + 1; i < count; ++i) {
         const int start = column.foldOffsets[i];
         if (column.foldOffsets[i + 1] - start < length || std::memcmp(pool + start, wanted.constData(), length) != 0)
             continue;

@@ -73,6 +73,10 @@ private:
         std::vector<int> rawOffsets;    // the text as stored, for placing a posted row
         QByteArray rawPool;
         bool exact = true;              // text values only: the order is reproduced here
+        // the positions in the order of their folded texts, so that the texts with a prefix lie
+        // together, and the first position of each block of them
+        std::vector<int> byFold;
+        std::vector<int> blockFirst;
     };
 
     bool run(QString& betuk, int sortMode);
@@ -87,6 +91,9 @@ private:
     void removeRow(qint64 id);
     void insertCurrentRow();
     static void removeAt(Column& column, int index);
+    static void indexFolds(Column& column);
+    static void placeFold(Column& column, int index);
+    static void updateBlocks(Column& column);
     static void append(Column& column, qint64 id, bool null, const QByteArray& raw, const QByteArray& fold);
 
     db::Dataset* m_table;

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -125,17 +126,37 @@ bool RegisterWindow::event(QEvent* event)
 {
     if (event->type() == QEvent::WindowActivate && isVisible())
         FormActivate();
+    if (event->type() == QEvent::Paint) {
+        m_painted = true;
+        if (m_buildAfterPaint) {
+            m_buildAfterPaint = false;
+            buildSearchLater();
+        }
+    }
     return QDialog::event(event);
 }
 
 void RegisterWindow::FormActivate()
 {
-    // the search index is made when the window is shown, not on a keystroke
-    if (!m_search->isBuilt() && Table1->isOpen())
-        m_search->build();
+    // the search index is made when the window has been painted, so that it does not hold up the
+    // first paint; a keystroke before that makes it at once
+    if (!m_search->isBuilt() && Table1->isOpen()) {
+        if (m_painted)
+            buildSearchLater();
+        else
+            m_buildAfterPaint = true;
+    }
     if (m_positionsOnPreset && !searchText().isEmpty() && !cancelled())
         m_search->locateCode(searchText());
     m_grid->setFocus();
+}
+
+void RegisterWindow::buildSearchLater()
+{
+    QTimer::singleShot(0, this, [this] {
+        if (!m_search->isBuilt() && Table1->isOpen())
+            m_search->build();
+    });
 }
 
 bool RegisterWindow::eventFilter(QObject* watched, QEvent* event)

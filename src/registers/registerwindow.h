@@ -95,6 +95,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void buildSearchLater();
     void reject() override;
     // Closing: a row that the edit panel left in edit mode is stored, an untouched new row dropped.
     virtual void finishPendingEdit();
@@ -110,6 +111,8 @@ private:
     QPushButton* m_cancel = nullptr;
     QString m_deleteQuestion;
     bool m_positionsOnPreset = false;
+    bool m_painted = false;
+    bool m_buildAfterPaint = false;     // the search index, made once the window has been painted
     QLineEdit* m_mszuro = nullptr;
     QComboBox* m_chooser = nullptr;
 };

@@ -371,6 +371,128 @@ private slots:
         QCOMPARE(ds.number(QStringLiteral("dupla")), 20.0);
     }
 
+    // A refresh shows what is stored, whoever wrote it since the rows were read: the rows, their
+    // order and their values are those of a dataset opened afresh.
+    void refreshShowsWritesMadeElsewhere_data()
+    {
+        QTest::addColumn<QString>("order");     // empty: by id
+        QTest::addColumn<QString>("write");
+        QTest::newRow("update") << "" << "UPDATE proba SET NEV='új' WHERE KOD='K003'";
+        QTest::newRow("update of the row posted") << "" << "UPDATE proba SET OSSZEG=7, MEGJ='kívül' WHERE KOD='K002'";
+        QTest::newRow("insert") << "" << "INSERT INTO proba (KOD, NEV) VALUES ('K009', 'kilenc')";
+        QTest::newRow("insert before the others") << "" << "INSERT INTO proba (id, KOD, NEV) VALUES (-5, 'K000', 'nulla')";
+        QTest::newRow("delete") << "" << "DELETE FROM proba WHERE KOD IN ('K001', 'K003')";
+        QTest::newRow("delete the row appended") << "" << "DELETE FROM proba WHERE KOD='K100'";
+        QTest::newRow("delete all") << "" << "DELETE FROM proba";
+        QTest::newRow("new column") << "" << "ALTER TABLE proba ADD COLUMN UJ INTEGER";
+        QTest::newRow("rolled back") << "" << "rollback";
+        QTest::newRow("save point rolled back") << "" << "savepoint";
+        QTest::newRow("another connection") << "" << "other";
+        QTest::newRow("ordered: update") << "NEV" << "UPDATE proba SET NEV='a' WHERE KOD='K003'";
+        QTest::newRow("ordered: insert") << "NEV" << "INSERT INTO proba (KOD, NEV) VALUES ('K009', 'c')";
+        QTest::newRow("ordered by two columns: update") << "KOD;NEV" << "UPDATE proba SET NEV='b' WHERE KOD='K001'";
+    }
+
+    void refreshShowsWritesMadeElsewhere()
+    {
+        QFETCH(QString, order);
+        QFETCH(QString, write);
+        WorkDir dir;
+        makeTable(dir, {"d", "b", "f", "a"});
+        auto rows = [](Dataset& ds) {
+            QStringList seen;
+            for (bool ok = ds.first(); ok; ok = ds.next())
+                seen << QStringLiteral("%1|%2|%3|%4|%5").arg(ds.id()).arg(ds.text(QStringLiteral("KOD")), ds.text(QStringLiteral("NEV")),
+                                                           ds.text(QStringLiteral("OSSZEG")), ds.text(QStringLiteral("MEGJ")));
+            return seen;
+        };
+        Dataset ds(QStringLiteral("proba"));
+        ds.setOrder(order);
+        ds.open();
+        rows(ds);   // every row read into the dataset
+        // the dataset's own writes: an edit and a new row
+        QVERIFY(ds.locateExact(QStringLiteral("KOD"), QStringLiteral("K002")));
+        ds.edit();
+        ds.setValue(QStringLiteral("NEV"), QStringLiteral("e"));
+        ds.post();
+        ds.append();
+        ds.setValue(QStringLiteral("KOD"), QStringLiteral("K100"));
+        ds.setValue(QStringLiteral("NEV"), QStringLiteral("c"));
+        ds.post();
+
+        const QString update = QStringLiteral("UPDATE proba SET NEV='z', OSSZEG=1 WHERE KOD='K004'");
+        if (write == QLatin1String("rollback")) {
+            db::Transaction undone;
+            dir.exec(update);
+            ds.refresh();
+            QVERIFY(rows(ds).join(QLatin1Char(' ')).contains(QStringLiteral("K004|z")));
+        } else if (write == QLatin1String("savepoint")) {
+            db::Transaction outer;
+            {
+                db::Transaction undone;
+                dir.exec(update);
+                ds.refresh();
+                rows(ds);
+            }
+            outer.commit();
+        } else if (write == QLatin1String("other")) {
+            {
+                QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("masik"));
+                other.setDatabaseName(db::Connection::path());
+                QVERIFY(other.open());
+                QSqlQuery q(other);
+                QVERIFY(q.exec(update));
+                other.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("masik"));
+        } else {
+            dir.exec(write);
+        }
+        ds.refresh();
+
+        Dataset fresh(QStringLiteral("proba"));
+        fresh.setOrder(order);
+        fresh.open();
+        QCOMPARE(rows(ds), rows(fresh));
+        QCOMPARE(ds.recordCount(), fresh.recordCount());
+    }
+
+    // A prefilter narrows in SQL the rows a filter is asked about; its wildcards match themselves,
+    // and the filter still decides.
+    void prefilterNarrowsTheFilter_data()
+    {
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("year") << "2019-" << QStringList{"2019-001", "2019-002"};
+        QTest::newRow("star") << "20*" << QStringList{"20*1"};
+        QTest::newRow("question mark") << "20?" << QStringList{"20?1"};
+        QTest::newRow("bracket") << "20[" << QStringList{"20[1]"};
+        QTest::newRow("case matters") << "a" << QStringList{"abc"};
+        QTest::newRow("accented") << "Á" << QStringList{"Ábel"};
+        QTest::newRow("refused by the filter") << "2020" << QStringList{};
+        QTest::newRow("none: the filter alone") << "" << QStringList{"2019-001", "2019-002", "20*1", "20?1", "20[1]", "2011",
+                                                                     "abc", "ABC", "Ábel", ""};
+    }
+
+    void prefilterNarrowsTheFilter()
+    {
+        QFETCH(QString, prefix);
+        QFETCH(QStringList, shown);
+        WorkDir dir;
+        makeTable(dir, {"2019-001", "2019-002", "2020-001", "20*1", "20?1", "20[1]", "2011", "abc", "ABC", "Ábel"});
+        dir.exec(QStringLiteral("INSERT INTO proba (KOD, NEV) VALUES ('K011', NULL)"));
+        Dataset ds(QStringLiteral("proba"));
+        ds.setOrder(QStringLiteral("KOD"));
+        ds.setFilter([](const Dataset& d) { return !d.text(QStringLiteral("NEV")).startsWith(QLatin1String("2020")); });
+        ds.setPrefilter(QStringLiteral("nev"), prefix);
+        ds.open();
+        QCOMPARE(walk(ds, QStringLiteral("NEV")), shown);
+        // without a filter the prefilter narrows nothing
+        ds.setFilter({});
+        QCOMPARE(ds.recordCount(), 11);
+        QVERIFY_THROWS_EXCEPTION(db::Error, ds.setPrefilter(QStringLiteral("OSSZEG"), QStringLiteral("1")));
+    }
+
     // Rows written in bulk read back through a Dataset as if it had posted them.
     void bulkInsertReadsBackLikeAPost()
     {

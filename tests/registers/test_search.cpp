@@ -204,6 +204,59 @@ private slots:
         QVERIFY(!search.type(betuk, QStringLiteral("F"), 1));
     }
 
+    // A keystroke finds the first row in the column's order whose text begins with the typed text
+    // ignoring case (which must then match as typed), also among rows the index placed or dropped
+    // after it was built.
+    void firstMatchInOrder_data()
+    {
+        QTest::addColumn<QString>("change");    // "insert KOD NEV", "edit KOD NEV" or "delete KOD"; empty: none
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("found");     // the code of the row found; empty: none
+        QTest::newRow("code") << "" << "A1" << "A12";
+        QTest::newRow("name") << "" << "Kö" << "B0001";
+        QTest::newRow("first in order differs in case") << "" << "ab" << "";
+        QTest::newRow("new row earlier in name order") << "insert F0001 Kör" << "Kö" << "F0001";
+        QTest::newRow("new row later in name order") << "insert F0001 Körtefa" << "Kö" << "B0001";
+        QTest::newRow("edit takes the match away") << "edit B0001 Zab2" << "Kö" << "";
+        QTest::newRow("edit makes an earlier match") << "edit D0001 Ár" << "Ár" << "D0001";
+        QTest::newRow("delete the first match") << "delete 00120" << "ab" << "12000";
+    }
+
+    void firstMatchInOrder()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, typed);
+        QFETCH(QString, found);
+        WorkDir dir;
+        insertRows(dir, QStringLiteral("cikktorzs"), QStringLiteral("NEV"), kProducts);
+        db::Dataset table(QStringLiteral("cikktorzs"));
+        table.setOrder(QStringLiteral("KOD"));
+        table.open();
+        registers::IncrementalSearch search(&table, QStringLiteral("KOD"), QStringLiteral("NEV"));
+        search.build();
+        const QStringList words = change.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (!words.isEmpty() && words.at(0) == QLatin1String("delete")) {
+            QVERIFY(table.locateExact(QStringLiteral("KOD"), words.at(1)));
+            search.removeCurrent();
+        } else if (!words.isEmpty()) {
+            if (words.at(0) == QLatin1String("edit")) {
+                QVERIFY(table.locateExact(QStringLiteral("KOD"), words.at(1)));
+                table.edit();
+            } else {
+                table.append();
+                table.setValue(QStringLiteral("KOD"), words.at(1));
+            }
+            table.setValue(QStringLiteral("NEV"), words.mid(2).join(QLatin1Char(' ')));
+            table.post();
+        }
+        QVERIFY(search.isBuilt());
+        table.first();
+        QString betuk;
+        QCOMPARE(search.type(betuk, typed, 1), !found.isEmpty());
+        if (!found.isEmpty())
+            QCOMPARE(table.text(QStringLiteral("KOD")), found);
+    }
+
     // The index follows posts and deletes in place and stays the order a fresh index has.
     void indexFollowsChanges_data()
     {

@@ -1,5 +1,6 @@
 #include "connection.h"
 
+#include "changes.h"
 #include "collation.h"
 
 #include <QFile>
@@ -72,6 +73,7 @@ void Connection::open(const QString& path)
     // Registers re-read their rows often: keep the pages of a large register in memory.
     wal.exec(QStringLiteral("PRAGMA cache_size=-65536"));
     registerNameCollation(handle());
+    changes::follow(handle());
 }
 
 sqlite3* Connection::handle()
@@ -86,6 +88,7 @@ void Connection::close()
 {
     if (!QSqlDatabase::contains(QString::fromLatin1(kConnectionName)))
         return;
+    changes::follow(nullptr);
     {
         QSqlDatabase db = QSqlDatabase::database(QString::fromLatin1(kConnectionName), false);
         db.close();
@@ -259,6 +262,8 @@ Transaction::~Transaction()
         if (m_level == 0) {
             Connection::exec(QStringLiteral("ROLLBACK"));
         } else {
+            // a save point's rollback is not reported as one
+            changes::forgetAll();
             Connection::exec(QStringLiteral("ROLLBACK TO SAVEPOINT sp%1").arg(m_level));
             Connection::exec(QStringLiteral("RELEASE SAVEPOINT sp%1").arg(m_level));
         }

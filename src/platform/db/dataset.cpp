@@ -1,6 +1,8 @@
 #include "dataset.h"
 
+#include "changes.h"
 #include "collation.h"
+#include "statement.h"
 
 #include <QSqlRecord>
 
@@ -12,6 +14,22 @@ namespace {
 
 constexpr int kBlockSize = 200;
 constexpr int kCacheLimit = 20000;
+// A refresh re-reads up to this many written rows one by one; past it, all the ids.
+constexpr std::size_t kChangedRowsLimit = 500;
+
+// A GLOB pattern for the texts that begin with prefix: its wildcard characters match themselves.
+QString globPrefix(const QString& prefix)
+{
+    QString pattern;
+    pattern.reserve(prefix.size() + 1);
+    for (const QChar c : prefix) {
+        if (c == QLatin1Char('*') || c == QLatin1Char('?') || c == QLatin1Char('['))
+            pattern += QLatin1Char('[') + c + QLatin1Char(']');
+        else
+            pattern += c;
+    }
+    return pattern + QLatin1Char('*');
+}
 
 bool textIsTrue(const QString& s)
 {
@@ -82,6 +100,7 @@ void Dataset::setOrder(const QString& columns)
     if (list == m_order)
         return;
     m_order = list;
+    m_idsCurrent = false;
     if (isOpen())
         refresh();
 }
@@ -89,7 +108,28 @@ void Dataset::setOrder(const QString& columns)
 void Dataset::setFilter(Predicate accept)
 {
     m_filter = std::move(accept);
+    m_idsCurrent = false;
     if (isOpen())
+        refresh();
+}
+
+void Dataset::setPrefilter(const QString& column, const QString& prefix)
+{
+    QString name;
+    if (!column.isEmpty() && !prefix.isEmpty()) {
+        const int i = info().columnIndex(column);
+        if (i < 0)
+            throw Error(QStringLiteral("%1: nincs ilyen mező: %2").arg(m_table, column));
+        const ColumnInfo& c = info().columns.at(i);
+        // only a text reads as it is stored
+        if (c.type != ColumnType::Text && c.type != ColumnType::Memo)
+            throw Error(QStringLiteral("%1: nem szöveges mező: %2").arg(m_table, column));
+        name = c.name;
+    }
+    m_prefilterColumn = name;
+    m_prefilterPrefix = name.isEmpty() ? QString() : prefix;
+    m_idsCurrent = false;
+    if (isOpen() && m_filter)
         refresh();
 }
 
@@ -100,6 +140,7 @@ void Dataset::setMaster(Dataset* master, const QString& masterColumn, const QStr
     m_master = master;
     m_masterColumn = masterColumn;
     m_detailColumn = column;
+    m_idsCurrent = false;
     if (master) {
         col(column);
         connect(master, &Dataset::scrolled, this, &Dataset::onMasterScrolled);
@@ -134,16 +175,22 @@ QString Dataset::selectList() const
     return cols.join(QLatin1Char(','));
 }
 
-QString Dataset::baseWhere(QVariantList& values) const
+QString Dataset::condition(QVariantList& values) const
 {
     if (!m_master)
         return {};
     const QVariant key = m_master->isOpen() && !m_master->isEmpty() ? m_master->value(m_masterColumn) : QVariant();
     if (!key.isValid() || key.isNull())
-        return QStringLiteral(" WHERE 0");
+        return QStringLiteral("0");
     const ColumnInfo& c = info().columns.at(col(m_detailColumn));
     values << storeValue(c, key);
-    return QStringLiteral(" WHERE %1=?").arg(Connection::quoted(c.name));
+    return QStringLiteral("%1=?").arg(Connection::quoted(c.name));
+}
+
+QString Dataset::baseWhere(QVariantList& values) const
+{
+    const QString c = condition(values);
+    return c.isEmpty() ? QString() : QStringLiteral(" WHERE ") + c;
 }
 
 QString Dataset::orderBy() const
@@ -161,28 +208,103 @@ void Dataset::loadIds()
 {
     invalidateCaches();
     m_ids.clear();
+    m_idsCurrent = false;
+    m_appended = 0;
     QVariantList values;
     const QString where = baseWhere(values);
     const QString table = Connection::quoted(info().name);
     if (!m_filter) {
-        QSqlQuery q = Connection::query(QStringLiteral("SELECT rowid FROM %1%2%3").arg(table, where, orderBy()), values);
+        m_loadedWhere = where;
+        m_loadedValues = values;
+        const quint64 mark = changes::mark();
+        Statement q(QStringLiteral("SELECT rowid FROM %1%2%3").arg(table, where, orderBy()), values);
         while (q.next())
-            m_ids.push_back(q.value(0).toLongLong());
+            m_ids.push_back(q.integer(0));
+        m_changeMark = mark;
+        m_idsCurrent = true;
         return;
     }
+    QString narrowed = where;
+    if (!m_prefilterColumn.isEmpty()) {
+        narrowed += (where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND "))
+                    + Connection::quoted(m_prefilterColumn) + QStringLiteral(" GLOB ?");
+        values << globPrefix(m_prefilterPrefix);
+    }
     // A filter reads only the columns it asks for, straight from the query.
-    QSqlQuery q = Connection::query(QStringLiteral("SELECT %1 FROM %2%3%4").arg(selectList(), table, where, orderBy()), values);
+    Statement q(QStringLiteral("SELECT %1 FROM %2%3%4").arg(selectList(), table, narrowed, orderBy()), values);
     m_peekQuery = &q;
     try {
         while (q.next()) {
             if (m_filter(*this))
-                m_ids.push_back(q.value(0).toLongLong());
+                m_ids.push_back(q.integer(0));
         }
     } catch (...) {
         m_peekQuery = nullptr;
         throw;
     }
     m_peekQuery = nullptr;
+}
+
+bool Dataset::reloadChangedRows()
+{
+    if (!m_idsCurrent || m_filter)
+        return false;
+    QVariantList values;
+    const QString where = condition(values);
+    if ((where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where) != m_loadedWhere || values != m_loadedValues)
+        return false;
+    const quint64 mark = changes::mark();
+    std::optional<std::vector<qint64>> changed = changes::rowsSince(info().name, m_changeMark);
+    if (!changed || changed->size() > kChangedRowsLimit)
+        return false;
+    if (changed->empty()) {
+        m_changeMark = mark;
+        return true;
+    }
+    // Rows written since can be placed again only in the order of their ids.
+    if (!m_order.isEmpty())
+        return false;
+    std::sort(changed->begin(), changed->end());
+    changed->erase(std::unique(changed->begin(), changed->end()), changed->end());
+    for (int i = int(m_ids.size()) - m_appended; i < m_ids.size(); ++i)
+        if (!std::binary_search(changed->begin(), changed->end(), m_ids.at(i)))
+            return false;
+
+    // which of them the dataset shows now; an error leaves it to the reading of all ids
+    QSet<qint64> shown;
+    try {
+        QStringList marks;
+        QVariantList args;
+        for (qint64 rowId : *changed) {
+            marks << QStringLiteral("?");
+            args << rowId;
+        }
+        args += values;
+        Statement q(QStringLiteral("SELECT rowid FROM %1 WHERE rowid IN (%2)%3")
+                        .arg(Connection::quoted(info().name), marks.join(QLatin1Char(',')),
+                             where.isEmpty() ? QString() : QStringLiteral(" AND (") + where + QLatin1Char(')')),
+                        args);
+        while (q.next())
+            shown.insert(q.integer(0));
+    } catch (const Error&) {
+        return false;
+    }
+
+    // rows appended by posts are placed among the others by their ids
+    m_ids.resize(m_ids.size() - m_appended);
+    m_appended = 0;
+    for (qint64 rowId : *changed) {
+        m_cache.remove(rowId);
+        const auto at = std::lower_bound(m_ids.begin(), m_ids.end(), rowId);
+        const bool held = at != m_ids.end() && *at == rowId;
+        if (held && !shown.contains(rowId))
+            m_ids.erase(at);
+        else if (!held && shown.contains(rowId))
+            m_ids.insert(at, rowId);
+    }
+    m_foldCache.clear();
+    m_changeMark = mark;
+    return true;
 }
 
 bool Dataset::acceptRow(const Row& row) const
@@ -213,25 +335,26 @@ void Dataset::fetchBlock(int index) const
     if (m_cache.size() > kCacheLimit)
         m_cache.clear();
     const int end = std::min<int>(m_ids.size(), index + kBlockSize);
-    QStringList marks;
-    QVariantList values;
+    // the ids as one JSON array, so that the statement is short whatever their number
+    QByteArray list;
     for (int i = index; i < end; ++i) {
         if (m_cache.contains(m_ids.at(i)))
             continue;
-        marks << QStringLiteral("?");
-        values << m_ids.at(i);
+        list += list.isEmpty() ? '[' : ',';
+        list += QByteArray::number(m_ids.at(i));
     }
-    if (values.isEmpty())
+    if (list.isEmpty())
         return;
-    QSqlQuery q = Connection::query(QStringLiteral("SELECT %1 FROM %2 WHERE rowid IN (%3)")
-                                        .arg(selectList(), Connection::quoted(info().name), marks.join(QLatin1Char(','))),
-                                    values);
+    list += ']';
+    Statement q(QStringLiteral("SELECT %1 FROM %2 WHERE rowid IN (SELECT value FROM json_each(?))")
+                    .arg(selectList(), Connection::quoted(info().name)),
+                {QString::fromLatin1(list)});
     const auto& cols = info().columns;
     while (q.next()) {
         Row row(cols.size());
         for (int c = 0; c < cols.size(); ++c)
             row[c] = readValue(cols.at(c), q.value(c + 1));
-        m_cache.insert(q.value(0).toLongLong(), row);
+        m_cache.insert(q.integer(0), row);
     }
 }
 
@@ -293,6 +416,8 @@ void Dataset::close()
     if (!isOpen())
         return;
     m_ids.clear();
+    m_idsCurrent = false;
+    m_appended = 0;
     m_pos = -1;
     m_buffer.clear();
     invalidateCaches();
@@ -309,9 +434,12 @@ void Dataset::refresh()
     checkBrowseMode();
     const qint64 current = id();
     const int oldPos = m_pos;
-    loadIds();
+    if (!reloadChangedRows())
+        loadIds();
     emit rowsReset();
-    const int found = current ? int(m_ids.indexOf(current)) : -1;
+    int found = -1;
+    if (current)
+        found = oldPos >= 0 && oldPos < m_ids.size() && m_ids.at(oldPos) == current ? oldPos : int(m_ids.indexOf(current));
     m_eof = m_bof = m_ids.isEmpty();
     setPosition(found >= 0 ? found : oldPos);
 }
@@ -653,6 +781,7 @@ void Dataset::post()
         if (acceptRow(row)) {
             m_cache.insert(newId, row);
             m_ids.push_back(newId);
+            ++m_appended;
             emit rowsReset();
             m_eof = m_bof = false;
             setPosition(m_ids.size() - 1);
@@ -675,6 +804,8 @@ void Dataset::post()
         if (acceptRow(m_buffer)) {
             emit rowUpdated(m_pos);
         } else {
+            if (m_pos >= m_ids.size() - m_appended)
+                --m_appended;
             m_ids.remove(m_pos);
             emit rowsReset();
             setPosition(m_pos);
@@ -706,6 +837,8 @@ void Dataset::remove()
     setState(State::Browse);
     m_cache.remove(rowId);
     m_foldCache.clear();
+    if (m_pos >= m_ids.size() - m_appended)
+        --m_appended;
     m_ids.remove(m_pos);
     emit rowsReset();
     m_eof = m_bof = m_ids.isEmpty();

@@ -16,6 +16,8 @@
 
 namespace db {
 
+class Statement;
+
 // A table opened by name with a current row: what every window reads and writes through.
 // It holds the ids of the visible rows in order and reads the rows themselves in blocks
 // as they are needed, so a large table opens without loading every column of every row.
@@ -43,6 +45,11 @@ public:
     // A row filter decided row by row; an empty function switches filtering off.
     void setFilter(Predicate accept);
     bool isFiltered() const { return bool(m_filter); }
+    // Narrows the rows a filter is asked about to those whose text in `column` begins with `prefix`
+    // (case-sensitive, as stored), in SQL, where an index of the column serves: for a filter that accepts
+    // no other rows. The filter still decides each row; without a filter it does nothing. An empty
+    // column or prefix removes the narrowing.
+    void setPrefilter(const QString& column, const QString& prefix);
     // Reads only the rows whose `column` equals the master's current `masterColumn`.
     void setMaster(Dataset* master, const QString& masterColumn, const QString& column);
     // A value computed from the row; it stands in for a stored column of the same name.
@@ -111,9 +118,11 @@ private:
 
     int col(const QString& column) const;           // -1 for a calculated field; throws when unknown
     QString selectList() const;
+    QString condition(QVariantList& values) const;  // the master's key, "" when there is none
     QString baseWhere(QVariantList& values) const;
     QString orderBy() const;
     void loadIds();
+    bool reloadChangedRows();
     bool acceptRow(const Row& row) const;
     const Row* cachedRow(int index) const;
     void fetchBlock(int index) const;
@@ -128,6 +137,8 @@ private:
     mutable std::shared_ptr<const TableInfo> m_info;   // kept while the dataset is open
     QStringList m_order;
     Predicate m_filter;
+    QString m_prefilterColumn;
+    QString m_prefilterPrefix;
     QPointer<Dataset> m_master;
     QString m_masterColumn;
     QString m_detailColumn;
@@ -136,6 +147,12 @@ private:
 
     State m_state = State::Inactive;
     QVector<qint64> m_ids;
+    // what the ids were read from, so that a refresh re-reads only the rows written since
+    bool m_idsCurrent = false;
+    quint64 m_changeMark = 0;
+    QString m_loadedWhere;
+    QVariantList m_loadedValues;
+    int m_appended = 0;             // ids at the end placed there by a post, not by the order
     int m_pos = -1;
     bool m_eof = true;
     bool m_bof = true;
@@ -144,7 +161,7 @@ private:
 
     // what value() reads while a filter or a view looks at another row than the current one
     mutable const Row* m_peekRow = nullptr;
-    mutable QSqlQuery* m_peekQuery = nullptr;
+    mutable const Statement* m_peekQuery = nullptr;
 
     mutable QHash<qint64, Row> m_cache;
     mutable QHash<int, QVector<QString>> m_foldCache;   // column -> folded texts by position

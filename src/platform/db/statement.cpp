@@ -1,0 +1,110 @@
+#include "statement.h"
+
+#include "connection.h"
+
+#include <sqlite3.h>
+
+namespace db {
+
+namespace {
+
+QString message(sqlite3* handle)
+{
+    return QString::fromUtf8(sqlite3_errmsg(handle));
+}
+
+int bind(sqlite3_stmt* stmt, int i, const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return sqlite3_bind_null(stmt, i);
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+        return sqlite3_bind_int64(stmt, i, v.toLongLong());
+    case QMetaType::Double:
+        return sqlite3_bind_double(stmt, i, v.toDouble());
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = v.toByteArray();
+        return sqlite3_bind_blob(stmt, i, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+    }
+    default: {
+        const QString text = v.toString();
+        return sqlite3_bind_text16(stmt, i, text.utf16(), int(text.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+    }
+    }
+}
+
+} // namespace
+
+Statement::Statement(const QString& sql, const QVariantList& values)
+{
+    sqlite3* handle = Connection::handle();
+    if (sqlite3_prepare16_v2(handle, sql.utf16(), int(sql.size() * sizeof(QChar)), &m_stmt, nullptr) != SQLITE_OK) {
+        const QString text = message(handle);
+        sqlite3_finalize(m_stmt);
+        m_stmt = nullptr;
+        throw Error(QStringLiteral("Hibás SQL utasítás: %1\n%2").arg(sql, text));
+    }
+    for (int i = 0; i < values.size(); ++i) {
+        if (bind(m_stmt, i + 1, values.at(i)) != SQLITE_OK) {
+            const QString text = message(handle);
+            sqlite3_finalize(m_stmt);
+            m_stmt = nullptr;
+            throw Error(QStringLiteral("Adatbázis hiba: %1\n%2").arg(text, sql));
+        }
+    }
+    // the first step runs the query, so that its errors are those of running it
+    const int rc = sqlite3_step(m_stmt);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        const QString text = message(handle);
+        sqlite3_finalize(m_stmt);
+        m_stmt = nullptr;
+        throw Error(QStringLiteral("Adatbázis hiba: %1\n%2").arg(text, sql));
+    }
+    m_pending = rc == SQLITE_ROW;
+}
+
+Statement::~Statement()
+{
+    sqlite3_finalize(m_stmt);
+}
+
+bool Statement::next()
+{
+    if (!m_started) {
+        m_started = true;
+        return m_pending;
+    }
+    if (!m_pending)
+        return false;
+    // an error past the first row ends the rows, as it does for a QSqlQuery
+    m_pending = sqlite3_step(m_stmt) == SQLITE_ROW;
+    return m_pending;
+}
+
+qint64 Statement::integer(int column) const
+{
+    return sqlite3_column_int64(m_stmt, column);
+}
+
+QVariant Statement::value(int column) const
+{
+    switch (sqlite3_column_type(m_stmt, column)) {
+    case SQLITE_INTEGER:
+        return QVariant(qint64(sqlite3_column_int64(m_stmt, column)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(m_stmt, column));
+    case SQLITE_NULL:
+        return QVariant(QMetaType::fromType<QString>());
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char*>(sqlite3_column_blob(m_stmt, column)), sqlite3_column_bytes(m_stmt, column));
+    default: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+        return QString::fromUtf8(text, sqlite3_column_bytes(m_stmt, column));
+    }
+    }
+}
+
+} // namespace db

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+struct sqlite3_stmt;
+
+namespace db {
+
+// A forward-only query on the connection's handle whose columns are read only when asked for: for
+// passes over many rows that need few of their columns. Errors are reported as Connection::query
+// reports them.
+class Statement {
+public:
+    Statement(const QString& sql, const QVariantList& values = {});
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    bool next();
+    qint64 integer(int column) const;
+    // The value as Qt's SQLite driver reads it.
+    QVariant value(int column) const;
+
+private:
+    sqlite3_stmt* m_stmt = nullptr;
+    bool m_started = false;
+    bool m_pending = false;     // the first row, stepped to when the query ran
+};
+
+} // namespace db
