@@ -1,5 +1,5 @@
 // The program's start as a user meets it, under the program's own application object: one
-// program per working directory, a full disk.
+// program per working directory, a full disk, the toolkit's own dialogs in Hungarian.
 #include "support/workdir.h"
 
 #include "shell/folderlock.h"
@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <list>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -200,6 +201,48 @@ private slots:
         disk.empty();
         db::Connection::open(database);
         QCOMPARE(dir.count(QStringLiteral("system")), 0);
+    }
+
+    // The file chooser names the types, sizes and dates in Hungarian (with the program's date
+    // text), as the application object's locale gives them, not the system's.
+    void fileChooserInHungarian()
+    {
+        QVERIFY(shell::installToolkitTranslation(*qApp));
+        WorkDir dir(false);
+        ui::Dialogs::unscript();
+        QDir(dir.path()).mkdir(QStringLiteral("mentes"));
+        dir.write(QStringLiteral("backup-2026.tar.xz"), QByteArray(3000, 'x'));
+        const QDateTime written(QDate(2026, 12, 14), QTime(13, 55, 42));
+        for (const char* name : {"backup-2026.tar.xz", "mentes"}) {
+            const struct timespec times[2] = {{written.toSecsSinceEpoch(), 0}, {written.toSecsSinceEpoch(), 0}};
+            QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(dir.file(QString::fromLatin1(name))).constData(), times, 0), 0);
+        }
+
+        QHash<QString, QStringList> rows;
+        QStringList headers;
+        onNextModal([&](QWidget* modal) {
+            const auto closeAnyway = qScopeGuard([modal] { modal->close(); });
+            auto* view = modal->findChild<QTreeView*>(QStringLiteral("treeView"));
+            QVERIFY(view);
+            QAbstractItemModel* model = view->model();
+            const auto row = [&](const QString& name) {
+                for (int r = 0; r < model->rowCount(view->rootIndex()); ++r)
+                    if (model->index(r, 0, view->rootIndex()).data().toString() == name)
+                        return r;
+                return -1;
+            };
+            QTRY_VERIFY(row(QStringLiteral("backup-2026.tar.xz")) >= 0 && row(QStringLiteral("mentes")) >= 0);
+            for (const QString& name : {QStringLiteral("backup-2026.tar.xz"), QStringLiteral("mentes")})
+                for (int c = 1; c < 4; ++c)
+                    rows[name] << model->index(row(name), c, view->rootIndex()).data().toString();
+            for (int c = 0; c < 4; ++c)
+                headers << model->headerData(c, Qt::Horizontal).toString();
+        });
+        QVERIFY(ui::Dialogs::openFile(QStringLiteral("Mentés keresése"), dir.path(), QStringLiteral("Minden (*)")).isEmpty());
+        QCOMPARE(headers, QStringList({"Név", "Méret", "Típus", "Módosítás dátuma"}));
+        QCOMPARE(rows.value(QStringLiteral("backup-2026.tar.xz")),
+                 QStringList({"2,93 kB", "Tar archívum (XZ tömörítésű)", "2026.12.14 13:55"}));
+        QCOMPARE(rows.value(QStringLiteral("mentes")).mid(1), QStringList({"mappa", "2026.12.14 13:55"}));
     }
 };
 
