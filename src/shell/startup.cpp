@@ -1,5 +1,6 @@
 #include "startup.h"
 
+#include "folderlock.h"
 #include "tadat.h"
 #include "tcimlap.h"
 #include "tdolgozom.h"
@@ -11,6 +12,7 @@
 #include "ui/dialogs.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLibraryInfo>
 #include <QTranslator>
 
@@ -51,6 +53,13 @@ int runProgram(QApplication& app)
     installToolkitTranslation(app);
     registerShellWindows();
     registerBackupAndSettingsWindows();
+
+    // Two programs in one folder would share the database and the item work file.
+    const FolderLock lock(QDir::currentPath());
+    if (!lock.acquired()) {
+        ui::Dialogs::error(lock.refusal() + QStringLiteral("\nA program leáll."));
+        return 1;
+    }
 
     std::unique_ptr<Tfomenu> main;
     try {

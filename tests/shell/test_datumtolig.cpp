@@ -10,6 +10,7 @@
 #include "ui/dialogs.h"
 #include "ui/texts.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -213,6 +214,62 @@ private slots:
         QCOMPARE(globals().period_to, to);
         QCOMPARE(text(&w, "Datumtol"), QStringLiteral("2026.04.01"));
         QCOMPARE(text(&w, "Datumig"), QStringLiteral("2026.04.30"));
+    }
+
+    // A typed text that is not a date is refused as in every date field: a message, the date the
+    // dialog held shows again and keeps the focus; OK hands that date over, and Enter on the
+    // refused text does not press OK. A date typed right is taken.
+    void typedDate_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("leave");     // "tab", "return" or "ok" (a click on OK)
+        QTest::addColumn<QString>("shown");     // in the field afterwards
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("words, Tab") << "Datumtol" << "abc" << "tab" << "2026.03.01" << true;
+        QTest::newRow("30 February, Enter") << "Datumig" << "2024.02.30" << "return" << "2026.03.31" << true;
+        QTest::newRow("words, OK clicked") << "Datumtol" << "abc" << "ok" << "2026.03.01" << true;
+        QTest::newRow("unfinished, OK clicked") << "Datumig" << "2026.04" << "ok" << "2026.03.31" << true;
+        QTest::newRow("a date, OK clicked") << "Datumtol" << "2026.3.15" << "ok" << "2026.03.15" << false;
+    }
+
+    void typedDate()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, leave);
+        QFETCH(QString, shown);
+        QFETCH(bool, refused);
+        WorkDir dir;
+        Tdatumtolig w;
+        choose(&w, "honapok", 2);       // March: the period set before the typing
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto* edit = child<QLineEdit>(&w, field.toLatin1().constData());
+        edit->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), edit);
+        edit->selectAll();
+        typeText(edit, typed);
+        if (leave == QLatin1String("tab"))
+            QTest::keyClick(edit, Qt::Key_Tab);
+        else if (leave == QLatin1String("return"))
+            QTest::keyClick(edit, Qt::Key_Return);
+        else
+            QTest::mouseClick(child<QPushButton>(&w, "BitBtn3"), Qt::LeftButton);
+
+        QCOMPARE(ui::Dialogs::shown(),
+                 refused ? QStringList{QStringLiteral("\"%1\" nem érvényes dátum (éééé.hh.nn).").arg(typed)} : QStringList{});
+        QCOMPARE(edit->text(), shown);
+        if (leave == QLatin1String("ok")) {
+            QCOMPARE(w.result(), int(QDialog::Accepted));
+            const QString period = globals().period_from + QLatin1Char('-') + globals().period_to;
+            QCOMPARE(period, field == QLatin1String("Datumtol") ? shown + QStringLiteral("-2026.03.31")
+                                                                : QStringLiteral("2026.03.01-") + shown);
+        } else {
+            QVERIFY(w.isVisible());     // still open for the correction
+            QCOMPARE(QApplication::focusWidget(), edit);
+        }
     }
 
     void customerPick_data()

@@ -71,7 +71,7 @@ void BulkInsert::insert(const QVariantList& values)
     if (rc != SQLITE_DONE) {
         const QString why = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(m_statement)));
         sqlite3_reset(m_statement);
-        throw Error(QStringLiteral("%1: %2").arg(m_table, why));
+        throw Error(failureMessage(rc, QStringLiteral("%1: %2").arg(m_table, why)));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "changes.h"
 #include "collation.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -11,6 +12,8 @@
 #include <QSqlRecord>
 
 #include <sqlite3.h>
+
+#include <cerrno>
 
 namespace db {
 
@@ -38,6 +41,13 @@ QString errorText(const QSqlError& error)
     if (text.isEmpty())
         text = error.text();
     return text;
+}
+
+QString sqlFailureMessage(const QSqlError& error, const QString& fallback)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    return ok ? failureMessage(code, fallback) : fallback;
 }
 
 } // namespace
@@ -132,12 +142,35 @@ QSqlQuery Connection::query(const QString& sql, const QVariantList& values)
     QSqlQuery q(database());
     q.setForwardOnly(true);
     if (!q.prepare(sql))
-        throw Error(QStringLiteral("Hibás SQL utasítás: %1\n%2").arg(sql, errorText(q.lastError())));
+        throw Error(sqlFailureMessage(q.lastError(), QStringLiteral("Hibás SQL utasítás: %1\n%2").arg(sql, errorText(q.lastError()))));
     for (int i = 0; i < values.size(); ++i)
         q.bindValue(i, values.at(i));
     if (!q.exec())
-        throw Error(QStringLiteral("Adatbázis hiba: %1\n%2").arg(errorText(q.lastError()), sql));
+        throw Error(sqlFailureMessage(q.lastError(), QStringLiteral("Adatbázis hiba: %1\n%2").arg(errorText(q.lastError()), sql)));
     return q;
+}
+
+QString diskFullMessage(const QString& folder)
+{
+    return QStringLiteral("Megtelt a lemez: nincs szabad hely a(z) %1 mappában.\n"
+                          "Szabadítson fel helyet a lemezen, és próbálja újra.")
+        .arg(QDir::toNativeSeparators(QDir(folder).absolutePath()));
+}
+
+QString failureMessage(int code, const QString& fallback)
+{
+    // A full disk shows as SQLITE_FULL, or as an I/O error whose system error is ENOSPC (the
+    // shared-memory index of the write-ahead log that cannot grow, for instance).
+    bool full = (code & 0xff) == SQLITE_FULL;
+    if (!full && (code & 0xff) == SQLITE_IOERR) {
+        try {
+            full = sqlite3_system_errno(Connection::handle()) == ENOSPC;
+        } catch (const Error&) {
+        }
+    }
+    if (!full || state().path.isEmpty())
+        return fallback;
+    return diskFullMessage(QFileInfo(state().path).absolutePath());
 }
 
 ColumnInfo columnFromDeclaration(const QString& name, const QString& declaredType)

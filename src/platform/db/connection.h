@@ -81,6 +81,13 @@ private:
     bool m_done = false;
 };
 
+// What the user is told when the disk of `folder` has no room left.
+QString diskFullMessage(const QString& folder);
+
+// The message for a failure of the open connection with SQLite's result code `code` (primary or
+// extended): the full-disk message when a full disk caused it, else `fallback`.
+QString failureMessage(int code, const QString& fallback);
+
 // Reads the column type and width from a declared SQL type such as "VARCHAR(40)".
 ColumnInfo columnFromDeclaration(const QString& name, const QString& declaredType);
 

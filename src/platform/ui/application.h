@@ -5,7 +5,7 @@
 namespace ui {
 
 // The application object: an error that escapes a handler is caught here and shown through
-// Dialogs::error instead of ending the program.
+// Dialogs::error instead of ending the program. Its locale is Hungarian whatever the system's.
 class Application : public QApplication {
     Q_OBJECT
 public:

@@ -7,6 +7,8 @@
 #include <QFileDialog>
 #include <QLocale>
 #include <QFileIconProvider>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
 #include <QMessageBox>
 #include <QMimeDatabase>
 #include <QPrintDialog>
@@ -89,12 +91,35 @@ public:
         return info.isDir() ? QFileIconProvider::icon(QFileIconProvider::Folder) : QFileIconProvider::icon(QFileIconProvider::File);
     }
 
+    // The type's name from the MIME database, in the default locale's language.
     QString type(const QFileInfo& info) const override
     {
-        if (info.isDir())
-            return QFileIconProvider::type(info);
-        const QMimeType mime = QMimeDatabase().mimeTypeForFile(info, QMimeDatabase::MatchExtension);
+        QMimeDatabase types;
+        const QMimeType mime = info.isDir() ? types.mimeTypeForName(QStringLiteral("inode/directory"))
+                                            : types.mimeTypeForFile(info, QMimeDatabase::MatchExtension);
         return mime.comment().isEmpty() ? mime.name() : mime.comment();
+    }
+};
+
+// The chooser's sizes and dates in the default locale and the program's date text: the file
+// system model itself writes them in the system's locale.
+class LocalFileTexts : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    enum { SizeColumn = 1, DateColumn = 3 };
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (role == Qt::DisplayRole && files && index.isValid()) {
+            const QModelIndex source = mapToSource(index);
+            if (index.column() == SizeColumn && !files->isDir(source))
+                return QLocale().formattedDataSize(files->size(source), 2, QLocale::DataSizeTraditionalFormat);
+            if (index.column() == DateColumn)
+                return files->lastModified(source).toString(QStringLiteral("yyyy.MM.dd hh:mm"));
+        }
+        return QIdentityProxyModel::data(index, role);
     }
 };
 
@@ -106,6 +131,7 @@ QString runFileDialog(const QString& caption, const QString& dir, const QString&
     QFileDialog dialog(parentWindow(), caption, dir, filter);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setIconProvider(&icons);
+    dialog.setProxyModel(new LocalFileTexts(&dialog));
     dialog.setFileMode(mode);
     dialog.setAcceptMode(accept);
     if (mode == QFileDialog::Directory)

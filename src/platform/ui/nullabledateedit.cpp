@@ -4,6 +4,7 @@
 #include "texts.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QStyle>
 
 namespace ui {
@@ -16,6 +17,23 @@ NullableDateEdit::NullableDateEdit(QWidget* parent)
     calendar->setObjectName(QStringLiteral("pickDate"));
     connect(calendar, &QAction::triggered, this, &NullableDateEdit::pick);
     connect(this, &QLineEdit::editingFinished, this, &NullableDateEdit::finishTyping);
+    // a text set by the program (not typed) is what a refused text gives way to
+    connect(this, &QLineEdit::textChanged, this, [this] {
+        if (!isModified())
+            m_lastGood = text();
+    });
+}
+
+void NullableDateEdit::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && !isEmpty() && !parseDateText(text()).isValid()) {
+        // refused here, so that Enter does not press the window's default button as well
+        finishTyping();
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
 }
 
 void NullableDateEdit::finishTyping()
