@@ -365,6 +365,31 @@ private slots:
                  QStringLiteral("A0001:1000:5|A0002:8000:1|A0003:0:2"));
     }
 
+    // Both turnover reports list their rows in the Hungarian alphabetical order of the names.
+    void turnoverInAlphabeticalOrder_data()
+    {
+        QTest::addColumn<bool>("customers");
+        QTest::newRow("customers") << true;
+        QTest::newRow("products") << false;
+    }
+
+    void turnoverInAlphabeticalOrder()
+    {
+        QFETCH(bool, customers);
+        const QString table = customers ? QStringLiteral("ugyfelek") : QStringLiteral("cikktorzs");
+        const QString name = customers ? QStringLiteral("NEV1") : QStringLiteral("NEV");
+        const QStringList stored{"Zab", "Árpa", "alma", "Őz", "Ökör", "Ugar", "cékla", "Csiga"};
+        for (int i = 0; i < stored.size(); ++i)
+            m_dir->exec(QStringLiteral("INSERT INTO %1 (KOD, %2) VALUES (?, ?)").arg(table, name),
+                        {QStringLiteral("0000%1").arg(i + 1), stored.at(i)});
+        const Shown s = run(customers ? &Tfomenu::MenuItem52Click : &Tfomenu::MenuItem44Click,
+                            {{QStringLiteral("2024.03.01"), QStringLiteral("2024.03.31"), QString()}});
+        QCOMPARE(s.count, 1);
+        QCOMPARE(s.column(customers ? "NEV1" : "NEV"),
+                 (QStringList{"00003 alma", "00002 Árpa", "00007 cékla", "00008 Csiga", "00005 Ökör", "00004 Őz", "00006 Ugar",
+                              "00001 Zab"}));
+    }
+
     // A foreign item whose date is no date stops the report before anything is written; so
     // does a period end that is no date.
     void invalidDates_data()
