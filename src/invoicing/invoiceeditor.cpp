@@ -6,6 +6,7 @@
 #include "workfilemodel.h"
 
 #include "db/bindings.h"
+#include "report/format.h"
 #include "shell/helpers.h"
 #include "shell/globals.h"
 #include "shell/tadat.h"
@@ -51,15 +52,16 @@ void InvoiceEditor::setUp(const Form& form)
     const std::pair<const char*, const char*> shared[] = {
         {"DBEvevokod", "AVKOD"}, {"DBEvevonev", "AVNEV1"}, {"DBEvevoirszam", "AVIRSZAM"}, {"dbevevovaros", "AVVAROS"},
         {"DBEvevocim", "AVCIM"}, {"Dbe_rendmod", "RENDMOD"}, {"DBcfizmod", "FIZMOD"}, {"DBMemo1", "MEGJEGYZES"},
-        {"edmindosszesen", "MINDOSSZESEN"},
     };
     for (const auto& [name, column] : shared)
         db::bind(formPart<QWidget>(this, name), m_header, QString::fromLatin1(column));
     QList<std::pair<QWidget*, const char*>> bindings = form.bindings;
-    bindings += {{form.dates.at(0), "TELJ_DAT"}, {form.dates.at(1), "DATUM"}, {form.dates.at(2), "FIZ_HAT"},
-                 {form.net, "SZAMLFT"}, {form.vat, "AFA_ERTEK"}};
+    bindings += {{form.dates.at(0), "TELJ_DAT"}, {form.dates.at(1), "DATUM"}, {form.dates.at(2), "FIZ_HAT"}};
     for (const auto& [widget, column] : bindings)
         db::bind(widget, m_header, QString::fromLatin1(column));
+    for (const auto& [box, column] : {std::pair{form.net, "SZAMLFT"}, std::pair{form.vat, "AFA_ERTEK"},
+                                      std::pair{formPart<QLineEdit>(this, "edmindosszesen"), "MINDOSSZESEN"}})
+        showTotal(box, QString::fromLatin1(column));
     if (m_header->hasField(QStringLiteral("bank")))
         db::bind(m_bank, m_header, QStringLiteral("bank"));
 
@@ -126,6 +128,25 @@ void InvoiceEditor::setUp(const Form& form)
     connect(cancel, &QAction::triggered, this, &InvoiceEditor::BitBtn2Click);
     addAction(cancel);
     setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+QString InvoiceEditor::amountText(double value)
+{
+    return report::formatNumber(value, QStringLiteral("### ### ##0.00"));
+}
+
+// The header keeps its totals as computed; the box shows them to the fillér, as the printed invoice.
+void InvoiceEditor::showTotal(QLineEdit* box, const QString& column)
+{
+    const auto show = [this, box, column] {
+        const bool active = m_header->isOpen() && (m_header->isEditing() || !m_header->isEmpty());
+        const QVariant v = active ? m_header->value(column) : QVariant();
+        box->setText(v.isNull() ? QString() : amountText(v.toDouble()));
+    };
+    connect(m_header, &db::Dataset::scrolled, box, show);
+    connect(m_header, &db::Dataset::changed, box, show);
+    connect(m_header, &db::Dataset::stateChanged, box, show);
+    show();
 }
 
 void InvoiceEditor::showEvent(QShowEvent* event)

@@ -55,8 +55,8 @@ protected:
     // What the two forms name or add differently; the widgets they share are found by name.
     struct Form {
         QList<QWidget*> dates;          // fulfilment date, invoice date, due date
-        QWidget* net = nullptr;         // the totals in the invoice's currency
-        QWidget* vat = nullptr;
+        QLineEdit* net = nullptr;       // the totals in the invoice's currency
+        QLineEdit* vat = nullptr;
         QList<QWidget*> moreHeader;     // further header fields, in the order Enter moves on
         QList<std::pair<QWidget*, const char*>> bindings;  // further header fields and their columns
         const char* totalsCaption = ""; // the pop-up menu's item for the totals
@@ -72,6 +72,9 @@ protected:
     virtual bool readyToFinish() { return true; }
     // A click on a cell of the item grid.
     virtual void cellClicked(int column);
+
+    // An amount as the printed invoice shows it: to the fillér (halves away from zero), digits grouped.
+    static QString amountText(double value);
 
     // Fills the bank box with these accounts and shows the header's own.
     void fillBankBox(const QStringList& accounts);
@@ -92,6 +95,7 @@ private:
     void dueDateFromCustomer();
     void copyCustomer(bool withAddressParts);
     void fillRowFromProduct(const db::Dataset& product);
+    void showTotal(QLineEdit* box, const QString& column);
 
     QList<QWidget*> m_headerChain;      // Enter moves along these, then to the grid
     QTableView* m_grid = nullptr;

@@ -22,9 +22,10 @@ QString forintText(double value)
     return report::formatNumber(value, QStringLiteral("### ### ### ### ##0.00")).rightJustified(12);
 }
 
+// To the fillér as the printed invoice rounds its forint values: halves away from zero.
 double cents(double value)
 {
-    return ui::roundHalfEven(value * 100, 0) / 100;
+    return report::roundNumber(value, 2);
 }
 
 } // namespace

@@ -18,13 +18,9 @@ namespace registers {
 
 const QString RegisterWindow::kCancelMarker = QStringLiteral("xxx");
 
-QString asciiUpper(const QString& text)
+QString filterKey(const QString& text)
 {
-    QString out = text;
-    for (QChar& c : out)
-        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-            c = QChar(c.unicode() - 'a' + 'A');
-    return out;
+    return text.toCaseFolded();
 }
 
 QString formatAmount(const QVariant& value)
@@ -266,8 +262,8 @@ void RegisterWindow::mszuroKeyPress()
         else if (choice == QStringLiteral("Információ"))
             column = QStringLiteral("INFORMACIO");
         // the typed text is compared in memory: "%", "_" and quotes are ordinary characters
-        const QString wanted = asciiUpper(text);
-        auto accept = [wanted](const QString& value) { return asciiUpper(value).contains(wanted); };
+        const QString wanted = filterKey(text);
+        auto accept = [wanted](const QString& value) { return filterKey(value).contains(wanted); };
         if (column.isEmpty()) {
             m_search->setRowFilter(QString(), {});
             try {

@@ -124,8 +124,9 @@ void setListPrinters(ListPrinter products, ListPrinter classificationCodes);
 const ListPrinter& productListPrinter();
 const ListPrinter& classificationListPrinter();
 
-// Upper-cases the ASCII letters a to z only, as the substring filter compares.
-QString asciiUpper(const QString& text);
+// The text as the substring filter compares it: the case of every letter folded, accented ones
+// too, so that "ásv" finds "Ásványvíz".
+QString filterKey(const QString& text);
 
 // The display format "### ### ##0.00": two decimals, the last nine integer digits in groups of three.
 QString formatAmount(const QVariant& value);

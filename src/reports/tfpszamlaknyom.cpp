@@ -150,6 +150,8 @@ void Tfpszamlaknyom::FormCreate()
 
 bool Tfpszamlaknyom::Table1FilterRecord(const db::Dataset& row) const
 {
+    if (shell::isUnfilledSeed(row.date(QStringLiteral("DATUM")), row.text(QStringLiteral("AVKOD"))))
+        return false;
     if (m_kind.unpaidOnly && !reports::isUnpaid(row.date(QStringLiteral("TELJESITVE"))))
         return false;
     const QString column = QString::fromLatin1(m_kind.dateColumn);

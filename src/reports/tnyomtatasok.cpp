@@ -4,6 +4,7 @@
 #include "report/datasource.h"
 #include "report/template.h"
 #include "shell/globals.h"
+#include "shell/numbering.h"
 #include "ui/application.h"
 
 #include <exception>
@@ -68,10 +69,12 @@ void Tnyomtatasok::frreportEnterRect(report::Report& frreport)
 
 int Tnyomtatasok::exec()
 {
-    if (m_list == reports::InvoiceList::Unpaid)
-        tmszkifej->setFilter([](const db::Dataset& row) { return row.text(QStringLiteral("STELJESITVE")).isEmpty(); });
-    else
-        tmszkifej->setFilter({});
+    const bool unpaidOnly = m_list == reports::InvoiceList::Unpaid;
+    tmszkifej->setFilter([unpaidOnly](const db::Dataset& row) {
+        if (shell::isUnfilledSeed(row.date(QStringLiteral("DATUM")), row.text(QStringLiteral("AVKOD"))))
+            return false;
+        return !unpaidOnly || row.text(QStringLiteral("STELJESITVE")).isEmpty();
+    });
     int result = QDialog::Rejected;
     try {
         tmszkifej->open();

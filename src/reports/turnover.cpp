@@ -1,5 +1,6 @@
 #include "turnover.h"
 
+#include "db/collation.h"
 #include "db/connection.h"
 #include "db/dataset.h"
 #include "db/error.h"
@@ -161,9 +162,11 @@ void TurnoverReport::FormCreate()
     QStringList columns{QStringLiteral("rowid"), QStringLiteral("KOD")};
     for (const QString& name : std::as_const(m_layout.printed))
         columns << db::Connection::quoted(name);
-    QSqlQuery rows = db::Connection::query(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3, rowid")
+    // by name in the Hungarian alphabetical order, as the registers sort their names
+    const QString collation = QLatin1String(db::kNameCollation);
+    QSqlQuery rows = db::Connection::query(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3 COLLATE %4, rowid")
                                                .arg(columns.join(QLatin1Char(',')), db::Connection::quoted(m_layout.table),
-                                                    db::Connection::quoted(m_layout.order)));
+                                                    db::Connection::quoted(m_layout.order), collation));
     m_rows.clear();
     QHash<qint64, Turnover> figures;
     QSet<QString> placed;
@@ -185,7 +188,7 @@ void TurnoverReport::FormCreate()
         writeScratch(m_layout.table, m_layout.stored, figures);
         transaction.commit();
     }
-    Table1->setOrder(m_layout.order);
+    Table1->setOrder(m_layout.order + QLatin1String(" COLLATE ") + collation);
     Table1->open();
     Table1->first();
 }

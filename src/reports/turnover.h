@@ -61,7 +61,7 @@ protected:
         QString title;
         QList<Column> columns;
         QString table;              // the customers or the products
-        QString order;              // the column the report is in the order of
+        QString order;              // the name column the report is in the alphabetical order of
         QStringList printed;        // the table's columns the report prints besides the figures
         QList<Scratch> stored;      // the figures kept in scratch columns; the report sums them
         QList<Scratch> shown = {};  // the figures the report prints without keeping them

@@ -179,8 +179,8 @@ QVariant convert(const dbf::Reader& source, int field, const Column& column, con
 {
     const dbf::FieldType type = source.fields().at(field).type;
     if (column.conversion == C::Cp852 && (type == dbf::FieldType::Character || type == dbf::FieldType::Memo)) {
-        const QByteArray bytes = source.bytes(field);
-        return bytes.isEmpty() ? QVariant() : QVariant(cp852.decode(bytes));
+        const QString text = source.text(field, cp852);
+        return text.isEmpty() ? QVariant() : QVariant(text);
     }
     const QVariant v = source.value(field);
     if (!v.isValid() || column.conversion == C::AsRead || column.conversion == C::Cp852)

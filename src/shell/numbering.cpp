@@ -66,6 +66,11 @@ QString nextInvoiceNumber(Series series, const QString& year)
     return number;
 }
 
+bool isUnfilledSeed(const QDate& invoiceDate, const QString& customerCode)
+{
+    return !invoiceDate.isValid() && customerCode.trimmed().isEmpty();
+}
+
 bool reportFinished(const QString& statusWord)
 {
     return statusWord.left(7) == QLatin1String("Rendben") || statusWord == QStringLiteral("Elutasítva");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 
 #include <stdexcept>
@@ -35,6 +36,11 @@ QString numberAfter(const QString& lastNumber, const QString& year);
 // The next number of a series: after its last header (the forint series in the order the rows
 // were stored, the foreign series in the order of the numbers); refused when already taken.
 QString nextInvoiceNumber(Series series, const QString& year);
+
+// The header the year change (or the start dialog) leaves for the numbering to continue from,
+// as long as nobody has filled it: no invoice date and no customer. It is not an issued invoice,
+// so lists, reports, counts and exports pass over it.
+bool isUnfilledSeed(const QDate& invoiceDate, const QString& customerCode);
 
 // Status words of the online reports.
 bool reportFinished(const QString& statusWord);

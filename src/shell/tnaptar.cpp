@@ -4,6 +4,7 @@
 #include "tfomenu.h"
 
 #include "db/bindings.h"
+#include "db/collation.h"
 #include "db/dataset.h"
 #include "db/datasetmodel.h"
 #include "ui/texts.h"
@@ -106,7 +107,8 @@ bool Tnaptar::eventFilter(QObject* watched, QEvent* event)
 bool Tnaptar::searchBy(const QString& column)
 {
     const QString wanted = ui->betuk->text();
-    Table1->setOrder(column);
+    // names in the Hungarian alphabetical order, as the registers sort them
+    Table1->setOrder(column == QLatin1String("NEV") ? column + QLatin1String(" COLLATE ") + QLatin1String(db::kNameCollation) : column);
     if (byteLength(wanted) > byteLength(Table1->text(column)))
         return false;
     return Table1->locate(column, wanted) && Table1->text(column).startsWith(wanted);

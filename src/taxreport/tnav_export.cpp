@@ -7,6 +7,7 @@
 #include "db/connection.h"
 #include "shell/globals.h"
 #include "shell/helpers.h"
+#include "shell/numbering.h"
 #include "ui/dialogs.h"
 #include "ui/texts.h"
 
@@ -230,8 +231,7 @@ void Tnav_export::runExport(const QString& mode)
             while (q.next()) {
                 const taxreport::QueryRow row(q.record(), &columns);
                 const QDate date = row.date("DATUM");
-                // the year change's seed of the numbering, never filled, is not an issued invoice
-                if (!date.isValid() && row.text("AVKOD").trimmed().isEmpty())
+                if (shell::isUnfilledSeed(date, row.text("AVKOD")))
                     continue;
                 const QString key = byDate ? rangeDateText(date) : row.text("KOD");
                 if (key.compare(from, Qt::CaseSensitive) < 0 || key.compare(to, Qt::CaseSensitive) > 0)

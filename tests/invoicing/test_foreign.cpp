@@ -461,7 +461,8 @@ private slots:
         reg.BitBtn2Click();
     }
 
-    // The forint values: each rounded to cents, halves to even, shown with "%12.2N".
+    // The forint values: each rounded to the fillér, halves away from zero as the printed invoice
+    // rounds them, shown with "%12.2N"; the totals in the currency to the cent, stored unrounded.
     void forintBoxes_data()
     {
         QTest::addColumn<double>("rate");
@@ -469,18 +470,25 @@ private slots:
         QTest::addColumn<QString>("paymentMode");
         QTest::addColumn<QStringList>("expected");      // net, VAT, gross in forint
         QTest::addColumn<double>("gross");              // MINDOSSZESEN, in the currency
+        QTest::addColumn<QString>("grossShown");
         QTest::newRow("310.12 EUR/Ft") << 310.12 << QList<Item>{{"A1", 27, 1, 100.5}} << "Átutalás"
-                                       << QStringList{"   31 167.06", "    8 415.11", "   39 582.17"} << 127.635;
+                                       << QStringList{"   31 167.06", "    8 415.11", "   39 582.17"} << 127.635 << "127.64";
         QTest::newRow("storno") << 310.12 << QList<Item>{{"A1", 27, -1, 100.5}} << "Átutalás"
-                                << QStringList{"  -31 167.06", "   -8 415.11", "  -39 582.17"} << -127.635;
-        QTest::newRow("halves to even") << 1.0 << QList<Item>{{"A1", 0, 1, 0.125}, {"A2", 0, 1, 0.25}} << "Átutalás"
-                                        << QStringList{"        0.38", "        0.00", "        0.38"} << 0.375;
-        QTest::newRow("half to the even cent below") << 1.0 << QList<Item>{{"A1", 0, 1, 0.125}} << "Átutalás"
-                                                     << QStringList{"        0.12", "        0.00", "        0.12"} << 0.125;
+                                << QStringList{"  -31 167.06", "   -8 415.11", "  -39 582.17"} << -127.635 << "-127.64";
+        QTest::newRow("22.5 at 392.45: 8830.125 as printed") << 392.45 << QList<Item>{{"A1", 27, 1, 22.5}} << "Átutalás"
+                                                             << QStringList{"    8 830.13", "    2 384.13", "   11 214.26"} << 28.575
+                                                             << "28.58";
+        QTest::newRow("two halves") << 1.0 << QList<Item>{{"A1", 0, 1, 0.125}, {"A2", 0, 1, 0.25}} << "Átutalás"
+                                    << QStringList{"        0.38", "        0.00", "        0.38"} << 0.375 << "0.38";
+        QTest::newRow("a half away from zero") << 1.0 << QList<Item>{{"A1", 0, 1, 0.125}} << "Átutalás"
+                                               << QStringList{"        0.13", "        0.00", "        0.13"} << 0.125 << "0.13";
+        QTest::newRow("a negative half away from zero") << 1.0 << QList<Item>{{"A1", 0, -1, 0.125}} << "Átutalás"
+                                                        << QStringList{"       -0.13", "        0.00", "       -0.13"} << -0.125 << "-0.13";
         QTest::newRow("wider than the box") << 400.0 << QList<Item>{{"A1", 0, 1, 2500000}} << "Átutalás"
-                                            << QStringList{"1 000 000 000.00", "        0.00", "1 000 000 000.00"} << 2500000.0;
+                                            << QStringList{"1 000 000 000.00", "        0.00", "1 000 000 000.00"} << 2500000.0
+                                            << "2 500 000.00";
         QTest::newRow("cash is not rounded") << 300.0 << QList<Item>{{"A1", 0, 1, 1002.4}} << "Készpénz"
-                                             << QStringList{"  300 720.00", "        0.00", "  300 720.00"} << 1002.4;
+                                             << QStringList{"  300 720.00", "        0.00", "  300 720.00"} << 1002.4 << "1 002.40";
     }
 
     void forintBoxes()
@@ -490,24 +498,27 @@ private slots:
         QFETCH(QString, paymentMode);
         QFETCH(QStringList, expected);
         QFETCH(double, gross);
+        QFETCH(QString, grossShown);
         WorkDir dir;
         Tfomenu::ujmezokkesziteseClick();
         globals().cash_rounding = true;
         Teladasok_deviza reg;
+        QStringList shown;
         reg.showEditor = [&](Tszamlaimp1_deviza& editor) {
-            reg.Table1->setValue(QStringLiteral("ARFOLYAM"), rate);
-            reg.Table1->setValue(QStringLiteral("FIZMOD"), paymentMode);
-            typeItems(editor, list);
-            editor.BBTmennyiClick();
-            QStringList shown;
-            for (const char* box : {"edSZAMLFT_ft", "Ededafaertek_ft", "EdMINDOSSZESEN_ft"})
-                shown << child<QLineEdit>(&editor, box)->text();
-            QCOMPARE(shown, expected);
-            QCOMPARE(reg.Table1->number(QStringLiteral("MINDOSSZESEN")), gross);
-            QCOMPARE(child<QLineEdit>(&editor, "edmindosszesen")->text().toDouble(), gross);
-            editor.BitBtn2Click();
+            onNextModal([&](QWidget*) {
+                reg.Table1->setValue(QStringLiteral("ARFOLYAM"), rate);
+                reg.Table1->setValue(QStringLiteral("FIZMOD"), paymentMode);
+                typeItems(editor, list);
+                QTest::mouseClick(child<QPushButton>(&editor, "BBTmennyi"), Qt::LeftButton);
+                for (const char* box : {"edSZAMLFT_ft", "Ededafaertek_ft", "EdMINDOSSZESEN_ft", "edmindosszesen"})
+                    shown << child<QLineEdit>(&editor, box)->text();
+                QCOMPARE(reg.Table1->number(QStringLiteral("MINDOSSZESEN")), gross);
+                editor.BitBtn2Click();
+            });
+            editor.exec();
         };
         reg.BitBtn2Click();
+        QCOMPARE(shown, expected + QStringList{grossShown});
     }
 
     // An invoice in a foreign currency cannot be kept at the rate 0 or 1; one in forint gets the rate 1.

@@ -178,6 +178,49 @@ private slots:
         QCOMPARE(seen, expected);
     }
 
+    // The total boxes show the amounts to the fillér as the printed invoice does (halves away
+    // from zero, digits grouped); the header keeps them as computed.
+    void totalBoxes_data()
+    {
+        QTest::addColumn<QList<Item>>("list");
+        QTest::addColumn<QStringList>("shown");     // "ÁFA alap", "ÁFA", "Összesen"
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("mixed rates") << QList<Item>{{"A1", "a", 27, 1, 100}, {"A2", "b", 27, 1, 50.5}, {"A3", "c", 5, 1, 10}}
+                                     << QStringList{"160.50", "41.14", "201.64"} << "160.500000|41.135000|201.635000";
+        QTest::newRow("thousands") << QList<Item>{{"A1", "a", 27, 1, 5300.61}} << QStringList{"5 300.61", "1 431.16", "6 731.77"}
+                                   << "5300.610000|1431.164700|6731.774700";
+        QTest::newRow("a half away from zero") << QList<Item>{{"A1", "a", 0, 1, 0.125}} << QStringList{"0.13", "0.00", "0.13"}
+                                               << "0.125000|0.000000|0.125000";
+        QTest::newRow("storno") << QList<Item>{{"A1", "a", 27, -3, 357.08}} << QStringList{"-1 071.24", "-289.23", "-1 360.47"}
+                                << "-1071.240000|-289.234800|-1360.474800";
+    }
+
+    void totalBoxes()
+    {
+        QFETCH(QList<Item>, list);
+        QFETCH(QStringList, shown);
+        QFETCH(QString, stored);
+        WorkDir dir;
+        Tfomenu::ujmezokkesziteseClick();
+        Teladasok reg;
+        QStringList seen;
+        reg.showEditor = [&](Tszamlaimp1& editor) {
+            onNextModal([&](QWidget*) {
+                typeItems(editor, list);
+                QTest::mouseClick(child<QPushButton>(&editor, "BBTmennyi"), Qt::LeftButton);
+                for (const char* box : {"edalap", "edafa", "edmindosszesen"})
+                    seen << child<QLineEdit>(&editor, box)->text();
+                QTest::mouseClick(child<QPushButton>(&editor, "BitBtn1"), Qt::LeftButton);
+            });
+            editor.exec();
+        };
+        reg.BitBtn2Click();
+        QCOMPARE(seen, shown);
+        QCOMPARE(dir.scalar(QStringLiteral("SELECT printf('%.6f|%.6f|%.6f', SZAMLFT, AFA_ERTEK, MINDOSSZESEN) FROM mszkifej")).toString(),
+                 stored);
+        QCOMPARE(ui::Dialogs::shown(), QStringList());
+    }
+
     void stornoAndCopy()
     {
         WorkDir dir;

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
+
 using dbffixture::Column;
 using dbffixture::Level;
 
@@ -144,6 +146,61 @@ private slots:
         QCOMPARE(r.bytes(0), kCp852);
         QCOMPARE(r.text(0, cp), kAccented);
         QCOMPARE(r.value(0).toString(), kAccented);
+    }
+
+    // A byte the table's code page leaves undefined is no text: reading it names the record and
+    // the field; the bytes stay readable as they are.
+    void undefinedBytes_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QString>("codePage");
+        QTest::addColumn<int>("field");             // 1: NEV (C), 2: MEGJ (memo)
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("message");       // empty: read without an error
+        const int iv = int(Level::Four), vii = int(Level::Seven);
+        QTest::newRow("0x81 in a 1250 text") << vii << "CP1250" << 1 << QByteArray("Kis\x81r") << "NEV mezőben a szöveg 4. bájtja (0x81)";
+        QTest::newRow("0x98 in a 1250 memo") << vii << "CP1250" << 2 << QByteArray("\x98") << "MEGJ mezőben a szöveg 1. bájtja (0x98)";
+        QTest::newRow("1250 accents") << vii << "CP1250" << 1 << QByteArray("\xe1rv\xedzt\xfbr\xf5") << "";
+        QTest::newRow("0x81 in 852 is ü") << iv << "CP852" << 1 << QByteArray("t\x81k\x94r") << "";
+    }
+
+    void undefinedBytes()
+    {
+        QFETCH(int, level);
+        QFETCH(QString, codePage);
+        QFETCH(int, field);
+        QFETCH(QByteArray, text);
+        QFETCH(QString, message);
+        dbffixture::Table t;
+        t.level = Level(level);
+        t.codePage = codePage;
+        t.columns = {{"KOD", 'C', 5}, {"NEV", 'C', 20}, {"MEGJ", 'M'}};
+        t.rows = {{"A1", "Jó", "rendben"}, {"A2", "Jó", "rendben"}};
+        t.rows[1][field] = text;
+        const QString file = path(QStringLiteral("kodlap.dbf"));
+        dbffixture::write(file, t);
+        const dbf::CodePage cp(qPrintable(codePage));
+        dbf::Reader r(file);
+        QVERIFY(r.next());
+        QCOMPARE(rowOf(r).at(field).toString(), field == 1 ? QStringLiteral("Jó") : QStringLiteral("rendben"));
+        QVERIFY(r.next());
+        QCOMPARE(r.bytes(field), text);
+        if (message.isEmpty()) {
+            QCOMPARE(cp.undefinedAt(text), qsizetype(-1));
+            QCOMPARE(r.value(field).toString(), cp.decode(text));
+            QCOMPARE(r.text(field, cp), cp.decode(text));
+            return;
+        }
+        for (const auto& read : {std::function<void()>([&] { r.value(field); }), std::function<void()>([&] { r.text(field, cp); })}) {
+            try {
+                read();
+                QFAIL("the undefined byte was read as text");
+            } catch (const dbf::RecordError& e) {
+                QCOMPARE(e.file(), file);
+                QCOMPARE(e.record(), 2);
+                QVERIFY2(e.message().contains(message) && e.message().contains(codePage), qPrintable(e.message()));
+            }
+        }
     }
 
     void findsFilesWhateverTheirCase()

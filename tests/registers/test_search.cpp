@@ -287,7 +287,7 @@ private slots:
         QFETCH(bool, kept);
         WorkDir dir;
         insertRows(dir, QStringLiteral("cikktorzs"), QStringLiteral("NEV"), kProducts);
-        auto accept = [filter](const QString& name) { return registers::asciiUpper(name).contains(filter); };
+        auto accept = [wanted = registers::filterKey(filter)](const QString& name) { return registers::filterKey(name).contains(wanted); };
         auto open = [&](db::Dataset& table, registers::IncrementalSearch& search) {
             table.setOrder(QStringLiteral("KOD"));
             if (!filter.isEmpty()) {
@@ -620,7 +620,7 @@ private slots:
         QCOMPARE(codes.Table1->text(QStringLiteral("NEV")), QStringLiteral("Tizenhárom"));
     }
 
-    // The substring filter: the text upper-cased (ASCII letters only) anywhere in the chosen column.
+    // The substring filter: the text anywhere in the chosen column, whatever the case of its letters.
     void filter_data()
     {
         QTest::addColumn<QString>("column");    // the chooser's text
@@ -628,8 +628,10 @@ private slots:
         QTest::addColumn<QStringList>("codes");
         QTest::newRow("name") << "Megnevezés" << "ab" << QStringList({"00120", "12000", "A0001"});
         QTest::newRow("name as 'név'") << "név" << "AB" << QStringList({"00120", "12000", "A0001"});
-        QTest::newRow("accented letters as typed") << "Megnevezés" << "Ö" << QStringList();
+        QTest::newRow("accented capital finds lower case") << "Megnevezés" << "Ö" << QStringList({"12500", "B0001", "E0002"});
         QTest::newRow("accented lower case") << "Megnevezés" << "ö" << QStringList({"12500", "B0001", "E0002"});
+        QTest::newRow("accented lower case finds a capital") << "Megnevezés" << "árv" << QStringList({"12500"});
+        QTest::newRow("long accented capital") << "Megnevezés" << "TŰRŐ" << QStringList({"12500"});
         QTest::newRow("code") << "Sorszám" << "a" << QStringList({"A0001", "A12"});
         QTest::newRow("information") << "Információ" << "piros" << QStringList({"A12"});
         QTest::newRow("percent is a character") << "Megnevezés" << "%" << QStringList({"C0002"});

@@ -82,6 +82,8 @@ void insertForint(const WorkDir& dir)
         "('2024-00003', '2024-00003/BSZ', '00012', 'Kovács Bt', 'Átutalás', '2024-04-01', '2024-03-31', '2024-04-09', '1999-12-31', 127, 27, 100),"
         "('2024-00005', '2024-00005/BSZ', '00013', 'Nagy Zrt', 'Átutalás', '2024-03-15', '2024-03-02', '2024-03-23', '', 635, 135, 500),"
         "('2024-00004', '2024-00004/BSZ', '00013', 'Nagy Zrt', 'Készpénz', '2024-02-29', '2024-03-01', '2024-03-01', '2019-05-05', 10, 2, 8)"));
+    // the year change's seed of the next year, not filled in: no invoice
+    dir.exec(QStringLiteral("INSERT INTO mszkifej (KOD, kod_hosszu) VALUES ('2025-00001', '2025-00001/BSZ')"));
 }
 
 void insertForeign(const WorkDir& dir)
@@ -195,6 +197,11 @@ private slots:
                                                        << QStringList{"2024-00001/BSZ", "2024-00003/BSZ"};
         QTest::newRow("short customer code matches only itself") << 0 << "2024.01.01" << "2024.12.31" << "0001" << true
                                                                  << QStringList{"2024-00002/BSZ"};
+        const QStringList all{"2024-00001/BSZ", "2024-00002/BSZ", "2024-00003/BSZ", "2024-00004/BSZ", "2024-00005/BSZ"};
+        QTest::newRow("every date: not the year change's seed") << 0 << "1899.01.01" << "2099.12.31" << "" << true << all;
+        QTest::newRow("every fulfilment date: not the seed") << 1 << "1899.01.01" << "2099.12.31" << "" << true << all;
+        QTest::newRow("every unpaid one: not the seed") << 2 << "1899.01.01" << "2099.12.31" << "" << true
+                                                       << QStringList{"2024-00001/BSZ", "2024-00003/BSZ", "2024-00005/BSZ"};
         QTest::newRow("cancelled dialog still lists") << 0 << m1 << m31 << "" << false
                                                       << QStringList{"2024-00001/BSZ", "2024-00002/BSZ", "2024-00005/BSZ"};
     }
@@ -356,6 +363,31 @@ private slots:
         QCOMPARE(m_dir->scalar(QStringLiteral("SELECT group_concat(KOD || ':' || printf('%g', ERTEK) || ':' || printf('%g', KESZLET), '|') FROM "
                                               "(SELECT * FROM cikktorzs ORDER BY KOD)")).toString(),
                  QStringLiteral("A0001:1000:5|A0002:8000:1|A0003:0:2"));
+    }
+
+    // Both turnover reports list their rows in the Hungarian alphabetical order of the names.
+    void turnoverInAlphabeticalOrder_data()
+    {
+        QTest::addColumn<bool>("customers");
+        QTest::newRow("customers") << true;
+        QTest::newRow("products") << false;
+    }
+
+    void turnoverInAlphabeticalOrder()
+    {
+        QFETCH(bool, customers);
+        const QString table = customers ? QStringLiteral("ugyfelek") : QStringLiteral("cikktorzs");
+        const QString name = customers ? QStringLiteral("NEV1") : QStringLiteral("NEV");
+        const QStringList stored{"Zab", "Árpa", "alma", "Őz", "Ökör", "Ugar", "cékla", "Csiga"};
+        for (int i = 0; i < stored.size(); ++i)
+            m_dir->exec(QStringLiteral("INSERT INTO %1 (KOD, %2) VALUES (?, ?)").arg(table, name),
+                        {QStringLiteral("0000%1").arg(i + 1), stored.at(i)});
+        const Shown s = run(customers ? &Tfomenu::MenuItem52Click : &Tfomenu::MenuItem44Click,
+                            {{QStringLiteral("2024.03.01"), QStringLiteral("2024.03.31"), QString()}});
+        QCOMPARE(s.count, 1);
+        QCOMPARE(s.column(customers ? "NEV1" : "NEV"),
+                 (QStringList{"00003 alma", "00002 Árpa", "00007 cékla", "00008 Csiga", "00005 Ökör", "00004 Őz", "00006 Ugar",
+                              "00001 Zab"}));
     }
 
     // A foreign item whose date is no date stops the report before anything is written; so

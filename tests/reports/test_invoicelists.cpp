@@ -7,6 +7,7 @@
 #include "reports/tnyomtatasok.h"
 #include "shell/globals.h"
 #include "shell/registry.h"
+#include "shell/tfomenu.h"
 #include "report/report.h"
 #include "ui/dialogs.h"
 
@@ -24,10 +25,9 @@ struct Preview {
     QString footer;             // the texts of the views named "labsor"
 };
 
-// Opens the list as the main window does and reads back what its preview got.
-Preview runList(const QString& className)
+// Records what the list previews get into p.
+void watchPreview(Preview& p)
 {
-    Preview p;
     reports::setListPreview([&p](const report::Report& list, QWidget*) {
         ++p.shown;
         for (const report::Page& page : list.prepare())
@@ -39,6 +39,13 @@ Preview runList(const QString& className)
                     p.footer = item.text;
             }
     });
+}
+
+// Opens the list as the main window does and reads back what its preview got.
+Preview runList(const QString& className)
+{
+    Preview p;
+    watchPreview(p);
     std::unique_ptr<QWidget> window(shell::createWindow(className));
     auto* module = qobject_cast<Tnyomtatasok*>(window.get());
     if (!module)
@@ -107,6 +114,52 @@ private slots:
         QCOMPARE(p.footer, globals().print_footer_line);
         QVERIFY(!p.texts.join('|').contains(QStringLiteral("[?")));
         QCOMPARE(ui::Dialogs::shown(), QStringList());
+    }
+
+    // The empty header that the year change leaves for the new year's numbering is no invoice:
+    // neither list shows it or counts it, until it is filled in.
+    void yearChangeSeed_data()
+    {
+        QTest::addColumn<bool>("unpaid");
+        QTest::addColumn<bool>("filled");
+        QTest::addColumn<QStringList>("codes");
+        QTest::addColumn<QString>("count");
+        QTest::newRow("issued") << false << false << QStringList{"2024-00001", "2024-00002", "2024-00003"} << "Számlák száma: 3";
+        QTest::newRow("unpaid") << true << false << QStringList{"2024-00002", "2024-00003"} << "Kifizetetlen számlák száma: 2";
+        QTest::newRow("issued, seed filled") << false << true << QStringList{"2024-00001", "2024-00002", "2024-00003", "2025-00001"}
+                                             << "Számlák száma: 4";
+        QTest::newRow("unpaid, seed filled") << true << true << QStringList{"2024-00002", "2024-00003", "2025-00001"}
+                                             << "Kifizetetlen számlák száma: 3";
+    }
+
+    void yearChangeSeed()
+    {
+        QFETCH(bool, unpaid);
+        QFETCH(bool, filled);
+        QFETCH(QStringList, codes);
+        QFETCH(QString, count);
+        WorkDir dir(false);
+        Tfomenu window;
+        addInvoices(dir);
+        dir.exec(QStringLiteral("UPDATE system SET AKTEV='2024'"));
+        globals().current_year = QStringLiteral("2024");
+        ui::Dialogs::script({true});
+        window.MenuItem55Click();
+        QCOMPARE(ui::Dialogs::shown(), (QStringList{"Valóban váltja az évet ?", "A következő év megnyitása befejeződött."}));
+        QCOMPARE(dir.scalar(QStringLiteral("SELECT group_concat(KOD, '|') FROM mszkifej WHERE DATUM IS NULL")).toString(),
+                 QStringLiteral("2025-00001"));
+        if (filled)
+            dir.exec(QStringLiteral("UPDATE mszkifej SET AVKOD='00001', DATUM='2025-01-02' WHERE KOD='2025-00001'"));
+        Preview p;
+        watchPreview(p);
+        if (unpaid)
+            window.MenuItem54Click();
+        else
+            window.MenuItem53Click();
+        reports::setListPreview({});
+        QCOMPARE(p.shown, 1);
+        QCOMPARE(p.codes, codes);
+        QVERIFY2(p.texts.contains(count), qPrintable(p.texts.join('|')));
     }
 
     // The footer line goes only into a view named "labsor" (in any letter case); the templates see

@@ -439,6 +439,44 @@ private slots:
                  QStringLiteral("00007Megmarad|00008Ez is"));
     }
 
+    // A text byte that the 1250 table's code page does not define stops the import with the file,
+    // the row and the field named; nothing is stored in its place.
+    void undefinedByteLeavesTheTarget_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("message");
+        QTest::newRow("name") << 1 << QByteArray("Kis\x81r Bt.") << QStringList{"ugyfelek.dbf, 2. sor", "NEV1", "0x81", "CP1250"};
+        QTest::newRow("memo") << 9 << QByteArray("Fizet\x90s") << QStringList{"ugyfelek.dbf, 2. sor", "INFORMACIO", "0x90"};
+    }
+
+    void undefinedByteLeavesTheTarget()
+    {
+        QFETCH(int, column);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, message);
+        WorkDir dir(false);
+        Tfomenu window;
+        dir.exec(QStringLiteral("INSERT INTO ugyfelek (KOD, NEV1) VALUES ('00007', 'Megmarad')"));
+        dbffixture::Table t = customerTable({{"00001", "Első", "", "1111", 1, "", "", "", "", "memo", "", 1, 1, ""},
+                                            {"00002", "Második", "", "1111", 1, "", "", "", "", "memo", "", 1, 1, ""}});
+        t.level = Level::Seven;
+        t.codePage = QStringLiteral("CP1250");
+        t.columns.append(Column{"BANK", 'C', 30});
+        t.columns.append(Column{"ADOSZAM", 'C', 13});
+        for (QVariantList& row : t.rows)
+            row << "" << "";
+        t.rows[1][column] = bytes;
+        write(dir, QStringLiteral("forras_fp_szamla200/ugyfelek.dbf"), t);
+        const QString error = failure(window, &Tfomenu::MenuItem22Click);
+        for (const QString& part : message)
+            QVERIFY2(error.contains(part), qPrintable(error));
+        QVERIFY2(error.contains(QStringLiteral("Az adatok nem változtak.")), qPrintable(error));
+        QVERIFY2(!error.contains(QStringLiteral("stayed")), qPrintable(error));
+        QVERIFY(ui::Dialogs::shown().isEmpty());
+        QCOMPARE(rows(dir, QStringLiteral("SELECT KOD || NEV1 AS r FROM ugyfelek ORDER BY id")), QStringLiteral("00007Megmarad"));
+    }
+
     // The invoice import is one transaction: failing items keep the old headers too.
     void failingItemsKeepTheOldInvoices()
     {

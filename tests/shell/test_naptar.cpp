@@ -16,6 +16,8 @@
 #include <QTableView>
 #include <QtTest>
 
+#include <algorithm>
+
 using shell::globals;
 
 class TestNaptar : public QObject {
@@ -122,6 +124,25 @@ private slots:
         QCOMPARE(played.size(), sound ? 1 : 0);
         if (sound)
             QVERIFY(played.first().join(' ').contains(QStringLiteral("nincs.wav")));
+    }
+
+    // A search by name leaves the days in the Hungarian alphabetical order of their names:
+    // "Ábel" stands among the names in A, not after those in Z.
+    void namesInAlphabeticalOrder()
+    {
+        WorkDir dir;
+        Tnaptar w;
+        auto* grid = child<QTableView>(&w, "DBGrid1");
+        QTest::keyClicks(grid, "Zs");
+        QVERIFY(w.Table1->text("NEV").startsWith(QStringLiteral("Zs")));
+        QStringList names;
+        for (int row = 0; row < grid->model()->rowCount(); ++row)
+            names << grid->model()->index(row, 1).data().toString();
+        const qsizetype abel = names.indexOf(QStringLiteral("Ábel"));
+        const auto firstB = std::find_if(names.cbegin(), names.cend(), [](const QString& n) { return n.startsWith(QLatin1Char('B')); });
+        QVERIFY(abel >= 0 && firstB != names.cend());
+        QVERIFY2(abel < firstB - names.cbegin(), qPrintable(names.join('|')));
+        QVERIFY2(names.indexOf(QStringLiteral("Zita")) > firstB - names.cbegin(), qPrintable(names.join('|')));
     }
 
     void keysCloseTheWindow_data()

@@ -81,6 +81,18 @@ CodePage::CodePage(const char* name)
     }
     m_toUtf8 = to;
     m_fromUtf8 = from;
+    // the code pages of the tables are single-byte ones: each upper byte stands alone
+    for (int b = 0x80; b <= 0xFF; ++b) {
+        char in = char(b);
+        char out[8];
+        char* src = &in;
+        char* dst = out;
+        size_t srcLeft = 1;
+        size_t dstLeft = sizeof out;
+        iconv(to, nullptr, nullptr, nullptr, nullptr);
+        m_undefined[b - 0x80] = iconv(to, &src, &srcLeft, &dst, &dstLeft) == size_t(-1) || srcLeft != 0;
+    }
+    iconv(to, nullptr, nullptr, nullptr, nullptr);
 }
 
 CodePage::~CodePage()
@@ -94,6 +106,16 @@ QString CodePage::decode(QByteArrayView bytes) const
     if (isAscii(bytes))
         return QString::fromLatin1(bytes);
     return QString::fromUtf8(convert(handle(m_toUtf8), bytes, "\xEF\xBF\xBD"));
+}
+
+qsizetype CodePage::undefinedAt(QByteArrayView bytes) const
+{
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const uchar c = uchar(bytes.at(i));
+        if (c >= 0x80 && m_undefined[c - 0x80])
+            return i;
+    }
+    return -1;
 }
 
 QByteArray CodePage::encode(const QString& text) const

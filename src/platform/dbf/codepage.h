@@ -19,6 +19,8 @@ public:
     QString name() const { return m_name; }
     // A byte the code page does not define reads as U+FFFD.
     QString decode(QByteArrayView bytes) const;
+    // The offset of the first byte the code page does not define (0x81 in 1250); -1 when none.
+    qsizetype undefinedAt(QByteArrayView bytes) const;
     // A character the code page lacks is written as '?'.
     QByteArray encode(const QString& text) const;
 
@@ -26,6 +28,7 @@ private:
     QString m_name;
     void* m_toUtf8 = nullptr;
     void* m_fromUtf8 = nullptr;
+    bool m_undefined[128] = {};     // the bytes 0x80 to 0xFF that the code page leaves undefined
 };
 
 // Whether bytes are valid UTF-8 (plain ASCII is).

@@ -239,9 +239,20 @@ QByteArray Reader::bytes(int field) const
     return b.first(end).toByteArray();
 }
 
+QString Reader::decoded(int field, const QByteArray& text, const CodePage& codePage) const
+{
+    const qsizetype bad = codePage.undefinedAt(text);
+    if (bad >= 0)
+        failField(field, QStringLiteral("a szöveg %1. bájtja (0x%2) a(z) %3 kódlapban nem jelöl karaktert")
+                             .arg(bad + 1)
+                             .arg(uchar(text.at(bad)), 2, 16, QLatin1Char('0'))
+                             .arg(codePage.name()));
+    return codePage.decode(text);
+}
+
 QString Reader::text(int field, const CodePage& codePage) const
 {
-    return codePage.decode(bytes(field));
+    return decoded(field, bytes(field), codePage);
 }
 
 QVariant Reader::value(int field) const
@@ -255,7 +266,7 @@ QVariant Reader::value(int field) const
         const QByteArray text = bytes(field);
         if (text.isEmpty())
             return {};
-        return isUtf8(text) ? QString::fromUtf8(text) : m_codePage->decode(text);
+        return isUtf8(text) ? QString::fromUtf8(text) : decoded(field, text, *m_codePage);
     }
     case FieldType::Number:
     case FieldType::Float:

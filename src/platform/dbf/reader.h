@@ -53,11 +53,12 @@ public:
 
     // The current record's value: QString (C, M), double (N, F, O), qint64 (I, +), QDate (D),
     // bool (L) or QDateTime (@); blanks and level 7 null values read as an invalid QVariant.
-    // Throws RecordError for a value that cannot be read.
+    // Throws RecordError for a value that cannot be read, a text with a byte that its code page
+    // does not define among them.
     QVariant value(int field) const;
     // Text of a C or M field as stored: trailing blanks cut, a memo read whole; empty when blank.
     QByteArray bytes(int field) const;
-    // Text read in this code page instead of the table's.
+    // Text read in this code page instead of the table's; a byte it does not define throws RecordError.
     QString text(int field, const CodePage& codePage) const;
 
     // The code page of texts that are not UTF-8: the one the header names, else 852 for
@@ -70,6 +71,7 @@ private:
     QByteArrayView raw(int field) const;
     [[noreturn]] void fail(const QString& reason) const;
     [[noreturn]] void failField(int field, const QString& reason) const;
+    QString decoded(int field, const QByteArray& text, const CodePage& codePage) const;
     void checkField(int field) const;
 
     QString m_path;

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -257,6 +258,17 @@ QString formatNumber(double value, const QString& mask)
         return build(z, false, intPart, fracPart);
     }
     return build(m, value < 0 && !negative && !zero, intPart, fracPart);
+}
+
+double roundNumber(double value, int decimals)
+{
+    if (!std::isfinite(value))
+        return value;
+    QString intPart;
+    QString fracPart;
+    decimalDigits(value, std::max(decimals, 0), intPart, fracPart);
+    const double rounded = (fracPart.isEmpty() ? intPart : intPart + QLatin1Char('.') + fracPart).toDouble();
+    return value < 0 ? -rounded : rounded;
 }
 
 QString formatDate(const QDate& date, const QString& mask)

@@ -22,6 +22,10 @@ namespace report {
 // value in the shortest form ("1234.5"). No exponent forms.
 QString formatNumber(double value, const QString& mask);
 
+// The value rounded to `decimals` as formatNumber rounds it (halves away from zero, on its
+// 15-digit decimal form): 22.5 x 392.45 = 8830.125 gives 8830.13, as the printed amount reads.
+double roundNumber(double value, int decimals);
+
 // Formats a date with yyyy, yy, mm, m, dd, d (any letter case); quoted text and
 // other characters as they stand: "yyyy.mm.dd" -> "2019.04.05". An invalid
 // date gives "".
