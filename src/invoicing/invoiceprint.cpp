@@ -11,7 +11,9 @@
 #include "ui/texts.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -31,8 +33,8 @@ using shell::globals;
 
 namespace {
 
-// A report unit of the layouts' sizes (1/72 inch) in millimetres.
-constexpr double kReportUnitMm = 25.4 / 72.0;
+// Room kept between the logo and the views around it, in mm.
+constexpr double kLogoGap = 1.0;
 
 const char* const kForeignLayoutFile = "szamla_en.lrf";
 
@@ -81,15 +83,62 @@ report::View* logoView(const report::Report& layout)
     return nullptr;
 }
 
-// The logo size from the settings: a whole number of 5 report units, or nothing.
+// The logo size from the settings: a whole number of millimetres, or nothing.
 bool logoSize(const QString& text, double& mm)
 {
     bool ok = false;
     const int value = text.trimmed().toInt(&ok);
     if (!ok || value <= 0)
         return false;
-    mm = value * 5 * kReportUnitMm;
+    mm = value;
     return true;
+}
+
+const report::Band* bandOf(const report::Report& layout, const report::View& view)
+{
+    for (const auto& band : layout.bands())
+        for (const auto& v : band->views())
+            if (v.get() == &view)
+                return band.get();
+    return nullptr;
+}
+
+// The picture's rectangle at the wanted size from its top left corner, scaled down in proportion
+// where it would reach past the paper or its band or over another view of the band.
+QRectF freeRect(const report::Report& layout, const report::View& picture, const QSizeF& wanted)
+{
+    const QPointF at = picture.rect().topLeft();
+    const report::PageSetup& page = layout.page();
+    double scale = 1;
+    const auto limit = [&scale](double room, double length) { scale = std::min(scale, std::max(0.0, room) / length); };
+    limit(page.paperSize().width() - page.margins.left() - page.margins.right() - at.x(), wanted.width());
+    const report::Band* band = bandOf(layout, picture);
+    if (!band)
+        return QRectF(at, wanted * scale);
+    limit(band->height() - at.y(), wanted.height());
+    for (const auto& view : band->views()) {
+        const QRectF r = view->rect().normalized();
+        if (view.get() == &picture || r.right() <= at.x() || r.bottom() <= at.y())
+            continue;       // left of the picture or above it
+        // the picture stays clear of it by ending before its left side or above its top
+        double clear = 0;
+        if (r.left() > at.x())
+            clear = std::max(clear, (r.left() - kLogoGap - at.x()) / wanted.width());
+        if (r.top() > at.y())
+            clear = std::max(clear, (r.top() - kLogoGap - at.y()) / wanted.height());
+        scale = std::min(scale, std::max(0.0, clear));
+    }
+    return QRectF(at, wanted * scale);
+}
+
+// A file name from the invoice number ("2026-00001/BSZ" gives "2026-00001_BSZ").
+QString documentName(const db::Dataset& header)
+{
+    QString name = header.text(QStringLiteral("kod_hosszu")).trimmed();
+    if (name.isEmpty())
+        name = header.text(QStringLiteral("KOD")).trimmed();
+    static const QRegularExpression unsafe(QStringLiteral("[/\\\\:*?\"<>|\\x00-\\x1f]"));
+    return name.replace(unsafe, QStringLiteral("_"));
 }
 
 // The VAT of the invoice in forint, as the large-invoice check sees it.
@@ -188,17 +237,17 @@ void fillInvoiceViews(report::Report& layout, shell::Series series, const db::Da
         }
     }
 
-    // The logo: shown or not, its size when the settings give whole numbers; the width is
-    // set first, so a bad height still leaves the new width.
+    // The logo: shown or not, its size in mm when the settings give whole numbers (the width is
+    // set first, so a bad height still leaves the new width), kept within the header's free room.
     picture->setVisible(g.print_logo);
-    QRectF rect = picture->rect();
+    QSizeF size = picture->rect().size();
     double mm = 0;
     if (logoSize(g.logo_width_mm, mm)) {
-        rect.setWidth(mm);
+        size.setWidth(mm);
         if (logoSize(g.logo_height_mm, mm))
-            rect.setHeight(mm);
+            size.setHeight(mm);
     }
-    picture->setRect(rect);
+    picture->setRect(freeRect(layout, *picture, size));
     if (report::View* logo = logoView(layout))
         logo->setPictureFile(QStringLiteral("logo.jpg"));   // read at each preparation; none drawn when missing
 
@@ -250,6 +299,7 @@ bool printInvoice(shell::Series series, db::Dataset& header, db::Dataset& items,
 
         report::Report layout = invoiceLayout(series);
         fillInvoiceViews(layout, series, header, settings);
+        layout.setDocumentName(documentName(header));
         report::DatasetSource headerSource(header);
         report::DatasetSource itemSource(items);
         report::DatasetSource settingsSource(settings);
@@ -265,8 +315,8 @@ bool printInvoice(shell::Series series, db::Dataset& header, db::Dataset& items,
                 previewReport(layout, parent);
             else if (printOutput())
                 printOutput()(layout, parent);
-            else
-                layout.print(globals().printer_index);
+            else if (!layout.print(globals().printer_index))
+                return false;       // no file given for the PDF output: nothing printed
         }
         if (!print)
             return true;

@@ -8,6 +8,7 @@
 #include "navonline.h"
 #include "tfmentes.h"
 #include "ui/dialogs.h"
+#include "ui/printers.h"
 #include "ui/processrunner.h"
 #include "ui/texts.h"
 
@@ -15,7 +16,6 @@
 #include <QDir>
 #include <QFile>
 #include <QPixmap>
-#include <QPrinterInfo>
 
 Tfomenu* fomenu = nullptr;
 
@@ -234,12 +234,8 @@ void Tfomenu::setPrinterPanel()
 {
     auto& g = globals();
     g.printer_index = 0;
-    const QList<QPrinterInfo> printers = QPrinterInfo::availablePrinters();
-    if (printers.isEmpty()) {
-        ui->p_nyomtato->setText(QStringLiteral("Nincs telepített nyomtató."));
-        return;
-    }
-    updatePrinterPanel(0, printers.first().printerName());
+    // the PDF file output is there when no printer is installed
+    updatePrinterPanel(0, ui::printerName(0));
 }
 
 void Tfomenu::ujmezokkesziteseClick()

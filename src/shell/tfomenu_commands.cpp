@@ -12,6 +12,7 @@
 #include "tfsorszamok_beallitasa.h"
 #include "db/connection.h"
 #include "ui/dialogs.h"
+#include "ui/printers.h"
 #include "ui/texts.h"
 
 #include <QAction>
@@ -21,7 +22,6 @@
 #include <QFile>
 #include <QMenuBar>
 #include <QMouseEvent>
-#include <QPrinterInfo>
 #include <QPushButton>
 #include <QStyle>
 #include <QToolButton>
@@ -529,13 +529,11 @@ void Tfomenu::updatePrinterPanel(int index, const QString& name)
 void Tfomenu::Btn_nyomtatokivClick()
 {
     auto& g = globals();
-    const QList<QPrinterInfo> printers = QPrinterInfo::availablePrinters();
     const auto chosen = ui::Dialogs::choosePrinter(g.printer_index);
-    if (chosen && *chosen >= 0)
+    if (chosen && !ui::printerName(*chosen).isEmpty())
         g.printer_index = *chosen;
-    const QString name = g.printer_index < printers.size() ? printers.at(g.printer_index).printerName()
-                                                           : QStringLiteral("(nincs telepített nyomtató)");
-    updatePrinterPanel(g.printer_index, name);
+    const QString name = ui::printerName(g.printer_index);
+    updatePrinterPanel(g.printer_index, name.isEmpty() ? QStringLiteral("(nincs telepített nyomtató)") : name);
 }
 
 void Tfomenu::btn_grafikaClick()

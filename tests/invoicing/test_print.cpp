@@ -10,6 +10,7 @@
 #include "shell/globals.h"
 #include "shell/tfomenu.h"
 #include "ui/dialogs.h"
+#include "ui/printers.h"
 #include "ui/texts.h"
 
 #include <QImage>
@@ -150,6 +151,48 @@ QString pdfText(const QString& file)
     if (!p.waitForFinished(60000) || p.exitCode() != 0)
         return QStringLiteral("pdftotext failed: ") + QString::fromUtf8(p.readAllStandardError());
     return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QString run(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return QStringLiteral("%1 failed: %2").arg(program, QString::fromUtf8(p.readAllStandardError()));
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The words of a PDF's first page with their boxes in mm from the top left corner.
+QList<std::pair<QString, QRectF>> pdfWords(const QString& file)
+{
+    static const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    const QString html = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-l"), QStringLiteral("1"), file,
+                                                          QStringLiteral("-")});
+    QList<std::pair<QString, QRectF>> out;
+    for (auto m = word.globalMatch(html); m.hasNext();) {
+        const auto w = m.next();
+        const auto mm = [&w](int i) { return w.captured(i).toDouble() * kUnit; };
+        out.append({w.captured(5), QRectF(QPointF(mm(1), mm(2)), QPointF(mm(3), mm(4)))});
+    }
+    return out;
+}
+
+// Where the dark blue of the test logo lies on a PDF's first page, in mm.
+QRectF bluePart(const QString& file, const QString& workDir)
+{
+    const int dpi = 100;
+    const QString prefix = workDir + QStringLiteral("/oldal");
+    run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-l"), QStringLiteral("1"),
+                                    QStringLiteral("-png"), QStringLiteral("-singlefile"), file, prefix});
+    const QImage page(prefix + QStringLiteral(".png"));
+    QRect found;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (const QColor c = page.pixelColor(x, y); c.blue() > 100 && c.red() < 60 && c.green() < 60)
+                found |= QRect(x, y, 1, 1);
+    const double mm = 25.4 / dpi;
+    return QRectF(found.left() * mm, found.top() * mm, found.width() * mm, found.height() * mm);
 }
 
 // A column of the last print parameter row (an empty text is stored as NULL).
@@ -671,11 +714,11 @@ private slots:
         QTest::addColumn<QString>("height");
         QTest::addColumn<bool>("drawn");
         QTest::addColumn<QSizeF>("size");      // mm
-        QTest::newRow("logo") << true << true << "20" << "10" << true << QSizeF(100 * kUnit, 50 * kUnit);
+        QTest::newRow("logo") << true << true << "20" << "10" << true << QSizeF(20, 10);
         QTest::newRow("logo not wanted") << false << true << "20" << "10" << false << QSizeF();
-        QTest::newRow("logo.jpg missing") << true << false << "20" << "10" << false << QSizeF(100 * kUnit, 50 * kUnit);
+        QTest::newRow("logo.jpg missing") << true << false << "20" << "10" << false << QSizeF(20, 10);
         QTest::newRow("width not a whole number") << true << true << "20.5" << "10" << true << QSizeF(35, 18);
-        QTest::newRow("height not a whole number") << true << true << "30" << "x" << true << QSizeF(150 * kUnit, 18);
+        QTest::newRow("height not a whole number") << true << true << "30" << "x" << true << QSizeF(30, 18);
     }
 
     void logo()
@@ -719,6 +762,61 @@ private slots:
         QCOMPARE(ui::Dialogs::shown(), QStringList());
     }
 
+    void logoPlacement_data()
+    {
+        QTest::addColumn<Series>("series");
+        QTest::addColumn<QString>("width");
+        QTest::addColumn<QString>("height");
+        QTest::addColumn<QSizeF>("size");      // mm, as printed
+        for (const Series series : {Series::Forint, Series::Foreign}) {
+            const char* name = series == Series::Forint ? "forint" : "foreign";
+            QTest::addRow("%s, 40 x 20", name) << series << "40" << "20" << QSizeF(40, 20);
+            QTest::addRow("%s, 70 x 35: down to the seller's label", name) << series << "70" << "35" << QSizeF(40, 20);
+            QTest::addRow("%s, 200 x 20: down to the title", name) << series << "200" << "20" << QSizeF(47, 4.7);
+        }
+    }
+
+    // The logo prints at the millimetres set, made smaller where it would reach the texts around it:
+    // the seller's block stays readable and no word lies under the picture.
+    void logoPlacement()
+    {
+        QFETCH(Series, series);
+        QFETCH(QString, width);
+        QFETCH(QString, height);
+        QFETCH(QSizeF, size);
+        WorkDir dir;
+        Tfomenu::ujmezokkesziteseClick();
+        insertSettings();
+        series == Series::Forint ? insertForint(QStringLiteral("2026-00001")) : insertForeign(QStringLiteral("2026-00001"));
+        QImage logo(width.toInt() * 10, height.toInt() * 10, QImage::Format_RGB32);     // in the proportion set
+        logo.fill(Qt::darkBlue);
+        QVERIFY(logo.save(dir.file(QStringLiteral("logo.jpg")), "JPG"));
+        globals().print_logo = true;
+        globals().logo_width_mm = width;
+        globals().logo_height_mm = height;
+        const QString pdf = dir.file(QStringLiteral("szamla.pdf"));
+        invoicing::setPrintOutput([this, pdf](const report::Report& r, QWidget*) {
+            capture(r, m_printed);
+            r.writePdf(pdf);
+        });
+        QVERIFY(printAny(series, QStringLiteral("2026-00001"), PrintMode::Print));
+
+        const QRectF placed = m_printed.logoRect;
+        QVERIFY2(qAbs(placed.width() - size.width()) < 1e-6 && qAbs(placed.height() - size.height()) < 1e-6,
+                 qPrintable(QStringLiteral("%1 x %2").arg(placed.width()).arg(placed.height())));
+        const QRectF drawn = bluePart(pdf, dir.path());
+        QVERIFY2(qAbs(drawn.left() - placed.left()) < 0.6 && qAbs(drawn.top() - placed.top()) < 0.6
+                     && qAbs(drawn.right() - placed.right()) < 0.6 && qAbs(drawn.bottom() - placed.bottom()) < 0.6,
+                 qPrintable(QStringLiteral("%1 %2 %3 x %4").arg(drawn.left()).arg(drawn.top()).arg(drawn.width()).arg(drawn.height())));
+        QStringList words;
+        for (const auto& [text, box] : pdfWords(pdf)) {
+            words << text;
+            QVERIFY2(!box.intersects(drawn), qPrintable(text));
+        }
+        QVERIFY2(words.join(QLatin1Char(' ')).contains(QStringLiteral("Eladó:")), qPrintable(words.join(QLatin1Char(' '))));
+        QVERIFY(words.join(QLatin1Char(' ')).contains(QStringLiteral("Kis Vállalkozás Kft.")));
+    }
+
     // The real preview window: it does not block, stays open after the register is gone, and a
     // print from it puts out the prepared pages without counting them; several can be open.
     void previewWindow()
@@ -749,6 +847,11 @@ private slots:
         QVERIFY2(text.contains(QStringLiteral("2026-00001")), qPrintable(text));
         QCOMPARE(headerState(dir, QStringLiteral("mszkifej"), QStringLiteral("2026-00001")), QStringLiteral("0|"));
         QCOMPARE(dir.count(QStringLiteral("ptabla")), 2);
+        // its print on the PDF output offers the invoice's number, and is not counted either
+        ui::Dialogs::script({ui::pdfPrinterIndex(), true});
+        QTest::mouseClick(child<QPushButton>(previews.first(), "nyomtatas"), Qt::LeftButton);
+        QVERIFY(pdfText(dir.file(QStringLiteral("2026-00001_BSZ.pdf"))).contains(QStringLiteral("Nyomtatási kép")));
+        QCOMPARE(headerState(dir, QStringLiteral("mszkifej"), QStringLiteral("2026-00001")), QStringLiteral("0|"));
         for (report::PreviewWindow* p : previews)
             p->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -772,6 +875,62 @@ private slots:
         opened->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(opened.isNull());
+    }
+
+    void pdfPrinter_data()
+    {
+        QTest::addColumn<QVariant>("answer");   // to the file question: true takes the name offered
+        QTest::addColumn<QString>("file");      // written, in the working directory
+        QTest::addColumn<QString>("next");      // where the next invoice goes with the name offered
+        QTest::newRow("name offered") << QVariant(true) << "2026-00001_BSZ.pdf" << "2026-00002_BSZ.pdf";
+        QTest::newRow("another folder") << QVariant(QStringLiteral("masik/elso.pdf")) << "masik/elso.pdf" << "masik/2026-00002_BSZ.pdf";
+        QTest::newRow("cancelled") << QVariant() << "" << "2026-00002_BSZ.pdf";
+    }
+
+    // Where no printer is installed the PDF file output is the printer: "Számlázás" asks for the
+    // file and prints the invoice into it, counted and closed as on paper.
+    void pdfPrinter()
+    {
+        QFETCH(QVariant, answer);
+        QFETCH(QString, file);
+        QFETCH(QString, next);
+        WorkDir dir;
+        Tfomenu::ujmezokkesziteseClick();
+        insertSettings();
+        insertForint(QStringLiteral("2026-00001"));
+        insertForint(QStringLiteral("2026-00002"));
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("masik")));
+        globals().sheet_printing = true;
+        globals().printer_index = ui::pdfPrinterIndex();
+        invoicing::setPrintOutput({});
+        const auto reg = forintRegister(QStringLiteral("2026-00001"));
+        reg->show();
+        QVERIFY(QTest::qWaitForWindowActive(reg.get()));
+        auto* print = child<QPushButton>(reg.get(), "BitBtn3");
+        QCOMPARE(print->text(), QStringLiteral("Számlázás"));
+
+        ui::Dialogs::script({answer.typeId() == QMetaType::QString ? QVariant(dir.file(answer.toString())) : answer});
+        QTest::mouseClick(print, Qt::LeftButton);
+        QCOMPARE(ui::Dialogs::shown(), QStringList{QStringLiteral("Nyomtatás PDF fájlba")});
+        if (file.isEmpty()) {
+            QCOMPARE(headerState(dir, QStringLiteral("mszkifej"), QStringLiteral("2026-00001")), QStringLiteral("0|"));
+            QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("*.pdf")}), QStringList());
+        } else {
+            const QString text = pdfText(dir.file(file));
+            for (const char* expected : {"Számla", " Eredeti példány.", "Készült 2 példányban.", "2026-00001/BSZ", "Kis Vállalkozás Kft."})
+                QVERIFY2(text.contains(QString::fromUtf8(expected)), qPrintable(text));
+            QVERIFY(!text.contains(QStringLiteral("Nyomtatási kép")));
+            QCOMPARE(headerState(dir, QStringLiteral("mszkifej"), QStringLiteral("2026-00001")), QStringLiteral("1|L"));
+        }
+
+        // the next print offers its own number in the folder chosen last
+        QVERIFY(reg->Table1->locateExact(QStringLiteral("KOD"), QStringLiteral("2026-00002")));
+        ui::Dialogs::script({true});
+        QTest::mouseClick(print, Qt::LeftButton);
+        QVERIFY2(pdfText(dir.file(next)).contains(QStringLiteral("2026-00002/BSZ")), qPrintable(next));
+        QCOMPARE(headerState(dir, QStringLiteral("mszkifej"), QStringLiteral("2026-00002")), QStringLiteral("1|L"));
+        QCOMPARE(dir.count(QStringLiteral("ptabla")), 2);
+        reg->close();
     }
 
     void registerLists_data()

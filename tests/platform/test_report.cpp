@@ -6,8 +6,14 @@
 #include "report/report.h"
 #include "report/template.h"
 #include "ui/dialogs.h"
+#include "ui/printers.h"
 
-#include <QMessageBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QGraphicsView>
+#include <QLineEdit>
+#include <QPrintDialog>
 #include <QPointer>
 #include <QPushButton>
 #include <QPrintPreviewWidget>
@@ -572,7 +578,10 @@ private slots:
                  QStringLiteral("A PDF fájl nem írható: /nincs/ilyen/mappa/a.pdf"));
         const QString noPrinter = QStringLiteral("A kiválasztott nyomtató nem érhető el.");
         QCOMPARE(errorOf([&] { r.print(-1); }), noPrinter);
-        QCOMPARE(errorOf([&] { r.print(int(QPrinterInfo::availablePrinters().size())); }), noPrinter);
+        QCOMPARE(errorOf([&] { r.print(ui::pdfPrinterIndex() + 1); }), noPrinter);
+        ui::Dialogs::script({QStringLiteral("/nincs/ilyen/mappa/b.pdf")});
+        QCOMPARE(errorOf([&] { r.print(ui::pdfPrinterIndex()); }), QStringLiteral("A PDF fájl nem írható: /nincs/ilyen/mappa/b.pdf"));
+        ui::Dialogs::unscript();
     }
 
     // The preview is a window of its own: it does not block, outlives the report and its
@@ -621,11 +630,87 @@ private slots:
         QTRY_VERIFY(second.isNull());
     }
 
-    // Without any installed printer the preview's print button says so, and prints nothing.
-    void printWithoutPrinter()
+    void previewActions_data()
     {
-        if (!QPrinterInfo::availablePrinters().isEmpty())
-            QSKIP("a printer is installed here");
+        QTest::addColumn<bool>("landscape");
+        QTest::addColumn<QString>("button");
+        for (const bool landscape : {false, true}) {
+            const char* paper = landscape ? "landscape" : "portrait";
+            for (const char* button : {"nagyitas", "kicsinyites", "oldalszelesseg", "nyomtatas", "pdf", "bezaras"})
+                QTest::addRow("%s, %s", paper, button) << landscape << QString::fromLatin1(button);
+        }
+    }
+
+    // Each button of the preview on a page of either orientation: the zooms change the scale, the
+    // page width settles with the page as wide as the view, print and save write the page as it lies.
+    void previewActions()
+    {
+        QFETCH(bool, landscape);
+        QFETCH(QString, button);
+        WorkDir dir(false);
+        QPointer<report::PreviewWindow> window;
+        {
+            Report r = listReport(landscape);
+            report::RowsSource rows = numbers(2);
+            r.setSource(QStringLiteral("sorok"), &rows);
+            window = r.preview();
+        }
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        auto* pages = window->findChild<QPrintPreviewWidget*>();
+        auto* view = pages->findChild<QGraphicsView*>();
+        int changes = 0;
+        connect(pages, &QPrintPreviewWidget::previewChanged, this, [&changes, pages] {
+            if (++changes == 200)
+                pages->setZoomMode(QPrintPreviewWidget::CustomZoom);   // a fit that never ends: stop it, and fail below
+        });
+        int seen = -1;
+        const auto settled = [&] {
+            const bool same = seen == changes;
+            seen = changes;
+            return same;
+        };
+        QTRY_VERIFY(settled());
+        const double zoom = pages->zoomFactor();
+        const QString pdf = dir.file(QStringLiteral("kep.pdf"));
+        if (button == QLatin1String("nyomtatas"))
+            ui::Dialogs::script({ui::pdfPrinterIndex(), pdf});
+        else if (button == QLatin1String("pdf"))
+            ui::Dialogs::script({pdf});
+        QTest::mouseClick(child<QPushButton>(window, button.toLatin1().constData()), Qt::LeftButton);
+
+        if (button == QLatin1String("nagyitas")) {
+            QVERIFY(pages->zoomFactor() > zoom);
+        } else if (button == QLatin1String("kicsinyites")) {
+            QVERIFY(pages->zoomFactor() < zoom);
+        } else if (button == QLatin1String("oldalszelesseg")) {
+            QTRY_VERIFY(settled());
+            QVERIFY2(changes < 200, "the page width is fitted again and again");
+            QCOMPARE(pages->zoomMode(), QPrintPreviewWidget::FitToWidth);
+            const double shown = view->transform().m11() * view->sceneRect().width();
+            QVERIFY2(qAbs(shown - view->viewport()->width()) < 2, qPrintable(QString::number(shown)));
+        } else if (button == QLatin1String("bezaras")) {
+            QTRY_VERIFY(window.isNull());
+            return;
+        } else {
+            const QStringList asked = button == QLatin1String("pdf")
+                                          ? QStringList{QStringLiteral("Mentés PDF-be")}
+                                          : QStringList{QStringLiteral("Nyomtató választás"), QStringLiteral("Nyomtatás PDF fájlba")};
+            QCOMPARE(ui::Dialogs::shown(), asked);
+            const QString info = run(QStringLiteral("pdfinfo"), {pdf});
+            const QRegularExpressionMatch size = QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts")).match(info);
+            QVERIFY2(size.hasMatch(), qPrintable(info));
+            QCOMPARE(size.captured(1).toDouble() > size.captured(2).toDouble(), landscape);
+            QVERIFY(run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).contains(QStringLiteral("Lista, 1. oldal")));
+        }
+        QVERIFY(window->isVisible());
+        window->close();
+        QTRY_VERIFY(window.isNull());
+    }
+
+    // The preview's print offers the toolkit's PDF file output in the print dialog, also where no
+    // printer is installed, and writes the prepared pages into the file chosen after it.
+    void printOnPdfOutput()
+    {
         WorkDir dir(false);
         ui::Dialogs::unscript();
         QPointer<report::PreviewWindow> window;
@@ -633,18 +718,36 @@ private slots:
             Report r = listReport();
             report::RowsSource rows = numbers(2);
             r.setSource(QStringLiteral("sorok"), &rows);
+            r.setDocumentName(QStringLiteral("lista"));
             window = r.preview();
         }
-        QString shown;
-        onNextModal(
-            [&](QWidget* w) {
-                auto* box = static_cast<QMessageBox*>(w);
-                shown = box->text();
-                box->accept();
-            },
-            "QMessageBox");
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QStringList offered;
+        bool fileNameHidden = false;
+        onNextModal([&](QWidget* modal) {
+            auto* printers = modal->findChild<QComboBox*>(QStringLiteral("printers"));
+            QVERIFY(qobject_cast<QPrintDialog*>(modal) && printers);
+            for (int i = 0; i < printers->count(); ++i)
+                offered << printers->itemText(i);
+            auto* fileName = modal->findChild<QLineEdit*>(QStringLiteral("filename"));
+            fileNameHidden = fileName && !fileName->isVisible();
+            printers->setCurrentIndex(printers->count() - 1);
+            onNextModal([&](QWidget* chooser) {
+                auto* files = qobject_cast<QFileDialog*>(chooser);
+                QVERIFY(files);
+                QCOMPARE(files->selectedFiles().value(0), dir.file(QStringLiteral("lista.pdf")));
+                files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("nyomtatott"));
+                static_cast<QDialog*>(files)->accept();     // as its Save button
+            });
+            modal->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        });
         QTest::mouseClick(child<QPushButton>(window, "nyomtatas"), Qt::LeftButton);
-        QCOMPARE(shown, QStringLiteral("Nincs telepített nyomtató."));
+        QCOMPARE(offered.size(), QPrinterInfo::availablePrinters().size() + 1);
+        QVERIFY(fileNameHidden);
+        const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), dir.file(QStringLiteral("nyomtatott.pdf")),
+                                                              QStringLiteral("-")});
+        QVERIFY2(text.contains(QStringLiteral("Lista, 1. oldal")) && text.contains(QStringLiteral("2 001.00 Ft")), qPrintable(text));
+        QCOMPARE(window->printerIndex(), ui::pdfPrinterIndex());
         window->close();
         QTRY_VERIFY(window.isNull());
     }

@@ -8,10 +8,12 @@
 #include "registers/tfugyfelek.h"
 #include "db/connection.h"
 #include "ui/dialogs.h"
+#include "ui/printers.h"
 #include "ui/processrunner.h"
 
 #include <QtTest>
 #include <QtWidgets>
+#include <QPrintDialog>
 
 using shell::globals;
 
@@ -296,6 +298,29 @@ private slots:
         QVERIFY(globals().background_on);
         button->click();
         QCOMPARE(dir.scalar(QStringLiteral("SELECT logika5 FROM system")).toInt(), 0);
+    }
+
+    // The toolkit's print dialog offers its PDF file output as a printer, also where none is
+    // installed; choosing it shows it on the panel and makes it the invoices' printer.
+    void printerChoice()
+    {
+        WorkDir dir(false);
+        Tfomenu window;
+        auto* panel = child<QLabel>(&window, "p_nyomtato");
+        QCOMPARE(panel->text(), QStringLiteral("       0 ") + ui::printerName(0));
+        ui::Dialogs::unscript();
+        int offered = 0;
+        onNextModal([&](QWidget* modal) {
+            auto* printers = modal->findChild<QComboBox*>(QStringLiteral("printers"));
+            QVERIFY(qobject_cast<QPrintDialog*>(modal) && printers);
+            offered = printers->count();
+            printers->setCurrentIndex(printers->count() - 1);
+            modal->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        });
+        child<QPushButton>(&window, "Btn_nyomtatokiv")->click();
+        QCOMPARE(offered, ui::pdfPrinterIndex() + 1);
+        QCOMPARE(globals().printer_index, ui::pdfPrinterIndex());
+        QCOMPARE(panel->text(), QStringLiteral("       %1 PDF fájl").arg(ui::pdfPrinterIndex()));
     }
 
     void printerChoiceCancelled()

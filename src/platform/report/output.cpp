@@ -5,10 +5,13 @@
 
 #include "ui/application.h"
 #include "ui/dialogs.h"
+#include "ui/printers.h"
 
 #include <QApplication>
 #include <QBoxLayout>
 #include <QDir>
+#include <QFileInfo>
+#include <QGraphicsView>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMainWindow>
@@ -154,28 +157,71 @@ QWidget* mainWindow()
     return nullptr;
 }
 
-QPrinter* openPrinter(int printerIndex)
+QString& lastPdfFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+// The printer at an index of ui::printerNames(); the PDF file output asks for its file first.
+// Null when that question was cancelled.
+std::unique_ptr<QPrinter> openPrinter(int printerIndex, const QString& documentName)
 {
     const QList<QPrinterInfo> printers = QPrinterInfo::availablePrinters();
-    if (printerIndex < 0 || printerIndex >= printers.size())
+    if (printerIndex >= 0 && printerIndex < printers.size())
+        return std::make_unique<QPrinter>(printers.at(printerIndex), QPrinter::HighResolution);
+    if (!ui::isPdfPrinter(printerIndex))
         throw Error(QStringLiteral("A kiválasztott nyomtató nem érhető el."));
-    return new QPrinter(printers.at(printerIndex), QPrinter::HighResolution);
+    const QString path = askPdfFile(QStringLiteral("Nyomtatás PDF fájlba"), documentName);
+    if (path.isEmpty())
+        return nullptr;
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(path);
+    return printer;
+}
+
+void renderOn(const QList<Page>& pages, QPrinter& printer)
+{
+    if (render(pages, printer))
+        return;
+    if (printer.outputFormat() == QPrinter::PdfFormat)
+        throw Error(QStringLiteral("A PDF fájl nem írható: %1").arg(printer.outputFileName()));
+    throw Error(QStringLiteral("A nyomtatás nem indítható: %1").arg(printer.printerName()));
 }
 
 } // namespace
 
-void Report::print(int printerIndex) const
+QString askPdfFile(const QString& caption, const QString& documentName)
 {
-    const std::unique_ptr<QPrinter> printer(openPrinter(printerIndex));
+    QString folder = lastPdfFolder();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::currentPath();
+    QString offered = folder;
+    if (!documentName.isEmpty())
+        offered = QDir(folder).filePath(documentName + QStringLiteral(".pdf"));
+    const QString path = ui::Dialogs::saveFile(caption, offered, QStringLiteral("PDF (*.pdf)"));
+    if (!path.isEmpty())
+        lastPdfFolder() = QFileInfo(path).absolutePath();
+    return path;
+}
+
+bool Report::print(int printerIndex) const
+{
+    const std::unique_ptr<QPrinter> printer = openPrinter(printerIndex, m_documentName);
+    if (!printer)
+        return false;
     print(*printer);
+    return true;
 }
 
 void Report::print(QPrinter& printer) const
 {
     const QList<Page> pages = prepare();
     preparePrinter(printer, m_page);
-    if (!render(pages, printer))
-        throw Error(QStringLiteral("A nyomtatás nem indítható: %1").arg(printer.printerName()));
+    if (!m_documentName.isEmpty())
+        printer.setDocName(m_documentName);
+    renderOn(pages, printer);
 }
 
 PreviewWindow* Report::preview(int printerIndex) const
@@ -208,6 +254,10 @@ PreviewWindow::PreviewWindow(std::shared_ptr<const Report> report, QList<Page> p
     m_view = new QPrintPreviewWidget(m_screen.get(), this);
     m_view->setObjectName(QStringLiteral("oldalak"));
     connect(m_view, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter* target) { report::render(m_pages, *target); });
+    // The page width is fitted to the view's width: a vertical scroll bar that came and went with
+    // the zoom would change that width at each fit, and a landscape page would be fitted for ever.
+    if (auto* pages = m_view->findChild<QGraphicsView*>())
+        pages->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
     auto* buttons = new QHBoxLayout;
     auto button = [this, buttons](const char* name, const QString& caption, std::function<void()> run) {
@@ -280,17 +330,18 @@ void PreviewWindow::printPages()
     const std::optional<int> chosen = ui::Dialogs::choosePrinter(m_printerIndex);
     if (!chosen)
         return;
-    const std::unique_ptr<QPrinter> printer(openPrinter(*chosen));
+    const std::unique_ptr<QPrinter> printer = openPrinter(*chosen, m_report->documentName());
     m_printerIndex = *chosen;
+    if (!printer)
+        return;
     preparePrinter(*printer, m_report->page());
     printer->setDocName(windowTitle());
-    if (!report::render(m_pages, *printer))
-        throw Error(QStringLiteral("A nyomtatás nem indítható: %1").arg(printer->printerName()));
+    renderOn(m_pages, *printer);
 }
 
 void PreviewWindow::savePdf()
 {
-    const QString path = ui::Dialogs::saveFile(QStringLiteral("Mentés PDF-be"), QDir::currentPath(), QStringLiteral("PDF (*.pdf)"));
+    const QString path = askPdfFile(QStringLiteral("Mentés PDF-be"), m_report->documentName());
     if (path.isEmpty())
         return;
     writePdf(m_pages, path);

@@ -422,6 +422,7 @@ Report& Report::operator=(const Report& other)
     if (this == &other)
         return *this;
     m_page = other.m_page;
+    m_documentName = other.m_documentName;
     m_variables = other.m_variables;
     m_sources = other.m_sources;
     m_bands.clear();

@@ -160,6 +160,9 @@ public:
 
     const PageSetup& page() const { return m_page; }
     void setPage(const PageSetup& page) { m_page = page; }
+    // The printed document's name: the print job's, and the file name offered for a PDF.
+    QString documentName() const { return m_documentName; }
+    void setDocumentName(const QString& name) { m_documentName = name; }
 
     Band* addBand(Band::Type type, const QString& name, double height);   // replaces one of the type
     Band* band(Band::Type type) const;
@@ -194,7 +197,9 @@ public:
 
     // Output; each prepares the pages first and throws Error when it cannot be done.
     void print(QPrinter& printer) const;
-    void print(int printerIndex) const;             // of QPrinterInfo::availablePrinters()
+    // On the printer at printerIndex of ui::printerNames(); the PDF file output asks for the
+    // file first (see askPdfFile). False when that question was cancelled: nothing printed.
+    bool print(int printerIndex) const;
     // Prepares the pages and shows them in a preview window of their own that does not
     // block (see PreviewWindow); the window keeps a copy of the report, so the report, its
     // sources and the caller's windows and tables may go away while it stays open. It belongs
@@ -205,10 +210,15 @@ public:
 
 private:
     PageSetup m_page;
+    QString m_documentName;
     std::vector<std::unique_ptr<Band>> m_bands;
     QHash<QString, QVariant> m_variables;           // by case-folded name
     QHash<QString, DataSource*> m_sources;          // by case-folded name
 };
+
+// Asks for the PDF file to write, offering documentName + ".pdf" in the folder of the last PDF
+// file chosen (the working directory at first). Empty when cancelled.
+QString askPdfFile(const QString& caption, const QString& documentName);
 
 // Prepared pages of one or more reports into one PDF file, each page in its own size. The
 // views the pages refer to must still exist. Throws Error when the file cannot be written.

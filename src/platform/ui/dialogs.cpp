@@ -1,7 +1,10 @@
 #include "dialogs.h"
 
+#include "printers.h"
+
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -16,6 +19,7 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 namespace ui {
@@ -145,6 +149,36 @@ QString runFileDialog(const QString& caption, const QString& dir, const QString&
     return dialog.selectedFiles().value(0);
 }
 
+// Keeps the print dialog's own output file field hidden: the dialog shows it again when it is
+// shown and when another printer is chosen.
+class HiddenFileField : public QObject {
+public:
+    explicit HiddenFileField(QPrintDialog& dialog) : m_dialog(dialog)
+    {
+        dialog.installEventFilter(this);
+        if (auto* printers = dialog.findChild<QComboBox*>(QStringLiteral("printers")))
+            connect(printers, &QComboBox::currentIndexChanged, this, &HiddenFileField::hide);
+        hide();
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &m_dialog && event->type() == QEvent::Show)
+            hide();
+        return false;
+    }
+
+private:
+    void hide()
+    {
+        for (const char* name : {"lOutput", "filename", "fileBrowser"})
+            if (QWidget* part = m_dialog.findChild<QWidget*>(QString::fromLatin1(name)))
+                part->setVisible(false);
+    }
+
+    QPrintDialog& m_dialog;
+};
+
 } // namespace
 
 void Dialogs::script(const QList<QVariant>& answers)
@@ -228,7 +262,10 @@ QString Dialogs::saveFile(const QString& caption, const QString& dir, const QStr
 {
     if (scripted()) {
         ui::script().shown << caption;
-        return takeAnswer().toString();
+        const QVariant a = takeAnswer();
+        if (a.typeId() == QMetaType::Bool)
+            return a.toBool() ? dir : QString();
+        return a.toString();
     }
     return runFileDialog(caption, dir, filter, QFileDialog::AnyFile, QFileDialog::AcceptSave);
 }
@@ -251,16 +288,24 @@ std::optional<int> Dialogs::choosePrinter(int current)
             return std::nullopt;
         return a.toInt();
     }
+    // The toolkit's dialog lists the system's printers and its own PDF file output. The PDF's
+    // file is asked for when something is printed on it: the dialog's own file field is hidden,
+    // and holds a name it accepts.
     const QList<QPrinterInfo> printers = QPrinterInfo::availablePrinters();
-    if (printers.isEmpty()) {
-        // nothing to choose from: say so instead of doing nothing
-        message(QStringLiteral("Nincs telepített nyomtató."));
-        return std::nullopt;
-    }
-    QPrinter printer(current >= 0 && current < printers.size() ? printers.at(current) : printers.first());
+    const QTemporaryDir scratch;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFileName(scratch.filePath(QStringLiteral("nyomtatas.pdf")));
+    if (current >= 0 && current < printers.size())
+        printer.setPrinterName(printers.at(current).printerName());
+    else
+        printer.setOutputFormat(QPrinter::PdfFormat);
     QPrintDialog dialog(&printer, parentWindow());
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
+    HiddenFileField hidden(dialog);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
+    if (printer.outputFormat() == QPrinter::PdfFormat)
+        return pdfPrinterIndex();
     for (int i = 0; i < printers.size(); ++i)
         if (printers.at(i).printerName() == printer.printerName())
             return i;

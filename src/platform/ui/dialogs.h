@@ -21,13 +21,15 @@ public:
     static bool ask(const QString& text);           // Yes/No; only Yes returns true
     static void error(const QString& text);         // the error dialog
     static QString openFile(const QString& caption, const QString& dir, const QString& filter);
+    // `dir` may end in the file name offered
     static QString saveFile(const QString& caption, const QString& dir, const QString& filter);
     static QString chooseFolder(const QString& caption, const QString& dir);
     static std::optional<int> choosePrinter(int current);   // the chosen printer's index
     static std::optional<QDate> pickDate(const QDate& start);
 
     // Tests: answers are taken in order (bool for ask, QString for files and folders, int for
-    // printers, QDate for dates; an invalid QVariant cancels); every text shown is recorded.
+    // printers, QDate for dates; an invalid QVariant cancels; true for saveFile takes the path
+    // offered); every text shown is recorded.
     static void script(const QList<QVariant>& answers = {});
     static void unscript();
     static bool scripted();
