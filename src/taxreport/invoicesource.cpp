@@ -152,12 +152,7 @@ QVariant SourceRows::value(const QString& column) const
 
 QString SourceRows::text(const QString& column) const
 {
-    const QVariant v = value(column);
-    if (v.typeId() == QMetaType::QDate)
-        return v.toDate().toString(QStringLiteral("yyyy.MM.dd"));
-    if (v.typeId() == QMetaType::Bool)
-        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    return v.toString();
+    return db::fieldText(value(column));
 }
 
 double SourceRows::number(const QString& column) const

@@ -191,6 +191,8 @@ private:
     QDomDocument readTemplate(const QString& name, QByteArray* read = nullptr) const;
     void fillFrame(QDomDocument& doc, const QString& name, const Frame& frame) const;
     void writeRequest(const QDomDocument& doc, const QString& fileName);
+    // A query whose request holds one value in its fifth element: framed, filled and written.
+    void writeQuery(const QString& prefix, const QString& fileName, const QString& value);
     void keepReply(const QString& fileName, const QByteArray& bytes);
     QString describeReply(const net::Reply& reply, const QString& fileName) const;
     QString wholeReply(const QString& fileName) const;

@@ -263,6 +263,16 @@ void OnlineEngine::fillFrame(QDomDocument& doc, const QString& name, const Frame
     setText(at(root, {3, 8}, name), kDeveloperTaxNumber);
 }
 
+void OnlineEngine::writeQuery(const QString& prefix, const QString& fileName, const QString& value)
+{
+    const Frame f = newFrame(prefix);
+    QDomDocument doc = readTemplate(fileName);
+    fillFrame(doc, fileName, f);
+    frame::setPlaceholder(frame::at(doc.documentElement(), {4}, fileName), value);
+    writeRequest(doc, fileName);
+    stateChanged();
+}
+
 void OnlineEngine::writeRequest(const QDomDocument& doc, const QString& fileName)
 {
     requestFile = workFile(fileName);

@@ -15,13 +15,7 @@ using namespace frame;
 
 void OnlineEngine::queryInvoiceStatus_rakdossze(const QString& id)
 {
-    const Frame f = newFrame(QStringLiteral("LSQ"));
-    const QString name = QStringLiteral("queryinvoicestatus.xml");
-    QDomDocument doc = readTemplate(name);
-    fillFrame(doc, name, f);
-    setPlaceholder(at(doc.documentElement(), {4}, name), id);
-    writeRequest(doc, name);
-    stateChanged();
+    writeQuery(QStringLiteral("LSQ"), QStringLiteral("queryinvoicestatus.xml"), id);
 }
 
 void OnlineEngine::BitBtn_QueryInvoiceStatusClick(QObject*)

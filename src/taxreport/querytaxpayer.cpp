@@ -11,13 +11,7 @@ using namespace frame;
 
 void OnlineEngine::queryTaxpayer_rakdossze(const QString& taxNumber)
 {
-    const Frame f = newFrame(QStringLiteral("RIT"));
-    const QString name = QStringLiteral("querytaxpayer.xml");
-    QDomDocument doc = readTemplate(name);
-    fillFrame(doc, name, f);
-    setPlaceholder(at(doc.documentElement(), {4}, name), taxNumber);
-    writeRequest(doc, name);
-    stateChanged();
+    writeQuery(QStringLiteral("RIT"), QStringLiteral("querytaxpayer.xml"), taxNumber);
 }
 
 void OnlineEngine::BitBtn_vevoadoszam_ellClick(QObject*)

@@ -656,14 +656,18 @@ QVariant Dataset::value(const QString& column) const
     return m_buffer.at(c);
 }
 
-QString Dataset::text(const QString& column) const
+QString fieldText(const QVariant& v)
 {
-    const QVariant v = value(column);
     if (v.typeId() == QMetaType::QDate)
         return v.toDate().toString(QStringLiteral("yyyy.MM.dd"));
     if (v.typeId() == QMetaType::Bool)
         return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     return v.toString();
+}
+
+QString Dataset::text(const QString& column) const
+{
+    return fieldText(value(column));
 }
 
 double Dataset::number(const QString& column) const

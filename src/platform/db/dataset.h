@@ -167,4 +167,8 @@ private:
     mutable QHash<int, QVector<QString>> m_foldCache;   // column -> folded texts by position
 };
 
+// A field's value as text, as every reader of rows gives it: a date as "yyyy.MM.dd", a boolean
+// as "True"/"False", NULL as "".
+QString fieldText(const QVariant& value);
+
 } // namespace db
