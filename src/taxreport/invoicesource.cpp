@@ -10,23 +10,8 @@ namespace taxreport {
 
 namespace {
 
-bool textIsTrue(const QString& s)
-{
-    const QString t = s.trimmed().toLower();
-    return t == QLatin1String("1") || t == QLatin1String("true") || t == QLatin1String("t") || t == QLatin1String("y")
-        || t == QLatin1String("yes");
-}
-
-QDate dateOf(const QVariant& raw)
-{
-    const QString s = raw.toString().trimmed();
-    if (s.isEmpty())
-        return {};
-    QDate d = QDate::fromString(s.left(10), Qt::ISODate);
-    if (!d.isValid())
-        d = QDate::fromString(s.left(10), QStringLiteral("yyyy.MM.dd"));
-    return d;
-}
+using db::dateOfText;
+using db::textIsTrue;
 
 // A stored value as a dataset reads it from a column of this type.
 QVariant readValue(db::ColumnType type, const QVariant& raw)
@@ -46,7 +31,7 @@ QVariant readValue(db::ColumnType type, const QVariant& raw)
             return textIsTrue(raw.toString());
         return raw.toLongLong() != 0;
     case db::ColumnType::Date: {
-        const QDate d = dateOf(raw);
+        const QDate d = dateOfText(raw);
         return d.isValid() ? QVariant(d) : QVariant();
     }
     }
@@ -165,7 +150,7 @@ QDate SourceRows::date(const QString& column) const
     const QVariant v = value(column);
     if (v.typeId() == QMetaType::QDate)
         return v.toDate();
-    return dateOf(v);
+    return dateOfText(v);
 }
 
 InvoiceSource::InvoiceSource(bool foreign)

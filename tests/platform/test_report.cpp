@@ -56,15 +56,6 @@ QString errorOf(const std::function<void()>& action)
     return {};
 }
 
-QString run(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return QStringLiteral("%1 failed: %2").arg(program, QString::fromUtf8(p.readAllStandardError()));
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 // A word of `pdftotext -bbox` output, in points from the top left corner.
 struct Word {
     QString text;
@@ -76,7 +67,7 @@ QList<Word> words(const QString& pdf)
     QList<Word> out;
     static const QRegularExpression word(QStringLiteral(
         "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
-    const QString html = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
+    const QString html = runProgram(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
                                                           QStringLiteral("-l"), QStringLiteral("1"), pdf, QStringLiteral("-")});
     for (auto m = word.globalMatch(html); m.hasNext();) {
         const auto w = m.next();
@@ -541,12 +532,12 @@ private slots:
             r.writePdf(file);
         }
 
-        const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+        const QString text = runProgram(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
         QCOMPARE(text.count(QLatin1Char('\f')), 2);
         for (const char* expected : {"Árvíztűrő tükörfúrógép", "Őrült űrhajó", "Lista, 1. oldal", "Lista, 2. oldal", "Sorszám",
                                      "1 000.50 Ft", "45 022.50 Ft", "Összesen: 45 tétel", "1/2", "2/2"})
             QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
-        const QString fonts = run(QStringLiteral("pdffonts"), {file});
+        const QString fonts = runProgram(QStringLiteral("pdffonts"), {file});
         QVERIFY2(fonts.contains(QLatin1String("LiberationSans-Bold")), qPrintable(fonts));
         QVERIFY2(fonts.contains(QRegularExpression(QStringLiteral("LiberationSans\\s"))), qPrintable(fonts));
 
@@ -615,7 +606,7 @@ private slots:
         const QString pdf = dir.file(QStringLiteral("elonezet.pdf"));
         ui::Dialogs::script({pdf, QVariant(), QVariant(999)});
         QTest::mouseClick(child<QPushButton>(first, "pdf"), Qt::LeftButton);
-        const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        const QString text = runProgram(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
         QCOMPARE(text.count(QLatin1Char('\f')), 3);
         QVERIFY2(text.contains(QStringLiteral("Lista, 3. oldal")) && text.contains(QStringLiteral("100 050.00 Ft")), qPrintable(text));
         QTest::mouseClick(child<QPushButton>(first, "nyomtatas"), Qt::LeftButton);     // cancelled
@@ -696,11 +687,11 @@ private slots:
                                           ? QStringList{QStringLiteral("Mentés PDF-be")}
                                           : QStringList{QStringLiteral("Nyomtató választás"), QStringLiteral("Nyomtatás PDF fájlba")};
             QCOMPARE(ui::Dialogs::shown(), asked);
-            const QString info = run(QStringLiteral("pdfinfo"), {pdf});
+            const QString info = runProgram(QStringLiteral("pdfinfo"), {pdf});
             const QRegularExpressionMatch size = QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts")).match(info);
             QVERIFY2(size.hasMatch(), qPrintable(info));
             QCOMPARE(size.captured(1).toDouble() > size.captured(2).toDouble(), landscape);
-            QVERIFY(run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).contains(QStringLiteral("Lista, 1. oldal")));
+            QVERIFY(runProgram(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).contains(QStringLiteral("Lista, 1. oldal")));
         }
         QVERIFY(window->isVisible());
         window->close();
@@ -744,7 +735,7 @@ private slots:
         QTest::mouseClick(child<QPushButton>(window, "nyomtatas"), Qt::LeftButton);
         QCOMPARE(offered.size(), QPrinterInfo::availablePrinters().size() + 1);
         QVERIFY(fileNameHidden);
-        const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), dir.file(QStringLiteral("nyomtatott.pdf")),
+        const QString text = runProgram(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), dir.file(QStringLiteral("nyomtatott.pdf")),
                                                               QStringLiteral("-")});
         QVERIFY2(text.contains(QStringLiteral("Lista, 1. oldal")) && text.contains(QStringLiteral("2 001.00 Ft")), qPrintable(text));
         QCOMPARE(window->printerIndex(), ui::pdfPrinterIndex());

@@ -54,6 +54,9 @@ bool actDuringRun(QWidget& window, QPushButton* start, const QString& action, co
 #include <QObject>
 #include <stdexcept>
 
+// A program's standard output; when it fails, "<program> failed: " and its error output.
+QString runProgram(const QString& program, const QStringList& args);
+
 // One key event per character, as a keyboard gives it (QTest's key clicks cover only Latin-1).
 void typeText(QWidget* widget, const QString& text);
 

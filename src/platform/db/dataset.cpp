@@ -31,12 +31,6 @@ QString globPrefix(const QString& prefix)
     return pattern + QLatin1Char('*');
 }
 
-bool textIsTrue(const QString& s)
-{
-    const QString t = s.trimmed().toLower();
-    return t == QLatin1String("1") || t == QLatin1String("true") || t == QLatin1String("t")
-        || t == QLatin1String("y") || t == QLatin1String("yes");
-}
 
 } // namespace
 
@@ -591,12 +585,7 @@ QVariant Dataset::readValue(const ColumnInfo& c, const QVariant& raw)
             return textIsTrue(raw.toString());
         return raw.toLongLong() != 0;
     case ColumnType::Date: {
-        const QString s = raw.toString().trimmed();
-        if (s.isEmpty())
-            return {};
-        QDate d = QDate::fromString(s.left(10), Qt::ISODate);
-        if (!d.isValid())
-            d = QDate::fromString(s.left(10), QStringLiteral("yyyy.MM.dd"));
+        const QDate d = dateOfText(raw);
         return d.isValid() ? QVariant(d) : QVariant();
     }
     }
@@ -654,6 +643,24 @@ QVariant Dataset::value(const QString& column) const
     if (c >= m_buffer.size())
         return {};
     return m_buffer.at(c);
+}
+
+bool textIsTrue(const QString& s)
+{
+    const QString t = s.trimmed().toLower();
+    return t == QLatin1String("1") || t == QLatin1String("true") || t == QLatin1String("t")
+        || t == QLatin1String("y") || t == QLatin1String("yes");
+}
+
+QDate dateOfText(const QVariant& raw)
+{
+    const QString s = raw.toString().trimmed();
+    if (s.isEmpty())
+        return {};
+    QDate d = QDate::fromString(s.left(10), Qt::ISODate);
+    if (!d.isValid())
+        d = QDate::fromString(s.left(10), QStringLiteral("yyyy.MM.dd"));
+    return d;
 }
 
 QString fieldText(const QVariant& v)

@@ -167,6 +167,11 @@ private:
     mutable QHash<int, QVector<QString>> m_foldCache;   // column -> folded texts by position
 };
 
+// How a stored text reads as a boolean ("1", "true", "t", "y", "yes", any case) and as a date
+// ("yyyy-MM-dd" or "yyyy.MM.dd", invalid otherwise).
+bool textIsTrue(const QString& text);
+QDate dateOfText(const QVariant& raw);
+
 // A field's value as text, as every reader of rows gives it: a date as "yyyy.MM.dd", a boolean
 // as "True"/"False", NULL as "".
 QString fieldText(const QVariant& value);

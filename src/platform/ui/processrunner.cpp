@@ -1,5 +1,7 @@
 #include "processrunner.h"
 
+#include <optional>
+
 #include <QEventLoop>
 #include <QProcess>
 
@@ -69,13 +71,21 @@ bool ProcessRunner::startDetached(const QStringList& args, const QString& workdi
     return process.startDetached();
 }
 
-int ProcessRunner::runAndWait(const QStringList& args, const QString& workdir, int timeoutMs)
+// A waited run that starts no process: only recorded, or failing as a test asked.
+static std::optional<int> notStarted(const QStringList& args)
 {
     auto& s = state();
     if (recordedOnly(args))
         return s.fail ? -1 : 0;
     if (s.fail)
         return -1;
+    return std::nullopt;
+}
+
+int ProcessRunner::runAndWait(const QStringList& args, const QString& workdir, int timeoutMs)
+{
+    if (const auto result = notStarted(args))
+        return *result;
     QProcess process;
     prepare(process, workdir);
     process.start(kShell, args);
@@ -91,11 +101,8 @@ int ProcessRunner::runAndWait(const QStringList& args, const QString& workdir, i
 
 int ProcessRunner::runShowingWindows(const QStringList& args, const QString& workdir)
 {
-    auto& s = state();
-    if (recordedOnly(args))
-        return s.fail ? -1 : 0;
-    if (s.fail)
-        return -1;
+    if (const auto result = notStarted(args))
+        return *result;
     QProcess process;
     prepare(process, workdir);
     QEventLoop loop;
