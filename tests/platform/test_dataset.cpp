@@ -493,6 +493,48 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(db::Error, ds.setPrefilter(QStringLiteral("OSSZEG"), QStringLiteral("1")));
     }
 
+    // A jump to a far row (a search) reads only the rows around it; every row then reads right,
+    // whichever way the reading goes from there.
+    void rowsAroundAJumpReadRight_data()
+    {
+        QTest::addColumn<int>("jump");
+        QTest::addColumn<int>("step");      // +1: on towards the end, -1: back towards the start
+        QTest::newRow("middle, on") << 500 << 1;
+        QTest::newRow("middle, back") << 500 << -1;
+        QTest::newRow("near the start, back") << 7 << -1;
+        QTest::newRow("second row, on") << 1 << 1;
+        QTest::newRow("last row, back") << 999 << -1;
+        QTest::newRow("next to the last, on") << 998 << 1;
+    }
+
+    void rowsAroundAJumpReadRight()
+    {
+        QFETCH(int, jump);
+        QFETCH(int, step);
+        WorkDir dir;
+        QStringList names;
+        for (int i = 0; i < 1000; ++i)
+            names << QStringLiteral("n%1").arg((i * 7919) % 1000, 4, 10, QLatin1Char('0'));    // not in id order
+        makeTable(dir, names);
+        QStringList expected;
+        QSqlQuery q = db::Connection::query(QStringLiteral("SELECT KOD FROM proba ORDER BY NEV, rowid"));
+        while (q.next())
+            expected << q.value(0).toString();
+
+        Dataset ds(QStringLiteral("proba"));
+        ds.setOrder(QStringLiteral("NEV"));
+        ds.open();
+        QVERIFY(ds.moveTo(jump));
+        QCOMPARE(ds.text(QStringLiteral("KOD")), expected.at(jump));
+        // the rows a grid shows around the row, then on to the end of the table, row by row
+        for (int i = std::max(0, jump - 30); i <= std::min(999, jump + 30); ++i)
+            QCOMPARE(ds.valueAt(i, QStringLiteral("KOD")).toString(), expected.at(i));
+        for (int i = jump; i >= 0 && i < 1000; i += step) {
+            QVERIFY(ds.moveTo(i));
+            QCOMPARE(ds.text(QStringLiteral("KOD")), expected.at(i));
+        }
+    }
+
     // Rows written in bulk read back through a Dataset as if it had posted them.
     void bulkInsertReadsBackLikeAPost()
     {

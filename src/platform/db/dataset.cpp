@@ -13,6 +13,9 @@ namespace db {
 namespace {
 
 constexpr int kBlockSize = 200;
+// A jump to a row whose neighbours are not read yet (a search, a locate) reads this many rows around
+// it: the rows a grid shows around its current row, not a whole block.
+constexpr int kJumpBlockSize = 50;
 constexpr int kCacheLimit = 20000;
 // A refresh re-reads up to this many written rows one by one; past it, all the ids.
 constexpr std::size_t kChangedRowsLimit = 500;
@@ -326,12 +329,18 @@ void Dataset::invalidateCaches()
 
 void Dataset::fetchBlock(int index) const
 {
+    const auto cached = [this](int i) { return i >= 0 && i < m_ids.size() && m_cache.contains(m_ids.at(i)); };
+    int start = index;
+    int end = std::min<int>(m_ids.size(), index + kBlockSize);
+    if (index > 0 && !cached(index - 1) && !cached(index + 1)) {
+        start = std::max(0, index - kJumpBlockSize / 2);
+        end = std::min<int>(m_ids.size(), start + kJumpBlockSize);
+    }
     if (m_cache.size() > kCacheLimit)
         m_cache.clear();
-    const int end = std::min<int>(m_ids.size(), index + kBlockSize);
     // the ids as one JSON array, so that the statement is short whatever their number
     QByteArray list;
-    for (int i = index; i < end; ++i) {
+    for (int i = start; i < end; ++i) {
         if (m_cache.contains(m_ids.at(i)))
             continue;
         list += list.isEmpty() ? '[' : ',';
