@@ -1,8 +1,11 @@
 // locate DIR: the registers' incremental search, keystroke by keystroke, on the seeded
 // customer and product registers: a code typed, a name typed, and a text that matches nothing.
 // Each keystroke's time is printed as "N ms"; the target is under 1 ms for every keystroke.
+// The floor of a keystroke that jumps to a row not read yet is SQLite reading the rows a grid shows around
+// it; it is timed on its own, every column of 50 rows read through SQLite's C interface.
 // For comparison the same keystrokes are timed once more step by step on the data layer, ordering the
-// dataset by code and by name on every keystroke and locating with Dataset::locate.
+// dataset by code and by name on every keystroke and locating with Dataset::locate: the search without
+// its index, which the register windows no longer do (not part of the target).
 
 #include "commands.h"
 
@@ -16,6 +19,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QSqlQuery>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -120,9 +125,53 @@ void firstPaint()
     window.hide();
 }
 
+// SQLite alone reading the 50 rows around the middle of the code order, every column as SQLite gives
+// it: the best of a few runs, in ms.
+double floorMs(const Register& r, const std::vector<qint64>& ordered)
+{
+    const std::size_t from = ordered.size() / 2 >= 25 ? ordered.size() / 2 - 25 : 0;
+    QByteArray list = "[";
+    for (std::size_t i = from; i < std::min(ordered.size(), from + 50); ++i)
+        list += (list.size() > 1 ? "," : "") + QByteArray::number(ordered[i]);
+    list += ']';
+    const QByteArray sql = "SELECT rowid,* FROM " + r.table.toUtf8() + " WHERE rowid IN (SELECT value FROM json_each(?))";
+    double best = -1;
+    for (int run = 0; run < 5; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db::Connection::handle(), sql.constData(), -1, &stmt, nullptr) != SQLITE_OK)
+            return -1;
+        sqlite3_bind_text(stmt, 1, list.constData(), int(list.size()), SQLITE_STATIC);
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            for (int c = 0, n = sqlite3_column_count(stmt); c < n; ++c) {
+                switch (sqlite3_column_type(stmt, c)) {
+                case SQLITE_INTEGER:
+                    sqlite3_column_int64(stmt, c);
+                    break;
+                case SQLITE_FLOAT:
+                    sqlite3_column_double(stmt, c);
+                    break;
+                case SQLITE_NULL:
+                    break;
+                default:
+                    sqlite3_column_text(stmt, c);
+                    sqlite3_column_bytes(stmt, c);
+                }
+            }
+        }
+        sqlite3_finalize(stmt);
+        const double ms = msSince(timer);
+        if (best < 0 || ms < best)
+            best = ms;
+    }
+    return best;
+}
+
 struct Totals {
     double worst = 0;
     int keystrokes = 0;
+    double floor = 0;
 };
 
 void typeText(const char* label, const QString& text, const std::function<bool(QString&, const QString&)>& key,
@@ -209,12 +258,18 @@ int runLocate(const QStringList& args)
             typeText("after the post", QStringLiteral("Zz sz"), key, current, registerTotals);
         }
 
+        // timed after the keystrokes, so that it does not read their rows ahead of them
+        const double floor = floorMs(r, search.orderedIds(false));
+        registerTotals.floor = std::max(registerTotals.floor, floor);
+        std::printf("  floor of a jump: SQLite alone reading the 50 rows around a row, every column: %.2f ms\n", floor);
+
         // the same keystrokes on the data layer alone, done literally
         db::Dataset literal(r.table);
         literal.open();
         if (r.orderedAtCreation)
             literal.setOrder(r.code);
-        std::printf("  the same on the data layer alone (Dataset::setOrder and Dataset::locate per keystroke):\n");
+        std::printf("  the same on the data layer alone, without the search's index (Dataset::setOrder and Dataset::locate "
+                    "per keystroke; not part of the target):\n");
         auto literalKey = [&literal, &r](QString& betuk, const QString& c) {
             betuk += c;
             return literalSearch(literal, r, betuk);
@@ -224,9 +279,11 @@ int runLocate(const QStringList& args)
         typeText("by name", name, literalKey, literalCurrent, literalTotals);
         typeText("no match", miss, literalKey, literalCurrent, literalTotals);
     }
-    std::printf("register search: %d keystrokes, worst %.2f ms (target < 1 ms): %s\n", registerTotals.keystrokes,
-                registerTotals.worst, registerTotals.worst < 1.0 ? "met" : "NOT MET");
-    std::printf("data layer alone: %d keystrokes, worst %.2f ms\n", literalTotals.keystrokes, literalTotals.worst);
+    std::printf("register search: %d keystrokes, worst %.2f ms (target < 1 ms): %s; floor of a jump %.2f ms\n",
+                registerTotals.keystrokes, registerTotals.worst, registerTotals.worst < 1.0 ? "met" : "NOT MET",
+                registerTotals.floor);
+    std::printf("data layer alone, without the index (not part of the target): %d keystrokes, worst %.2f ms\n",
+                literalTotals.keystrokes, literalTotals.worst);
     std::printf("peak RSS %.0f MB\n", bench::peakRssMb());
     return 0;
 }
