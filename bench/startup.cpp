@@ -3,7 +3,8 @@
 // (the windows registered, shell::runProgram) and ends once the main window is exposed; the run prints
 // the time in process (from the registration of the windows to the main window exposed), and this
 // process times the whole start from outside (from starting the process to that line). The medians
-// of the runs are printed. --once makes one run in this process.
+// of the runs are printed. --once makes one run in this process. The starts write to DIR as the
+// program's starts do (its lock file, the columns it adds): use a copy.
 
 #include "commands.h"
 

@@ -526,7 +526,7 @@ private slots:
         ds.open();
         QVERIFY(ds.moveTo(jump));
         QCOMPARE(ds.text(QStringLiteral("KOD")), expected.at(jump));
-        // the rows a grid shows around the row, then on to the end of the table, row by row
+        // the rows a grid shows around the row, then row by row to that end of the table
         for (int i = std::max(0, jump - 30); i <= std::min(999, jump + 30); ++i)
             QCOMPARE(ds.valueAt(i, QStringLiteral("KOD")).toString(), expected.at(i));
         for (int i = jump; i >= 0 && i < 1000; i += step) {
