@@ -44,7 +44,8 @@ namespace {
 
 constexpr char kShown[] = "main window shown after ";
 
-// Stops the event loop once the main window has been exposed; notes when.
+// Stops the event loop once the main window has been exposed, and says when at once: the program's
+// end is not part of its start.
 class ExposeWatch : public QObject {
 public:
     explicit ExposeWatch(const QElapsedTimer* timer) : m_timer(timer) {}
@@ -56,6 +57,8 @@ protected:
         if (shownMs < 0 && event->type() == QEvent::Expose && fomenu && fomenu->windowHandle() == watched
             && fomenu->windowHandle()->isExposed()) {
             shownMs = m_timer->nsecsElapsed() / 1e6;
+            std::printf("%s%.1f ms\n", kShown, shownMs);
+            std::fflush(stdout);
             // the loop may not run yet: the quit waits for it
             QTimer::singleShot(0, qApp, &QCoreApplication::quit);
         }
@@ -98,8 +101,6 @@ int startOnce(const QString& dir)
         std::printf("the main window was not shown (the program ended with %d)\n", rc);
         return 1;
     }
-    std::printf("%s%.1f ms\n", kShown, watch.shownMs);
-    std::fflush(stdout);
     return 0;
 }
 
