@@ -167,7 +167,9 @@ private slots:
         stopFirst.dismiss();
         first.kill();
         QVERIFY(first.waitForFinished());
-        QVERIFY(!lockedByAnother(lockFile));
+        // A child the program was starting as it was killed (the welcome sound) shares the lock's open
+        // file until it runs its own program, which closes it.
+        QTRY_VERIFY_WITH_TIMEOUT(!lockedByAnother(lockFile), 30000);
         shell::FolderLock after(dir.path());
         QVERIFY(after.acquired());
         QVERIFY(!shell::FolderLock(dir.path()).acquired());     // two in one process exclude each other too
