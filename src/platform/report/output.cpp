@@ -26,6 +26,11 @@
 
 #include <exception>
 #include <functional>
+#include <mutex>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace report {
 
@@ -126,8 +131,23 @@ private:
     const double m_y;
 };
 
+// The PDF engine compresses every page through buffers of some 16 MB that it frees at once.
+// With glibc's sliding thresholds each page gave that memory back to the system and faulted
+// it in again, which cost more than drawing the page: it is kept on the heap instead.
+void keepPageBuffers()
+{
+#if defined(__GLIBC__)
+    static std::once_flag once;
+    std::call_once(once, [] {
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+    });
+#endif
+}
+
 bool render(const QList<Page>& pages, QPagedPaintDevice& device)
 {
+    keepPageBuffers();
     QPainter painter;
     if (!painter.begin(&device))
         return false;
@@ -363,6 +383,7 @@ void writePdf(const QList<Page>& pages, const QString& path)
     const auto layout = [](const Page& page) {
         return QPageLayout(QPageSize(page.size, QPageSize::Millimeter), QPageLayout::Portrait, QMarginsF(), QPageLayout::Millimeter);
     };
+    keepPageBuffers();
     QPdfWriter writer(path);
     if (!pages.isEmpty())
         writer.setPageLayout(layout(pages.first()));
