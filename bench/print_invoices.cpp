@@ -19,6 +19,8 @@
 
 namespace {
 
+constexpr int kTarget = 600;       // pages per second
+
 // The item values the forint register computes for every row.
 void addItemValues(db::Dataset& items)
 {
@@ -106,7 +108,8 @@ int runPrintInvoices(const QStringList& args)
                 count, qlonglong(pages.size()), elapsed, prepared, elapsed - prepared,
                 QFileInfo(pdf).size() / 1048576.0, bench::peakRssMb());
     std::printf("%s\n", qPrintable(pdf));
-    std::printf("%.0f pages/s (target >= 50)\n", pages.size() / seconds);
+    const double pagesPerSecond = pages.size() / seconds;
+    std::printf("%.0f pages/s (target >= %d: %s)\n", pagesPerSecond, kTarget, pagesPerSecond >= kTarget ? "met" : "missed");
     return 0;
 }
 

@@ -94,26 +94,55 @@ QHash<QString, Turnover> sumItems(TurnoverKey key, const QDate& from, const QDat
 
 void writeScratch(const QString& table, const QList<Scratch>& columns, const QHash<qint64, Turnover>& byRow)
 {
+    // Only the rows whose figures change are written: a report run again over the same period
+    // writes nothing.
     QStringList reset;
     QStringList set;
+    QStringList held;
+    QStringList changed;
     for (const Scratch& c : columns) {
         const QString column = db::Connection::quoted(c.column);
         reset << column + QStringLiteral(" = 0");
         set << column + QStringLiteral(" = ?");
+        held << column + QStringLiteral(" IS NOT 0");
+        changed << column + QStringLiteral(" IS NOT ?");
     }
     const QString name = db::Connection::quoted(table);
-    db::Connection::exec(QStringLiteral("UPDATE %1 SET %2").arg(name, reset.join(QStringLiteral(", "))));
-
-    const QString update = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(name, set.join(QStringLiteral(", ")));
-    QSqlQuery q(db::Connection::database());
-    if (!q.prepare(update))
-        throw db::Error(QStringLiteral("Hibás SQL utasítás: %1").arg(update));
-    for (auto it = byRow.cbegin(); it != byRow.cend(); ++it) {
-        for (int i = 0; i < columns.size(); ++i)
-            q.bindValue(i, (*it).*columns.at(i).figure);
-        q.bindValue(int(columns.size()), it.key());
+    const auto prepared = [](const QString& sql) {
+        QSqlQuery q(db::Connection::database());
+        if (!q.prepare(sql))
+            throw db::Error(QStringLiteral("Hibás SQL utasítás: %1").arg(sql));
+        return q;
+    };
+    const auto exec = [](QSqlQuery& q) {
         if (!q.exec())
             throw db::Error(QStringLiteral("Adatbázis hiba: %1").arg(q.lastError().text()));
+    };
+
+    // the rows holding figures that get none now
+    QList<qint64> stale;
+    QSqlQuery holding = db::Connection::query(QStringLiteral("SELECT rowid FROM %1 WHERE %2").arg(name, held.join(QStringLiteral(" OR "))));
+    while (holding.next()) {
+        const qint64 id = holding.value(0).toLongLong();
+        if (!byRow.contains(id))
+            stale << id;
+    }
+    QSqlQuery zero = prepared(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(name, reset.join(QStringLiteral(", "))));
+    for (const qint64 id : std::as_const(stale)) {
+        zero.bindValue(0, id);
+        exec(zero);
+    }
+
+    QSqlQuery q = prepared(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ? AND (%3)")
+                               .arg(name, set.join(QStringLiteral(", ")), changed.join(QStringLiteral(" OR "))));
+    const int n = int(columns.size());
+    for (auto it = byRow.cbegin(); it != byRow.cend(); ++it) {
+        for (int i = 0; i < n; ++i) {
+            q.bindValue(i, (*it).*columns.at(i).figure);
+            q.bindValue(n + 1 + i, (*it).*columns.at(i).figure);
+        }
+        q.bindValue(n, it.key());
+        exec(q);
     }
 }
 

@@ -37,7 +37,7 @@ struct Scratch {
     QString column;
     double Turnover::*figure;
 };
-// Sets the scratch columns of every row of `table` to 0, then writes the figures given by row id.
+// Leaves the scratch columns of every row of `table` at 0 but for the figures given by row id.
 void writeScratch(const QString& table, const QList<Scratch>& columns, const QHash<qint64, Turnover>& byRow);
 
 // The common part of the two turnover reports: the period, the sums written into the scratch

@@ -23,6 +23,9 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include <algorithm>
+#include <tuple>
+
 using report::Band;
 using report::Page;
 using report::Placed;
@@ -558,6 +561,47 @@ private slots:
         QVERIFY2(qAbs(mm(right.right()) - 197.5) < 0.6, qPrintable(QString::number(mm(right.right()))));
         const QRectF firstRow = find(QStringLiteral("1"));
         QVERIFY(mm(firstRow.top()) > 39.9 && mm(firstRow.bottom()) < 46);
+    }
+
+    // One text in several views of a page: each is placed by its own font, alignment and box,
+    // not as it was drawn the first time.
+    void repeatedText()
+    {
+        WorkDir dir(false);
+        Report r;
+        Band* title = r.addBand(Band::Type::Title, QStringLiteral("Cim"), 80);
+        const QString text = QStringLiteral("Kedvezmény mértéke");
+        title->addText(QStringLiteral("kicsi"), {0, 0, 60, 6}, text)->setFont(QStringLiteral("Arial"), 8);
+        title->addText(QStringLiteral("nagy"), {0, 10, 100, 8}, text)->setFont(QStringLiteral("Arial"), 14, true);
+        View* right = title->addText(QStringLiteral("jobbra"), {0, 20, 150, 6}, text);
+        right->setFont(QStringLiteral("Arial"), 8);
+        right->setAlignment(Qt::AlignRight);
+        for (const auto& [name, top, width] : {std::tuple{"keskeny", 30.0, 18.0}, std::tuple{"szeles", 45.0, 100.0}}) {
+            View* wrapped = title->addText(QString::fromLatin1(name), {0, top, width, 12}, text);
+            wrapped->setFont(QStringLiteral("Arial"), 8);
+            wrapped->setWordWrap(true);
+        }
+        const QString file = dir.file(QStringLiteral("ismetles.pdf"));
+        r.writePdf(file);
+
+        QList<QRectF> first;        // "Kedvezmény" and "mértéke" of each view, from the top
+        QList<QRectF> second;
+        for (const Word& w : words(file)) {
+            if (w.text == QStringLiteral("Kedvezmény"))
+                first << w.box;
+            else if (w.text == QStringLiteral("mértéke"))
+                second << w.box;
+        }
+        const auto byTop = [](const QRectF& a, const QRectF& b) { return a.top() < b.top(); };
+        std::sort(first.begin(), first.end(), byTop);
+        std::sort(second.begin(), second.end(), byTop);
+        QCOMPARE(first.size(), 5);
+        QCOMPARE(second.size(), 5);
+        QVERIFY2(first.at(1).width() > 1.5 * first.at(0).width(), "the 14-point bold text is as wide as the 8-point one");
+        QVERIFY2(qAbs(mm(second.at(2).right()) - 159.5) < 0.6, qPrintable(QString::number(mm(second.at(2).right()))));
+        QVERIFY2(mm(second.at(3).top() - first.at(3).top()) > 2, "the narrow box does not wrap");
+        QVERIFY(qAbs(mm(first.at(3).left()) - 10.5) < 0.6 && qAbs(mm(second.at(3).left()) - 10.5) < 0.6);
+        QVERIFY2(qAbs(mm(second.at(4).top() - first.at(4).top())) < 0.5, "the wide box wraps");
     }
 
     void outputErrors()

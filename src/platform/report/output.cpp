@@ -23,9 +23,19 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTextLayout>
 
+#include <algorithm>
+#include <cmath>
 #include <exception>
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace report {
 
@@ -105,8 +115,111 @@ private:
             m_font = &v.font();
         }
         const int flags = int(v.alignment()) | (v.wordWrap() ? Qt::TextWordWrap : 0);
-        m_p.drawText(r.adjusted(kTextInset * m_x, 0, -kTextInset * m_x, 0), flags, item.text);
+        const QRectF box = r.adjusted(kTextInset * m_x, 0, -kTextInset * m_x, 0);
+        if (!drawLaidOut(box, flags, item.text))
+            m_p.drawText(box, flags, item.text);
     }
+
+    // A text laid out once in the painter's font, placed as QPainter::drawText places it.
+    struct LaidOut {
+        std::unique_ptr<QTextLayout> layout;
+        qreal width = 0;
+        qreal height = 0;
+    };
+    struct LayoutKey {
+        QString text;
+        QFont font;
+        qreal width;        // the box's size where lines wrap, else 0
+        qreal height;
+        int flags;
+        bool operator==(const LayoutKey&) const = default;
+    };
+    struct LayoutKeyHash {
+        size_t operator()(const LayoutKey& k) const { return qHashMulti(0, k.text, k.font, k.width, k.height, k.flags); }
+    };
+
+    // Pages repeat most of their texts (labels, the issuer, the heads): their layout is kept for
+    // the document. False for what drawText must do itself (text it rewrites, text that does not
+    // fit its box and is clipped, right-to-left text).
+    bool drawLaidOut(const QRectF& box, int flags, const QString& text)
+    {
+        constexpr int kPlain = Qt::AlignLeft | Qt::AlignRight | Qt::AlignHCenter | Qt::AlignTop | Qt::AlignBottom | Qt::AlignVCenter
+                               | Qt::TextWordWrap;
+        if ((flags & ~kPlain) || m_p.layoutDirection() == Qt::RightToLeft || text.isRightToLeft())
+            return false;
+        for (QChar c : text)
+            if (c == u'\n' || c == u'\r' || c == u'\t' || c == u'&' || c == QChar(0x9c))
+                return false;
+        const bool wrap = flags & Qt::TextWordWrap;
+        LayoutKey key{text, m_p.font(), wrap ? box.width() : 0, wrap ? box.height() : 0, flags};
+        auto it = m_layouts.find(key);
+        if (it == m_layouts.end()) {
+            if (m_layouts.size() >= kMaxLayouts)
+                m_layouts.clear();
+            it = m_layouts.emplace(std::move(key), layOut(box, wrap, text)).first;
+        }
+        const LaidOut& laid = it->second;
+        qreal yoff = 0;
+        if (flags & Qt::AlignBottom)
+            yoff = box.height() - laid.height;
+        else if (flags & Qt::AlignVCenter)
+            yoff = (box.height() - laid.height) / 2;
+        qreal xoff = 0;
+        if (flags & Qt::AlignRight)
+            xoff = box.width() - laid.width;
+        else if (flags & Qt::AlignHCenter)
+            xoff = (box.width() - laid.width) / 2;
+        if (!box.contains(QRectF(box.x() + xoff, box.y() + yoff, laid.width, laid.height)))
+            return false;
+        for (int i = 0; i < laid.layout->lineCount(); ++i) {
+            const QTextLine line = laid.layout->lineAt(i);
+            const qreal advance = line.horizontalAdvance();
+            xoff = 0;
+            if (flags & Qt::AlignRight)
+                xoff = box.width() - advance;
+            else if (flags & Qt::AlignHCenter)
+                xoff = (box.width() - advance) / 2;
+            line.draw(&m_p, QPointF(box.x() + xoff, box.y() + yoff));
+        }
+        return true;
+    }
+
+    LaidOut layOut(const QRectF& box, bool wrap, const QString& text) const
+    {
+        LaidOut out;
+        out.layout = std::make_unique<QTextLayout>(text, m_p.font());
+        QTextLayout& layout = *out.layout;
+        layout.setCacheEnabled(true);
+        QTextOption option;
+        option.setTextDirection(m_p.layoutDirection());
+        option.setAlignment(Qt::AlignLeft);
+        if (!wrap)
+            option.setFlags(option.flags() | QTextOption::IncludeTrailingSpaces);
+        layout.setTextOption(option);
+        const qreal lineWidth = wrap ? std::max<qreal>(0, box.width()) : 0x01000000;
+        const qreal leading = QFontMetricsF(m_p.font()).leading();
+        qreal height = -leading;
+        layout.beginLayout();
+        for (;;) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(lineWidth);
+            height += leading;
+            height = std::ceil(height);     // lines on whole device units
+            line.setPosition(QPointF(0, height));
+            height += line.ascent() + line.descent();
+            out.width = std::max(out.width, line.naturalTextWidth());
+            if (height >= box.height())
+                break;
+        }
+        layout.endLayout();
+        out.height = height;
+        return out;
+    }
+
+    static constexpr size_t kMaxLayouts = 4096;
+    std::unordered_map<LayoutKey, LaidOut, LayoutKeyHash> m_layouts;
 
     void picture(const Placed& item)
     {
@@ -126,8 +239,23 @@ private:
     const double m_y;
 };
 
+// The PDF engine compresses every page through buffers of some 16 MB that it frees at once.
+// With glibc's sliding thresholds each page gave that memory back to the system and faulted
+// it in again, which cost more than drawing the page: it is kept on the heap instead.
+void keepPageBuffers()
+{
+#if defined(__GLIBC__)
+    static std::once_flag once;
+    std::call_once(once, [] {
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+    });
+#endif
+}
+
 bool render(const QList<Page>& pages, QPagedPaintDevice& device)
 {
+    keepPageBuffers();
     QPainter painter;
     if (!painter.begin(&device))
         return false;
@@ -363,6 +491,7 @@ void writePdf(const QList<Page>& pages, const QString& path)
     const auto layout = [](const Page& page) {
         return QPageLayout(QPageSize(page.size, QPageSize::Millimeter), QPageLayout::Portrait, QMarginsF(), QPageLayout::Millimeter);
     };
+    keepPageBuffers();
     QPdfWriter writer(path);
     if (!pages.isEmpty())
         writer.setPageLayout(layout(pages.first()));
