@@ -449,9 +449,10 @@ bool OnlineEngine::removeMarked(QDomDocument& doc, const QString& fileName)
     }
     for (QDomNode& n : dropped)
         n.parentNode().removeChild(n);
-    const QString work = workingDirectory() + QStringLiteral("/work.xml");
-    writeOwnerOnly(work, withDeclaration(doc));
-    shell::copy_file(work, fileName);
+    // the scratch copy, then the same bytes over the document, as copying it back would leave them
+    const QByteArray finished = withDeclaration(doc);
+    writeOwnerOnly(workingDirectory() + QStringLiteral("/work.xml"), finished);
+    writeOwnerOnly(fileName, finished);
     return true;
 }
 

@@ -21,7 +21,12 @@
 #include <QMutexLocker>
 #include <QUrl>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
+
+#include <cerrno>
 
 #include <stdexcept>
 #include <utility>
@@ -43,12 +48,30 @@ QString workingDirectory()
 
 void writeOwnerOnly(const QString& path, const QByteArray& bytes)
 {
-    QFile f(path);
-    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate, ownerOnly))
+    // The new bytes go over the old ones and the file is cut to their length: a file emptied
+    // first and written again is flushed to the disk as it is closed, which costs more than the
+    // writing itself.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0)
         fail(QStringLiteral("A fájl nem írható: %1").arg(path));
-    f.setPermissions(ownerOnly);
-    if (f.write(bytes) != bytes.size())
+    const struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    ::fchmod(fd, S_IRUSR | S_IWUSR);
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, std::size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            // what was written stays, as with a short write
+            (void)::ftruncate(fd, done);
+            fail(QStringLiteral("Írási hiba: %1").arg(path));
+        }
+        done += n;
+    }
+    if (::ftruncate(fd, bytes.size()) != 0)
         fail(QStringLiteral("Írási hiba: %1").arg(path));
 }
 
