@@ -6,6 +6,7 @@
 
 #include "replyreader.h"
 
+#include "db/connection.h"
 #include "shell/globals.h"
 #include "ui/texts.h"
 
@@ -19,11 +20,13 @@
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QSqlQuery>
 #include <QUrl>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <sqlite3.h>
 #include <zlib.h>
 
 #include <cerrno>
@@ -73,6 +76,35 @@ void writeOwnerOnly(const QString& path, const QByteArray& bytes)
     }
     if (::ftruncate(fd, bytes.size()) != 0)
         fail(QStringLiteral("Írási hiba: %1").arg(path));
+}
+
+UnsyncedCommits::UnsyncedCommits()
+{
+    try {
+        if (!sqlite3_get_autocommit(db::Connection::handle()))
+            return;
+        QSqlQuery q = db::Connection::query(QStringLiteral("PRAGMA synchronous"));
+        if (!q.next())
+            return;
+        const int level = q.value(0).toInt();
+        q.finish();
+        if (level < 2)
+            return;
+        db::Connection::exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        m_level = level;
+    } catch (const std::exception&) {
+        // the commits are waited for as before
+    }
+}
+
+UnsyncedCommits::~UnsyncedCommits()
+{
+    if (m_level < 0)
+        return;
+    try {
+        db::Connection::exec(QStringLiteral("PRAGMA synchronous=%1").arg(m_level));
+    } catch (const std::exception&) {
+    }
 }
 
 QByteArray withDeclaration(const QDomDocument& doc)
