@@ -8,12 +8,14 @@
 #include "db/dataset.h"
 #include "shell/globals.h"
 #include "taxreport/onlineengine.h"
+#include "taxreport/onlineframe.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSqlQuery>
 
 #include <cstdio>
+#include <exception>
 
 namespace {
 
@@ -94,9 +96,14 @@ int runInvoiceXml(const QStringList& args)
         if (document.open(QIODevice::ReadOnly) && base64.open(QIODevice::ReadOnly))
             written.append({document.readAll(), base64.readAll()});
     }
+    // written as the program writes its work files
     const auto put = [](const QString& path, const QByteArray& bytes) {
-        QFile f(path);
-        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+        try {
+            taxreport::frame::writeOwnerOnly(path, bytes);
+            return true;
+        } catch (const std::exception&) {
+            return false;
+        }
     };
     QElapsedTimer floorTimer;
     floorTimer.start();

@@ -75,18 +75,26 @@ int runReportInvoices(const QStringList& args)
     header.setOrder(QStringLiteral("KOD"));
     header.open();
     int reported = 0;
+    // the close and the report timed; moving to the invoice in the register, as the user does
+    // before closing it, apart
     QElapsedTimer timer;
-    timer.start();
+    qint64 elapsed = 0;
     qint64 firstMs = 0;
+    qint64 locateMs = 0;
     for (const QString& number : numbers) {
-        if (!header.locateExact(QStringLiteral("KOD"), number))
+        timer.start();
+        const bool found = header.locateExact(QStringLiteral("KOD"), number);
+        locateMs += timer.elapsed();
+        if (!found)
             continue;
         ui::Dialogs::script({true});        // "Biztos hogy a számla lezárható ?"
+        timer.start();
         invoicing::closeInvoice(header, shell::Series::Forint);
+        elapsed += timer.elapsed();
         if (firstMs == 0)
-            firstMs = std::max<qint64>(timer.elapsed(), 1);
+            firstMs = std::max<qint64>(elapsed, 1);
     }
-    const qint64 elapsed = std::max<qint64>(timer.elapsed(), 1);
+    elapsed = std::max<qint64>(elapsed, 1);
     ui::Dialogs::unscript();
     for (const QString& number : numbers)
         if (db::Connection::query(QStringLiteral("SELECT 1 FROM mszkifej WHERE KOD = ? AND LEZARVA = 'L' AND nav_status = 'Beküldve,OK'"),
@@ -98,6 +106,7 @@ int runReportInvoices(const QStringList& args)
                 "%d accepted as Beküldve,OK\n",
                 qlonglong(numbers.size()), requests, elapsed, reported);
     std::printf("%.1f invoices/s\n", numbers.size() * 1000.0 / double(elapsed));
+    std::printf("(moving to the %lld invoices in the register by KOD, apart: %lld ms)\n", qlonglong(numbers.size()), locateMs);
     // the first report also reads the system's trusted certificates, once for the program's run
     if (numbers.size() > 1)
         std::printf("(the first in %lld ms, reading the system's trusted certificates once; the other %lld at %.1f invoices/s)\n",

@@ -153,6 +153,7 @@ bool OnlineEngine::builtStillCurrent()
 
 void OnlineEngine::BitBtn_szamla_osszerakasa_xmlbeClick(QObject*)
 {
+    const UnsyncedCommits values;
     m_built.reset();
     if (!setWorkFolder())
         return;
@@ -449,9 +450,10 @@ bool OnlineEngine::removeMarked(QDomDocument& doc, const QString& fileName)
     }
     for (QDomNode& n : dropped)
         n.parentNode().removeChild(n);
-    const QString work = workingDirectory() + QStringLiteral("/work.xml");
-    writeOwnerOnly(work, withDeclaration(doc));
-    shell::copy_file(work, fileName);
+    // the scratch copy, then the same bytes over the document, as copying it back would leave them
+    const QByteArray finished = withDeclaration(doc);
+    writeOwnerOnly(workingDirectory() + QStringLiteral("/work.xml"), finished);
+    writeOwnerOnly(fileName, finished);
     return true;
 }
 

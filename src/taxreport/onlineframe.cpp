@@ -6,6 +6,7 @@
 
 #include "replyreader.h"
 
+#include "db/connection.h"
 #include "shell/globals.h"
 #include "ui/texts.h"
 
@@ -19,9 +20,16 @@
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QSqlQuery>
 #include <QUrl>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <sqlite3.h>
 #include <zlib.h>
+
+#include <cerrno>
 
 #include <stdexcept>
 #include <utility>
@@ -43,13 +51,60 @@ QString workingDirectory()
 
 void writeOwnerOnly(const QString& path, const QByteArray& bytes)
 {
-    QFile f(path);
-    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate, ownerOnly))
+    // The new bytes go over the old ones and the file is cut to their length: a file emptied
+    // first and written again is flushed to the disk as it is closed, which costs more than the
+    // writing itself.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0)
         fail(QStringLiteral("A fájl nem írható: %1").arg(path));
-    f.setPermissions(ownerOnly);
-    if (f.write(bytes) != bytes.size())
+    const struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    ::fchmod(fd, S_IRUSR | S_IWUSR);
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, std::size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            // what was written stays, as with a short write
+            (void)::ftruncate(fd, done);
+            fail(QStringLiteral("Írási hiba: %1").arg(path));
+        }
+        done += n;
+    }
+    if (::ftruncate(fd, bytes.size()) != 0)
         fail(QStringLiteral("Írási hiba: %1").arg(path));
+}
+
+UnsyncedCommits::UnsyncedCommits()
+{
+    try {
+        if (!sqlite3_get_autocommit(db::Connection::handle()))
+            return;
+        QSqlQuery q = db::Connection::query(QStringLiteral("PRAGMA synchronous"));
+        if (!q.next())
+            return;
+        const int level = q.value(0).toInt();
+        q.finish();
+        if (level < 2)
+            return;
+        db::Connection::exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        m_level = level;
+    } catch (const std::exception&) {
+        // the commits are waited for as before
+    }
+}
+
+UnsyncedCommits::~UnsyncedCommits()
+{
+    if (m_level < 0)
+        return;
+    try {
+        db::Connection::exec(QStringLiteral("PRAGMA synchronous=%1").arg(m_level));
+    } catch (const std::exception&) {
+    }
 }
 
 QByteArray withDeclaration(const QDomDocument& doc)

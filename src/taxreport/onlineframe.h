@@ -34,4 +34,19 @@ QStringList fileLines(const QByteArray& bytes);
 QStringList paneLines(const QByteArray& bytes);
 double whole(double value);
 
+// While it lives, the commits of values that the client makes again on its next run (the built
+// document's values, the token's, the last status) are not waited for on the disk: the next
+// commit that is (the submission's transaction id, the invoice's closing) makes them durable with
+// it. Inside a transaction it changes nothing.
+class UnsyncedCommits {
+public:
+    UnsyncedCommits();
+    ~UnsyncedCommits();
+    UnsyncedCommits(const UnsyncedCommits&) = delete;
+    UnsyncedCommits& operator=(const UnsyncedCommits&) = delete;
+
+private:
+    int m_level = -1;   // the level to go back to; -1: nothing changed
+};
+
 } // namespace taxreport::frame

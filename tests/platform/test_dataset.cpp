@@ -457,6 +457,61 @@ private slots:
         QCOMPARE(ds.recordCount(), fresh.recordCount());
     }
 
+    // An edit of the current row of an ordered register, with or without writes made elsewhere,
+    // leaves after a refresh the rows and order of a register opened afresh, the edited row current.
+    void refreshOfAnOrderedRegister_data()
+    {
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<QString>("name");      // K001's new NEV, from "d"
+        QTest::addColumn<QString>("write");     // made elsewhere; empty: none
+        // by NEV: a (K004), b (K002), d (K001), f (K003)
+        QTest::newRow("key kept") << "KOD" << "x" << "";
+        QTest::newRow("between its neighbours") << "NEV" << "c" << "";
+        QTest::newRow("past its neighbour") << "NEV" << "z" << "";
+        QTest::newRow("equal to its neighbour") << "NEV" << "b" << "";
+        QTest::newRow("names collated") << "NEV COLLATE MAGYAR" << "B" << "";
+        QTest::newRow("names collated, kept") << "NEV COLLATE MAGYAR" << "C" << "";
+        QTest::newRow("second column") << "ROVID;NEV" << "e" << "UPDATE proba SET ROVID='x' WHERE KOD='K004'";
+        QTest::newRow("neighbour moved elsewhere") << "NEV" << "c" << "UPDATE proba SET NEV='ca' WHERE KOD='K002'";
+        QTest::newRow("other row kept elsewhere") << "NEV" << "c" << "UPDATE proba SET OSSZEG=5 WHERE KOD='K003'";
+        QTest::newRow("other row deleted") << "NEV" << "c" << "DELETE FROM proba WHERE KOD='K002'";
+        QTest::newRow("row inserted") << "NEV" << "c" << "INSERT INTO proba (KOD, NEV) VALUES ('K009', 'cc')";
+    }
+
+    void refreshOfAnOrderedRegister()
+    {
+        QFETCH(QString, order);
+        QFETCH(QString, name);
+        QFETCH(QString, write);
+        WorkDir dir;
+        makeTable(dir, {"d", "b", "f", "a"});
+        auto rows = [](Dataset& ds) {
+            QStringList seen;
+            for (bool ok = ds.first(); ok; ok = ds.next())
+                seen << QStringLiteral("%1|%2|%3|%4").arg(ds.id()).arg(ds.text(QStringLiteral("KOD")), ds.text(QStringLiteral("NEV")),
+                                                         ds.text(QStringLiteral("OSSZEG")));
+            return seen;
+        };
+        Dataset ds(QStringLiteral("proba"));
+        ds.setOrder(order);
+        ds.open();
+        rows(ds);
+        QVERIFY(ds.locateExact(QStringLiteral("KOD"), QStringLiteral("K001")));
+        ds.edit();
+        ds.setValue(QStringLiteral("NEV"), name);
+        ds.post();
+        if (!write.isEmpty())
+            dir.exec(write);
+        ds.refresh();
+        QCOMPARE(ds.text(QStringLiteral("KOD")), QStringLiteral("K001"));
+        QCOMPARE(ds.text(QStringLiteral("NEV")), name);
+
+        Dataset fresh(QStringLiteral("proba"));
+        fresh.setOrder(order);
+        fresh.open();
+        QCOMPARE(rows(ds), rows(fresh));
+    }
+
     // A prefilter narrows in SQL the rows a filter is asked about; its wildcards match themselves,
     // and the filter still decides.
     void prefilterNarrowsTheFilter_data()

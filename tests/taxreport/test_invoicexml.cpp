@@ -1,6 +1,7 @@
 #include "support/online_fixtures.h"
 #include "support/workdir.h"
 
+#include "db/connection.h"
 #include "db/dataset.h"
 #include "shell/globals.h"
 #include "taxreport/tfnavonline_indy.h"
@@ -53,6 +54,40 @@ private slots:
     void cleanup()
     {
         ui::Clock::unfix();
+    }
+
+    // The build's own commits are not waited for on the disk, but every commit after it is again,
+    // however the build ended; inside a transaction nothing changes.
+    void laterCommitsAreSynced_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("built") << "built";
+        QTest::newRow("failed writing") << "failed";
+        QTest::newRow("in a transaction") << "transaction";
+    }
+
+    void laterCommitsAreSynced()
+    {
+        QFETCH(QString, how);
+        WorkDir dir;
+        fixtures::insertForintInvoice(dir);
+        const QVariant before = dir.scalar(QStringLiteral("PRAGMA synchronous"));
+        QCOMPARE(before.toInt(), 2);
+        if (how == QLatin1String("failed")) {
+            QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("work.xml")));
+            TFnavonline_indy client;
+            QVERIFY(client.locateInvoice(QStringLiteral("2019-00001"), QStringLiteral("BSZ")));
+            QVERIFY_THROWS_EXCEPTION(std::exception, client.BitBtn_szamla_osszerakasa_xmlbeClick());
+        } else if (how == QLatin1String("transaction")) {
+            db::Transaction transaction;
+            build(QStringLiteral("BSZ"));
+            QCOMPARE(dir.scalar(QStringLiteral("PRAGMA synchronous")), before);
+            transaction.commit();
+        } else {
+            build(QStringLiteral("BSZ"));
+            QCOMPARE(rowText(dir, QStringLiteral("szamla_valid")), QStringLiteral("Valid"));
+        }
+        QCOMPARE(dir.scalar(QStringLiteral("PRAGMA synchronous")), before);
     }
 
     // The whole document, after the marker removal, byte for byte, and valid by the authority's schema.

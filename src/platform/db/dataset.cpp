@@ -34,6 +34,67 @@ QString globPrefix(const QString& prefix)
     return pattern + QLatin1Char('*');
 }
 
+// An ordered register's rows written since stay where they stand when each still stands between
+// its neighbours in the order; a row that no longer belongs goes. False, the ids to be read again,
+// when a row joined the register or one moved.
+bool keepOrderedRows(QVector<qint64>& ids, int pos, const QString& table, const QString& orderBy,
+                     const std::vector<qint64>& changed, const QSet<qint64>& shown)
+{
+    // where the written rows stand: most often the current row alone
+    std::vector<int> held;
+    if (changed.size() == 1 && pos >= 0 && pos < ids.size() && ids.at(pos) == changed.front()) {
+        held.push_back(pos);
+    } else {
+        for (int i = 0; i < ids.size(); ++i)
+            if (std::binary_search(changed.begin(), changed.end(), ids.at(i)))
+                held.push_back(i);
+    }
+    if (qsizetype(held.size()) < shown.size())
+        return false;
+    std::vector<int> kept;
+    for (auto it = held.rbegin(); it != held.rend(); ++it) {
+        if (shown.contains(ids.at(*it))) {
+            kept.push_back(*it);
+            continue;
+        }
+        ids.remove(*it);
+        for (int& k : kept)
+            --k;
+    }
+    if (qsizetype(kept.size()) != shown.size())
+        return false;
+
+    std::vector<int> probe;
+    for (int i : kept)
+        for (int j = i - 1; j <= i + 1; ++j)
+            if (j >= 0 && j < ids.size())
+                probe.push_back(j);
+    std::sort(probe.begin(), probe.end());
+    probe.erase(std::unique(probe.begin(), probe.end()), probe.end());
+    if (probe.size() < 2)
+        return true;
+    // the same rows in the register's order, as SQLite sorts them
+    try {
+        QStringList marks;
+        QVariantList args;
+        for (int i : probe) {
+            marks << QStringLiteral("?");
+            args << ids.at(i);
+        }
+        Statement q(QStringLiteral("SELECT rowid FROM %1 WHERE rowid IN (%2)%3")
+                        .arg(Connection::quoted(table), marks.join(QLatin1Char(',')), orderBy),
+                    args);
+        std::size_t n = 0;
+        while (q.next()) {
+            if (n >= probe.size() || q.integer(0) != ids.at(probe.at(n)))
+                return false;
+            ++n;
+        }
+        return n == probe.size();
+    } catch (const Error&) {
+        return false;
+    }
+}
 
 } // namespace
 
@@ -258,8 +319,9 @@ bool Dataset::reloadChangedRows()
         m_changeMark = mark;
         return true;
     }
-    // Rows written since can be placed again only in the order of their ids.
-    if (!m_order.isEmpty())
+    // Rows a post appended stand at the end, out of the register's order: all ids are read.
+    const bool ordered = !m_order.isEmpty();
+    if (ordered && m_appended > 0)
         return false;
     std::sort(changed->begin(), changed->end());
     changed->erase(std::unique(changed->begin(), changed->end()), changed->end());
@@ -285,6 +347,16 @@ bool Dataset::reloadChangedRows()
             shown.insert(q.integer(0));
     } catch (const Error&) {
         return false;
+    }
+
+    if (ordered) {
+        if (!keepOrderedRows(m_ids, m_pos, info().name, orderBy(), *changed, shown))
+            return false;
+        for (qint64 rowId : *changed)
+            m_cache.remove(rowId);
+        m_foldCache.clear();
+        m_changeMark = mark;
+        return true;
     }
 
     // rows appended by posts are placed among the others by their ids

@@ -10,6 +10,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QSet>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslError>
@@ -60,9 +61,20 @@ QString failureText(QNetworkReply::NetworkError code, const QString& host, const
 }
 
 // The system's trusted certificates, read once: reading them costs more than a whole request.
+// The folder holds most of them twice (under their names and under their hashes); each request's
+// TLS set-up adds every one of them to its store, so each is kept once.
 QList<QSslCertificate> systemCertificates()
 {
-    static const QList<QSslCertificate> list = QSslConfiguration::systemCaCertificates();
+    static const QList<QSslCertificate> list = [] {
+        QList<QSslCertificate> unique;
+        QSet<QSslCertificate> seen;
+        for (const QSslCertificate& c : QSslConfiguration::systemCaCertificates())
+            if (!seen.contains(c)) {
+                seen.insert(c);
+                unique << c;
+            }
+        return unique;
+    }();
     return list;
 }
 
