@@ -2,10 +2,12 @@
 
 #include "db/connection.h"
 #include "db/dataset.h"
+#include "db/statement.h"
 #include "shell/globals.h"
 #include "ui/texts.h"
 
-#include <QSqlQuery>
+#include <QScopeGuard>
+#include <QSignalBlocker>
 
 namespace invoicing {
 
@@ -100,32 +102,37 @@ void ItemWorkFile::load(const db::Dataset& header)
     const QString kod = header.text(QStringLiteral("KOD"));
     const QDate datum = header.date(QStringLiteral("DATUM"));
     const QString table = db::Connection::quoted(db::Connection::tableInfo(shell::itemTable(m_series)).name);
-    QSqlQuery items = db::Connection::query(
+    db::Statement items(
         QStringLiteral("SELECT KOD, NEV, ITJ, AVKOD, SORSZAM, CIKKSZAM, EGYSEGAR, MEGYSEG, KESZLET, AFA "
                        "FROM %1 WHERE KOD = ? ORDER BY id").arg(table),
         {kod});
 
     openEmpty();
-    while (items.next()) {
-        m_table.append();
-        m_table.setValue(QStringLiteral("KOD"), items.value(0).toString());
-        m_table.setValue(QStringLiteral("NEV"), items.value(1).toString());
-        m_table.setValue(QStringLiteral("ITJ"), items.value(2).toString());
-        m_table.setValue(QStringLiteral("AVKOD"), items.value(3).toString());
-        m_table.setValue(QStringLiteral("SORSZAM"), items.value(4).toString());
-        m_table.setValue(QStringLiteral("CIKKSZAM"), items.value(5).toString());
-        m_table.setValue(QStringLiteral("EGYSEGAR"), numberOrNull(items.value(6)));
-        m_table.setValue(QStringLiteral("MEGYSEG"), items.value(7).toString());
-        m_table.setValue(QStringLiteral("KESZLET"), numberOrNull(items.value(8)));
-        const QVariant afa = items.value(9);
-        m_table.setValue(QStringLiteral("AFA"), afa.isNull() ? QVariant() : QVariant(ui::roundHalfEven(afa.toDouble(), 0)));
-        m_table.setValue(QStringLiteral("DATUM"), datum);
-        m_table.post();
-    }
-    while (m_table.recordCount() < kMinimumRows) {
-        m_table.append();
-        m_table.setValue(QStringLiteral("KOD"), kod);
-        m_table.post();
+    {
+        // the grid is told once, when every row is in (or the load failed), not row by row
+        const auto told = qScopeGuard([this] { emit m_table.rowsReset(); });
+        const QSignalBlocker quiet(&m_table);
+        while (items.next()) {
+            m_table.append();
+            m_table.setValue(QStringLiteral("KOD"), items.value(0).toString());
+            m_table.setValue(QStringLiteral("NEV"), items.value(1).toString());
+            m_table.setValue(QStringLiteral("ITJ"), items.value(2).toString());
+            m_table.setValue(QStringLiteral("AVKOD"), items.value(3).toString());
+            m_table.setValue(QStringLiteral("SORSZAM"), items.value(4).toString());
+            m_table.setValue(QStringLiteral("CIKKSZAM"), items.value(5).toString());
+            m_table.setValue(QStringLiteral("EGYSEGAR"), numberOrNull(items.value(6)));
+            m_table.setValue(QStringLiteral("MEGYSEG"), items.value(7).toString());
+            m_table.setValue(QStringLiteral("KESZLET"), numberOrNull(items.value(8)));
+            const QVariant afa = items.value(9);
+            m_table.setValue(QStringLiteral("AFA"), afa.isNull() ? QVariant() : QVariant(ui::roundHalfEven(afa.toDouble(), 0)));
+            m_table.setValue(QStringLiteral("DATUM"), datum);
+            m_table.post();
+        }
+        while (m_table.recordCount() < kMinimumRows) {
+            m_table.append();
+            m_table.setValue(QStringLiteral("KOD"), kod);
+            m_table.post();
+        }
     }
     m_table.first();
 }
@@ -176,8 +183,9 @@ void ItemWorkFile::save(const db::Dataset& header, db::Dataset* items)
     {
         db::Transaction transaction;
         db::Connection::exec(QStringLiteral("DELETE FROM %1 WHERE KOD = ?").arg(table), {kod});
+        db::Command insertRow(insert);
         for (const QVariantList& row : rows)
-            db::Connection::exec(insert, row);
+            insertRow.exec(row);
         transaction.commit();
     }
 

@@ -29,4 +29,20 @@ private:
     bool m_pending = false;     // the first row, stepped to when the query ran
 };
 
+// A statement that writes, prepared once and run once for each set of values (the rows of a save).
+// Values are stored, and failures reported, as Connection::exec stores and reports them.
+class Command {
+public:
+    explicit Command(const QString& sql);
+    ~Command();
+    Command(const Command&) = delete;
+    Command& operator=(const Command&) = delete;
+
+    void exec(const QVariantList& values);
+
+private:
+    sqlite3_stmt* m_stmt = nullptr;
+    QString m_sql;
+};
+
 } // namespace db

@@ -189,6 +189,12 @@ void File::open(const QString& path)
                 throw NotSupported(QStringLiteral("writing dBase tables with memo files (.dbt)"));
         }
         m_header = readHeader(m_file);
+        m_names.clear();
+        for (int i = 0; i < m_header.fields.size(); ++i) {
+            const QString& name = m_header.fields.at(i).name;
+            if (fieldIndex(name) == i)
+                m_names.insert(name, i);
+        }
     } catch (const NotSupported& e) {
         m_file.close();
         throw NotSupported(path + QStringLiteral(": ") + e.feature());
@@ -215,10 +221,15 @@ void File::close()
     m_file.flush();
     m_file.close();
     m_header = Header();
+    m_names.clear();
 }
 
 int File::fieldIndex(const QString& name) const
 {
+    // a name as the file spells it is found at once; other spellings by comparison
+    const auto it = m_names.constFind(name);
+    if (it != m_names.constEnd())
+        return *it;
     for (int i = 0; i < m_header.fields.size(); ++i)
         if (m_header.fields.at(i).name.compare(name, Qt::CaseInsensitive) == 0)
             return i;

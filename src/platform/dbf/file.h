@@ -3,6 +3,7 @@
 #include "header.h"
 
 #include <QFile>
+#include <QHash>
 #include <QString>
 #include <QVariant>
 #include <QVector>
@@ -62,6 +63,7 @@ private:
 
     QFile m_file;
     Header m_header;
+    QHash<QString, int> m_names;    // each field by its name as stored (the first of one spelling)
 };
 
 } // namespace dbf
