@@ -5,6 +5,7 @@
 #include "db/bindings.h"
 #include "db/dataset.h"
 #include "db/datasetmodel.h"
+#include "db/statement.h"
 
 #include <QLineEdit>
 #include <QSqlQuery>
@@ -530,6 +531,63 @@ private slots:
         QVERIFY(!ds.value(QStringLiteral("ATUT_HAT")).isValid());
         QCOMPARE(ds.text(QStringLiteral("INFORMACIO")), QStringLiteral("hosszú"));
         QVERIFY_THROWS_EXCEPTION(db::Error, db::BulkInsert(QStringLiteral("ugyfelek"), {QStringLiteral("NINCS")}));
+    }
+
+    // A prepared command run again and again stores each value as a single statement does.
+    void commandStoresLikeExec_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("text") << QVariant(QStringLiteral("Árvíztűrő"));
+        QTest::newRow("empty text") << QVariant(QStringLiteral(""));
+        QTest::newRow("null text") << QVariant(QString());
+        QTest::newRow("no value") << QVariant();
+        QTest::newRow("integer") << QVariant(42);
+        QTest::newRow("large integer") << QVariant(qint64(1) << 40);
+        QTest::newRow("number") << QVariant(12.5);
+        QTest::newRow("flag") << QVariant(true);
+        QTest::newRow("date") << QVariant(QDate(2019, 3, 10));
+        QTest::newRow("no date") << QVariant(QDate());
+        QTest::newRow("bytes") << QVariant(QByteArray("a\0b", 3));
+    }
+
+    void commandStoresLikeExec()
+    {
+        QFETCH(QVariant, value);
+        WorkDir dir;
+        dir.exec(QStringLiteral("CREATE TABLE proba (id INTEGER PRIMARY KEY, ertek)"));
+        db::Connection::exec(QStringLiteral("INSERT INTO proba (id, ertek) VALUES (?, ?)"), {1, value});
+        {
+            db::Command insert(QStringLiteral("INSERT INTO proba (id, ertek) VALUES (?, ?)"));
+            insert.exec({2, QStringLiteral("elõzõ")});
+            insert.exec({3, value});
+        }
+        const QString sql = QStringLiteral("SELECT typeof(ertek) || ':' || quote(ertek) FROM proba WHERE id = ?");
+        QCOMPARE(dir.scalar(sql, {3}), dir.scalar(sql, {1}));
+        QCOMPARE(dir.scalar(sql, {2}).toString(), QStringLiteral("text:'elõzõ'"));
+    }
+
+    // A failing command says what a failing statement says, and the next run works.
+    void commandFailsLikeExec()
+    {
+        WorkDir dir;
+        dir.exec(QStringLiteral("CREATE TABLE proba (id INTEGER PRIMARY KEY, ertek NOT NULL)"));
+        const QString sql = QStringLiteral("INSERT INTO proba (id, ertek) VALUES (?, ?)");
+        QString expected;
+        try {
+            db::Connection::exec(sql, {1, QVariant()});
+        } catch (const db::Error& e) {
+            expected = e.message();
+        }
+        QVERIFY(!expected.isEmpty());
+        db::Command insert(sql);
+        try {
+            insert.exec({1, QVariant()});
+            QFAIL("the command stored a NULL");
+        } catch (const db::Error& e) {
+            QCOMPARE(e.message(), expected);
+        }
+        insert.exec({2, QStringLiteral("x")});
+        QCOMPARE(dir.scalar(QStringLiteral("SELECT group_concat(id) FROM proba")).toString(), QStringLiteral("2"));
     }
 };
 
