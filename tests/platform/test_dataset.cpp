@@ -6,6 +6,7 @@
 #include "db/dataset.h"
 #include "db/datasetmodel.h"
 #include "db/statement.h"
+#include "ui/nullabledateedit.h"
 
 #include <QLineEdit>
 #include <QSqlQuery>
@@ -70,6 +71,45 @@ private slots:
         QCOMPARE(value.isNull(), stored.isNull());
         if (!stored.isNull())
             QCOMPARE(value.toString(), stored.toString());
+    }
+
+    // A date field bound to a date column shows the current row's date; what was typed there gives
+    // way to the stored date when the row changes.
+    void boundDateEdit_data()
+    {
+        QTest::addColumn<QString>("next");      // the next row's date, "" for none
+        QTest::addColumn<QString>("typed");     // typed into the field before the move
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("another date") << "2020-01-02" << "" << "2020.01.02";
+        QTest::newRow("no date") << "" << "" << "";
+        QTest::newRow("the same date") << "2019-03-10" << "" << "2019.03.10";
+        QTest::newRow("typed text gives way") << "2019-03-10" << "2019.0" << "2019.03.10";
+        QTest::newRow("typed date gives way") << "2019-03-10" << "2019.03.10" << "2019.03.10";
+    }
+
+    void boundDateEdit()
+    {
+        QFETCH(QString, next);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        WorkDir dir;
+        makeTable(dir, {QStringLiteral("Alfa"), QStringLiteral("Beta")});
+        dir.exec(QStringLiteral("UPDATE proba SET DATUM = '2019-03-10' WHERE NEV = 'Alfa'"));
+        dir.exec(QStringLiteral("UPDATE proba SET DATUM = ? WHERE NEV = 'Beta'"), {next.isEmpty() ? QVariant() : QVariant(next)});
+        Dataset ds(QStringLiteral("proba"));
+        ds.setOrder(QStringLiteral("KOD"));
+        ds.open();
+        ui::NullableDateEdit edit;
+        db::bind(&edit, &ds, QStringLiteral("DATUM"));
+        QCOMPARE(edit.text(), QStringLiteral("2019.03.10"));
+        if (!typed.isEmpty()) {
+            edit.clear();
+            QTest::keyClicks(&edit, typed);
+            QVERIFY(edit.isModified());
+        }
+        QVERIFY(ds.next());
+        QCOMPARE(edit.text(), shown);
+        QVERIFY(!edit.isModified());
     }
 
     void locate_data()
