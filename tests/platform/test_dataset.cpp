@@ -606,6 +606,38 @@ private slots:
         QCOMPARE(dir.scalar(sql, {2}).toString(), QStringLiteral("text:'elõzõ'"));
     }
 
+    // A query kept prepared for its next run reads the rows as they are then, fails as a fresh one
+    // when its table is gone, and lets the connection close (its log file then goes).
+    void keptQueries()
+    {
+        WorkDir dir;
+        makeTable(dir, {QStringLiteral("Alfa")});
+        const QString sql = QStringLiteral("SELECT group_concat(NEV) FROM proba");
+        auto read = [&sql] {
+            db::Statement q(sql);
+            return q.next() ? q.value(0).toString() : QString();
+        };
+        QCOMPARE(read(), QStringLiteral("Alfa"));
+        dir.exec(QStringLiteral("INSERT INTO proba (KOD, NEV) VALUES ('K002', 'Beta')"));
+        QCOMPARE(read(), QStringLiteral("Alfa,Beta"));
+
+        dir.exec(QStringLiteral("ALTER TABLE proba RENAME TO elveszett"));
+        QString kept;
+        try {
+            read();
+        } catch (const db::Error& e) {
+            kept = e.message();
+        }
+        QVERIFY(kept.startsWith(QStringLiteral("Hibás SQL utasítás: ") + sql));
+
+        dir.exec(QStringLiteral("ALTER TABLE elveszett RENAME TO proba"));
+        QCOMPARE(read(), QStringLiteral("Alfa,Beta"));
+        const QString log = db::Connection::path() + QStringLiteral("-wal");
+        QVERIFY(QFile::exists(log));
+        db::Connection::close();
+        QVERIFY(!QFile::exists(log));
+    }
+
     // A failing command says what a failing statement says, and the next run works.
     void commandFailsLikeExec()
     {

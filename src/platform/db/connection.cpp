@@ -2,6 +2,7 @@
 
 #include "changes.h"
 #include "collation.h"
+#include "statement.h"
 
 #include <QDir>
 #include <QFile>
@@ -103,6 +104,7 @@ void Connection::close()
     if (!QSqlDatabase::contains(QString::fromLatin1(kConnectionName)))
         return;
     changes::follow(nullptr);
+    Statement::forgetPrepared();
     {
         QSqlDatabase db = QSqlDatabase::database(QString::fromLatin1(kConnectionName), false);
         db.close();
@@ -242,6 +244,7 @@ bool Connection::tableExists(const QString& table)
 
 void Connection::clearSchemaCache()
 {
+    Statement::forgetPrepared();
     state().tables.clear();
 }
 

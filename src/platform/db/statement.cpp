@@ -91,39 +91,93 @@ int bindAsDriver(sqlite3_stmt* stmt, int i, const QVariant& v)
     }
 }
 
+// Statements not in use, kept prepared by their text; the most recently used first.
+struct Prepared {
+    QString sql;
+    sqlite3_stmt* stmt = nullptr;
+};
+constexpr int kKeptPrepared = 16;
+
+QList<Prepared>& kept()
+{
+    static QList<Prepared> list;
+    return list;
+}
+
+sqlite3_stmt* takePrepared(sqlite3* handle, const QString& sql)
+{
+    QList<Prepared>& list = kept();
+    for (int i = 0; i < list.size(); ++i) {
+        if (list.at(i).sql == sql && sqlite3_db_handle(list.at(i).stmt) == handle) {
+            sqlite3_stmt* stmt = list.at(i).stmt;
+            list.removeAt(i);
+            return stmt;
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
 
+void Statement::forgetPrepared()
+{
+    for (const Prepared& p : std::as_const(kept()))
+        sqlite3_finalize(p.stmt);
+    kept().clear();
+}
+
 Statement::Statement(const QString& sql, const QVariantList& values)
+    : m_sql(sql)
 {
     sqlite3* handle = Connection::handle();
+    m_stmt = takePrepared(handle, sql);
+    if (m_stmt) {
+        if (run(values) == SQLITE_OK)
+            return;
+        // a kept statement that fails (its table renamed, say) is made anew, so that the failure
+        // is told as a fresh statement tells it
+        sqlite3_finalize(m_stmt);
+        m_stmt = nullptr;
+    }
     if (sqlite3_prepare16_v2(handle, sql.utf16(), int(sql.size() * sizeof(QChar)), &m_stmt, nullptr) != SQLITE_OK) {
         const QString text = message(handle);
         sqlite3_finalize(m_stmt);
         m_stmt = nullptr;
         throw Error(QStringLiteral("Hibás SQL utasítás: %1\n%2").arg(sql, text));
     }
-    for (int i = 0; i < values.size(); ++i) {
-        if (bind(m_stmt, i + 1, values.at(i)) != SQLITE_OK) {
-            const QString text = message(handle);
-            sqlite3_finalize(m_stmt);
-            m_stmt = nullptr;
-            throw Error(QStringLiteral("Adatbázis hiba: %1\n%2").arg(text, sql));
-        }
-    }
-    // the first step runs the query, so that its errors are those of running it
-    const int rc = sqlite3_step(m_stmt);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+    if (run(values) != SQLITE_OK) {
         const QString text = message(handle);
         sqlite3_finalize(m_stmt);
         m_stmt = nullptr;
         throw Error(QStringLiteral("Adatbázis hiba: %1\n%2").arg(text, sql));
     }
+}
+
+int Statement::run(const QVariantList& values)
+{
+    for (int i = 0; i < values.size(); ++i) {
+        const int rc = bind(m_stmt, i + 1, values.at(i));
+        if (rc != SQLITE_OK)
+            return rc;
+    }
+    // the first step runs the query, so that its errors are those of running it
+    const int rc = sqlite3_step(m_stmt);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        return rc;
     m_pending = rc == SQLITE_ROW;
+    return SQLITE_OK;
 }
 
 Statement::~Statement()
 {
-    sqlite3_finalize(m_stmt);
+    if (!m_stmt)
+        return;
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+    QList<Prepared>& list = kept();
+    list.prepend({m_sql, m_stmt});
+    if (list.size() > kKeptPrepared)
+        sqlite3_finalize(list.takeLast().stmt);
 }
 
 bool Statement::next()
