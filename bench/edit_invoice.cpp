@@ -4,6 +4,7 @@
 #include "commands.h"
 
 #include "db/connection.h"
+#include "db/statement.h"
 #include "invoicing/teladasok.h"
 #include "invoicing/tszamlaimp1.h"
 #include "shell/globals.h"
@@ -12,6 +13,8 @@
 
 #include <QElapsedTimer>
 #include <QSqlQuery>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -53,6 +56,45 @@ void ensureInvoice()
         throw std::runtime_error("the seeded database has fewer than 80 products");
 }
 
+double medianMs(QList<qint64> micros)
+{
+    std::sort(micros.begin(), micros.end());
+    return (micros.at(micros.size() / 2 - 1) + micros.at(micros.size() / 2)) / 2000.0;
+}
+
+// The floor of one cycle: the same reads and writes straight through SQLite on the same connection
+// (the items read, then in one transaction the header's totals updated and the items replaced
+// through one prepared statement), with nothing of the windows or the work file.
+qint64 floorCycle(qint64 headerId)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QVector<QVariantList> rows;
+    {
+        db::Statement items(QStringLiteral("SELECT KOD, NEV, ITJ, AFA, AVKOD, CIKKSZAM, EGYSEGAR, MEGYSEG, KESZLET, DATUM "
+                                           "FROM mktet WHERE KOD = ? ORDER BY id"),
+                            {kInvoice});
+        while (items.next()) {
+            QVariantList row;
+            for (int c = 0; c < 10; ++c)
+                row << items.value(c);
+            rows << row;
+        }
+    }
+    double net = 0;
+    for (const QVariantList& row : rows)
+        net += row.at(6).toDouble() * row.at(8).toDouble();
+    db::Transaction transaction;
+    db::Connection::exec(QStringLiteral("UPDATE mszkifej SET SZAMLFT = ? WHERE id = ?"), {net, headerId});
+    db::Connection::exec(QStringLiteral("DELETE FROM mktet WHERE KOD = ?"), {kInvoice});
+    db::Command insert(QStringLiteral("INSERT INTO mktet (KOD, NEV, ITJ, AFA, AVKOD, CIKKSZAM, EGYSEGAR, MEGYSEG, KESZLET, DATUM) "
+                                      "VALUES (?,?,?,?,?,?,?,?,?,?)"));
+    for (const QVariantList& row : rows)
+        insert.exec(row);
+    transaction.commit();
+    return timer.nsecsElapsed() / 1000;
+}
+
 int runEditInvoice(const QStringList& args)
 {
     if (args.size() != 1) {
@@ -82,11 +124,21 @@ int runEditInvoice(const QStringList& args)
     }
     QSqlQuery items = db::Connection::query(QStringLiteral("SELECT count(*), sum(KESZLET*EGYSEGAR) FROM mktet WHERE KOD=?"), {kInvoice});
     items.next();
+    const int count = items.value(0).toInt();
+    const double net = items.value(1).toDouble();
+    QSqlQuery header = db::Connection::query(QStringLiteral("SELECT id FROM mszkifej WHERE KOD=?"), {kInvoice});
+    header.next();
+    const qint64 headerId = header.value(0).toLongLong();
+    QList<qint64> floor;
+    for (int cycle = 0; cycle < 20; ++cycle)
+        floor << floorCycle(headerId);
     std::sort(times.begin(), times.end());
-    const double median = (times.at(9) + times.at(10)) / 2000.0;
-    std::printf("edit-invoice: 20 cycles of load, totals and save of %d items (net %.2f)\n",
-                items.value(0).toInt(), items.value(1).toDouble());
+    const double median = medianMs(times);
+    const double floorMedian = medianMs(floor);
+    std::printf("edit-invoice: 20 cycles of load, totals and save of %d items (net %.2f)\n", count, net);
     std::printf("%.1f ms median (fastest %.1f ms, slowest %.1f ms)\n", median, times.first() / 1000.0, times.last() / 1000.0);
+    std::printf("floor, the same reads and writes straight through SQLite: %.1f ms median; the path is %.1f ms (%.1fx) above it\n",
+                floorMedian, median - floorMedian, median / floorMedian);
     std::printf("target: < 10 ms median, and the same with 1 000 000 invoices stored (within 1.2x of 10 000)\n");
     return 0;
 }

@@ -238,8 +238,12 @@ void InvoiceEditor::BBTmennyiClick()
     double bases[4] = {0, 0, 0, 0};
     const double rates[4] = {0, 5, 18, 27};
     for (bool more = work.first(); more; more = work.next()) {
-        work.edit();
-        work.setValue(QStringLiteral("KOD"), number);
+        // a row that already carries the number is not written again
+        if (work.text(QStringLiteral("KOD")) != number) {
+            work.edit();
+            work.setValue(QStringLiteral("KOD"), number);
+            work.post();
+        }
         const double value = work.number(QStringLiteral("EGYSEGAR")) * work.number(QStringLiteral("KESZLET"));
         const double rate = work.number(QStringLiteral("AFA"));
         for (int i = 0; i < 4; ++i)
@@ -247,7 +251,6 @@ void InvoiceEditor::BBTmennyiClick()
                 bases[i] += value;
         net += value;
         vat += rate * value / 100;
-        work.post();
     }
     work.moveTo(remembered);
     if (!m_header->isEditing())

@@ -2,10 +2,10 @@
 
 #include "db/connection.h"
 #include "db/dataset.h"
+#include "db/statement.h"
 #include "shell/globals.h"
 #include "ui/texts.h"
 
-#include <QSqlQuery>
 
 namespace invoicing {
 
@@ -100,33 +100,42 @@ void ItemWorkFile::load(const db::Dataset& header)
     const QString kod = header.text(QStringLiteral("KOD"));
     const QDate datum = header.date(QStringLiteral("DATUM"));
     const QString table = db::Connection::quoted(db::Connection::tableInfo(shell::itemTable(m_series)).name);
-    QSqlQuery items = db::Connection::query(
+    db::Statement items(
         QStringLiteral("SELECT KOD, NEV, ITJ, AVKOD, SORSZAM, CIKKSZAM, EGYSEGAR, MEGYSEG, KESZLET, AFA "
                        "FROM %1 WHERE KOD = ? ORDER BY id").arg(table),
         {kod});
 
     openEmpty();
+    const dbf::File& file = m_table.file();
+    const int fieldCount = int(file.fields().size());
+    auto at = [&file](const char* field) { return file.fieldIndex(QLatin1String(field)); };
+    const int kodAt = at("KOD"), nevAt = at("NEV"), itjAt = at("ITJ"), avkodAt = at("AVKOD"), sorszamAt = at("SORSZAM"),
+              cikkszamAt = at("CIKKSZAM"), egysegarAt = at("EGYSEGAR"), megysegAt = at("MEGYSEG"), keszletAt = at("KESZLET"),
+              afaAt = at("AFA"), datumAt = at("DATUM");
+    // the rows go to the file in one write, and the grid is told once
+    QVector<QVariantList> rows;
     while (items.next()) {
-        m_table.append();
-        m_table.setValue(QStringLiteral("KOD"), items.value(0).toString());
-        m_table.setValue(QStringLiteral("NEV"), items.value(1).toString());
-        m_table.setValue(QStringLiteral("ITJ"), items.value(2).toString());
-        m_table.setValue(QStringLiteral("AVKOD"), items.value(3).toString());
-        m_table.setValue(QStringLiteral("SORSZAM"), items.value(4).toString());
-        m_table.setValue(QStringLiteral("CIKKSZAM"), items.value(5).toString());
-        m_table.setValue(QStringLiteral("EGYSEGAR"), numberOrNull(items.value(6)));
-        m_table.setValue(QStringLiteral("MEGYSEG"), items.value(7).toString());
-        m_table.setValue(QStringLiteral("KESZLET"), numberOrNull(items.value(8)));
+        QVariantList row(fieldCount);
+        row[kodAt] = items.value(0).toString();
+        row[nevAt] = items.value(1).toString();
+        row[itjAt] = items.value(2).toString();
+        row[avkodAt] = items.value(3).toString();
+        row[sorszamAt] = items.value(4).toString();
+        row[cikkszamAt] = items.value(5).toString();
+        row[egysegarAt] = numberOrNull(items.value(6));
+        row[megysegAt] = items.value(7).toString();
+        row[keszletAt] = numberOrNull(items.value(8));
         const QVariant afa = items.value(9);
-        m_table.setValue(QStringLiteral("AFA"), afa.isNull() ? QVariant() : QVariant(ui::roundHalfEven(afa.toDouble(), 0)));
-        m_table.setValue(QStringLiteral("DATUM"), datum);
-        m_table.post();
+        row[afaAt] = afa.isNull() ? QVariant() : QVariant(ui::roundHalfEven(afa.toDouble(), 0));
+        row[datumAt] = datum;
+        rows << row;
     }
-    while (m_table.recordCount() < kMinimumRows) {
-        m_table.append();
-        m_table.setValue(QStringLiteral("KOD"), kod);
-        m_table.post();
+    while (rows.size() < kMinimumRows) {
+        QVariantList row(fieldCount);
+        row[kodAt] = kod;
+        rows << row;
     }
+    m_table.appendRows(rows);
     m_table.first();
 }
 
@@ -176,8 +185,9 @@ void ItemWorkFile::save(const db::Dataset& header, db::Dataset* items)
     {
         db::Transaction transaction;
         db::Connection::exec(QStringLiteral("DELETE FROM %1 WHERE KOD = ?").arg(table), {kod});
+        db::Command insertRow(insert);
         for (const QVariantList& row : rows)
-            db::Connection::exec(insert, row);
+            insertRow.exec(row);
         transaction.commit();
     }
 

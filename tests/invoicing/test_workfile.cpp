@@ -3,6 +3,7 @@
 #include "db/connection.h"
 #include "db/dataset.h"
 #include "invoicing/itemworkfile.h"
+#include "invoicing/workfilemodel.h"
 
 #include <QFile>
 #include <memory>
@@ -421,6 +422,39 @@ private slots:
         QCOMPARE(snapshot(series), before);
         QVERIFY(work.isOpen());
         QCOMPARE(workTexts(work, QStringLiteral("NEV")), (QStringList{kod + " tétel 1", "rossz", kod + " tétel 3"}));
+    }
+
+    // The grid is told of the rows of the work file after a load, also of one that stopped at an
+    // item that does not fit the file (a price too wide for its field).
+    void gridIsToldOfTheLoad_data()
+    {
+        QTest::addColumn<double>("secondPrice");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("loaded") << 201.0 << 80;
+        QTest::newRow("stopped at the second item") << 1e13 << 1;
+    }
+
+    void gridIsToldOfTheLoad()
+    {
+        QFETCH(double, secondPrice);
+        QFETCH(int, rows);
+        WorkDir dir;
+        const QString kod = QStringLiteral("2019-00001");
+        insertHeader(Series::Forint, kod);
+        insertItems(Series::Forint, kod, 3);
+        dir.exec(QStringLiteral("UPDATE mktet SET EGYSEGAR = ? WHERE NEV = ?"), {secondPrice, kod + " tétel 2"});
+        ItemWorkFile file(Series::Forint);
+        invoicing::WorkFileModel grid(&file.table(), Series::Forint);
+        QList<int> toldRows;    // the rows the grid saw at each reset
+        connect(&grid, &QAbstractItemModel::modelReset, this, [&] { toldRows << grid.rowCount(); });
+        try {
+            file.load(*header(Series::Forint, kod));
+        } catch (const dbf::Error&) {
+        }
+        QCOMPARE(file.table().recordCount(), rows);
+        QVERIFY(!toldRows.isEmpty());
+        QCOMPARE(toldRows.last(), rows);
+        QCOMPARE(grid.index(0, invoicing::WorkFileModel::Nev).data().toString(), kod + " tétel 1");
     }
 };
 

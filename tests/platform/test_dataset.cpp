@@ -5,6 +5,8 @@
 #include "db/bindings.h"
 #include "db/dataset.h"
 #include "db/datasetmodel.h"
+#include "db/statement.h"
+#include "ui/nullabledateedit.h"
 
 #include <QLineEdit>
 #include <QSqlQuery>
@@ -69,6 +71,45 @@ private slots:
         QCOMPARE(value.isNull(), stored.isNull());
         if (!stored.isNull())
             QCOMPARE(value.toString(), stored.toString());
+    }
+
+    // A date field bound to a date column shows the current row's date; what was typed there gives
+    // way to the stored date when the row changes.
+    void boundDateEdit_data()
+    {
+        QTest::addColumn<QString>("next");      // the next row's date, "" for none
+        QTest::addColumn<QString>("typed");     // typed into the field before the move
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("another date") << "2020-01-02" << "" << "2020.01.02";
+        QTest::newRow("no date") << "" << "" << "";
+        QTest::newRow("the same date") << "2019-03-10" << "" << "2019.03.10";
+        QTest::newRow("typed text gives way") << "2019-03-10" << "2019.0" << "2019.03.10";
+        QTest::newRow("typed date gives way") << "2019-03-10" << "2019.03.10" << "2019.03.10";
+    }
+
+    void boundDateEdit()
+    {
+        QFETCH(QString, next);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        WorkDir dir;
+        makeTable(dir, {QStringLiteral("Alfa"), QStringLiteral("Beta")});
+        dir.exec(QStringLiteral("UPDATE proba SET DATUM = '2019-03-10' WHERE NEV = 'Alfa'"));
+        dir.exec(QStringLiteral("UPDATE proba SET DATUM = ? WHERE NEV = 'Beta'"), {next.isEmpty() ? QVariant() : QVariant(next)});
+        Dataset ds(QStringLiteral("proba"));
+        ds.setOrder(QStringLiteral("KOD"));
+        ds.open();
+        ui::NullableDateEdit edit;
+        db::bind(&edit, &ds, QStringLiteral("DATUM"));
+        QCOMPARE(edit.text(), QStringLiteral("2019.03.10"));
+        if (!typed.isEmpty()) {
+            edit.clear();
+            QTest::keyClicks(&edit, typed);
+            QVERIFY(edit.isModified());
+        }
+        QVERIFY(ds.next());
+        QCOMPARE(edit.text(), shown);
+        QVERIFY(!edit.isModified());
     }
 
     void locate_data()
@@ -627,6 +668,95 @@ private slots:
         QVERIFY(!ds.value(QStringLiteral("ATUT_HAT")).isValid());
         QCOMPARE(ds.text(QStringLiteral("INFORMACIO")), QStringLiteral("hosszú"));
         QVERIFY_THROWS_EXCEPTION(db::Error, db::BulkInsert(QStringLiteral("ugyfelek"), {QStringLiteral("NINCS")}));
+    }
+
+    // A prepared command run again and again stores each value as a single statement does.
+    void commandStoresLikeExec_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("text") << QVariant(QStringLiteral("Árvíztűrő"));
+        QTest::newRow("empty text") << QVariant(QStringLiteral(""));
+        QTest::newRow("null text") << QVariant(QString());
+        QTest::newRow("no value") << QVariant();
+        QTest::newRow("integer") << QVariant(42);
+        QTest::newRow("large integer") << QVariant(qint64(1) << 40);
+        QTest::newRow("number") << QVariant(12.5);
+        QTest::newRow("flag") << QVariant(true);
+        QTest::newRow("date") << QVariant(QDate(2019, 3, 10));
+        QTest::newRow("no date") << QVariant(QDate());
+        QTest::newRow("bytes") << QVariant(QByteArray("a\0b", 3));
+    }
+
+    void commandStoresLikeExec()
+    {
+        QFETCH(QVariant, value);
+        WorkDir dir;
+        dir.exec(QStringLiteral("CREATE TABLE proba (id INTEGER PRIMARY KEY, ertek)"));
+        db::Connection::exec(QStringLiteral("INSERT INTO proba (id, ertek) VALUES (?, ?)"), {1, value});
+        {
+            db::Command insert(QStringLiteral("INSERT INTO proba (id, ertek) VALUES (?, ?)"));
+            insert.exec({2, QStringLiteral("elõzõ")});
+            insert.exec({3, value});
+        }
+        const QString sql = QStringLiteral("SELECT typeof(ertek) || ':' || quote(ertek) FROM proba WHERE id = ?");
+        QCOMPARE(dir.scalar(sql, {3}), dir.scalar(sql, {1}));
+        QCOMPARE(dir.scalar(sql, {2}).toString(), QStringLiteral("text:'elõzõ'"));
+    }
+
+    // A query kept prepared for its next run reads the rows as they are then, fails as a fresh one
+    // when its table is gone, and lets the connection close (its log file then goes).
+    void keptQueries()
+    {
+        WorkDir dir;
+        makeTable(dir, {QStringLiteral("Alfa")});
+        const QString sql = QStringLiteral("SELECT group_concat(NEV) FROM proba");
+        auto read = [&sql] {
+            db::Statement q(sql);
+            return q.next() ? q.value(0).toString() : QString();
+        };
+        QCOMPARE(read(), QStringLiteral("Alfa"));
+        dir.exec(QStringLiteral("INSERT INTO proba (KOD, NEV) VALUES ('K002', 'Beta')"));
+        QCOMPARE(read(), QStringLiteral("Alfa,Beta"));
+
+        dir.exec(QStringLiteral("ALTER TABLE proba RENAME TO elveszett"));
+        QString kept;
+        try {
+            read();
+        } catch (const db::Error& e) {
+            kept = e.message();
+        }
+        QVERIFY(kept.startsWith(QStringLiteral("Hibás SQL utasítás: ") + sql));
+
+        dir.exec(QStringLiteral("ALTER TABLE elveszett RENAME TO proba"));
+        QCOMPARE(read(), QStringLiteral("Alfa,Beta"));
+        const QString log = db::Connection::path() + QStringLiteral("-wal");
+        QVERIFY(QFile::exists(log));
+        db::Connection::close();
+        QVERIFY(!QFile::exists(log));
+    }
+
+    // A failing command says what a failing statement says, and the next run works.
+    void commandFailsLikeExec()
+    {
+        WorkDir dir;
+        dir.exec(QStringLiteral("CREATE TABLE proba (id INTEGER PRIMARY KEY, ertek NOT NULL)"));
+        const QString sql = QStringLiteral("INSERT INTO proba (id, ertek) VALUES (?, ?)");
+        QString expected;
+        try {
+            db::Connection::exec(sql, {1, QVariant()});
+        } catch (const db::Error& e) {
+            expected = e.message();
+        }
+        QVERIFY(!expected.isEmpty());
+        db::Command insert(sql);
+        try {
+            insert.exec({1, QVariant()});
+            QFAIL("the command stored a NULL");
+        } catch (const db::Error& e) {
+            QCOMPARE(e.message(), expected);
+        }
+        insert.exec({2, QStringLiteral("x")});
+        QCOMPARE(dir.scalar(QStringLiteral("SELECT group_concat(id) FROM proba")).toString(), QStringLiteral("2"));
     }
 };
 

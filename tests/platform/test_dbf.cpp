@@ -273,6 +273,54 @@ private slots:
         QCOMPARE(numbers, (QList<int>{1, 3, 4}));
     }
 
+    // Rows added at once make the file that adding them one by one makes; a row with a value that
+    // does not fit stops them after the rows before it.
+    void rowsAddedAtOnce_data()
+    {
+        QTest::addColumn<double>("thirdAmount");
+        QTest::addColumn<int>("added");
+        QTest::newRow("all fit") << 2.5 << 4;
+        QTest::newRow("the third does not fit") << 123456.0 << 2;
+    }
+
+    void rowsAddedAtOnce()
+    {
+        QFETCH(double, thirdAmount);
+        QFETCH(int, added);
+        const QVector<QVariantList> rows{
+            {QStringLiteral("A"), 1.25, true, QDate(2019, 3, 10)},
+            {QStringLiteral("Bé"), QVariant(), false},
+            {QStringLiteral("C"), thirdAmount, QVariant(), QDate(2019, 3, 12)},
+            {QStringLiteral("D")},
+        };
+        const QString oneByOne = path(QStringLiteral("one-by-one.dbf"));
+        {
+            Table t(oneByOne);
+            makeTable(t);
+            t.zap();
+            const QStringList names{"KOD", "OSSZEG", "JEL", "NAP"};
+            for (int r = 0; r < added; ++r) {
+                t.append();
+                for (int i = 0; i < rows.at(r).size(); ++i)
+                    t.setValue(names.at(i), rows.at(r).at(i));
+                t.post();
+            }
+        }
+        const QString atOnce = path(QStringLiteral("at-once.dbf"));
+        Table t(atOnce);
+        makeTable(t);
+        t.zap();
+        if (added == rows.size())
+            t.appendRows(rows);
+        else
+            QVERIFY_THROWS_EXCEPTION(dbf::Error, t.appendRows(rows));
+        QCOMPARE(t.recordCount(), added);
+        QCOMPARE(t.text(QStringLiteral("KOD")), rows.at(added - 1).at(0).toString());
+        QCOMPARE(t.state(), Table::State::Browse);
+        t.close();
+        QCOMPARE(contents(atOnce), contents(oneByOne));
+    }
+
     void zapLeavesTheHeaderOnly()
     {
         const QString file = path(QStringLiteral("zap.dbf"));

@@ -62,11 +62,17 @@ private:
             return;
         const bool active = m_dataset->isOpen() && (m_dataset->isEditing() || !m_dataset->isEmpty());
         const QVariant v = active ? m_dataset->value(m_column) : QVariant();
-        const QString text = DatasetModel::defaultText(v);
         m_showing = true;
         if (auto* e = qobject_cast<ui::NullableDateEdit*>(m_widget)) {
-            e->setDate(v.toDate());
-        } else if (auto* e = qobject_cast<QLineEdit*>(m_widget)) {
+            // as a line edit: the date already shown is not set again
+            const QDate d = v.toDate();
+            if (e->isModified() || e->text() != (d.isValid() ? ui::dateText(d) : QString()))
+                e->setDate(d);
+            m_showing = false;
+            return;
+        }
+        const QString text = DatasetModel::defaultText(v);
+        if (auto* e = qobject_cast<QLineEdit*>(m_widget)) {
             if (e->text() != text)
                 e->setText(text);
         } else if (auto* e = qobject_cast<QCheckBox*>(m_widget)) {

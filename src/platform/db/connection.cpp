@@ -2,6 +2,7 @@
 
 #include "changes.h"
 #include "collation.h"
+#include "statement.h"
 
 #include <QDir>
 #include <QFile>
@@ -66,6 +67,10 @@ void Connection::open(const QString& path)
         if (QFileInfo::exists(file))
             QFile::setPermissions(file, ownerOnly);
     }
+    // The journal of a save point (a save nested in a larger write) stays in memory up to 8 MB
+    // instead of going to a temporary file from its 17th page. Settable only before SQLite's first use.
+    static const int spill = sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, 8 << 20);
+    Q_UNUSED(spill);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QString::fromLatin1(kConnectionName));
     db.setDatabaseName(info.absoluteFilePath());
     if (!db.open()) {
@@ -99,6 +104,7 @@ void Connection::close()
     if (!QSqlDatabase::contains(QString::fromLatin1(kConnectionName)))
         return;
     changes::follow(nullptr);
+    Statement::forgetPrepared();
     {
         QSqlDatabase db = QSqlDatabase::database(QString::fromLatin1(kConnectionName), false);
         db.close();
@@ -238,6 +244,7 @@ bool Connection::tableExists(const QString& table)
 
 void Connection::clearSchemaCache()
 {
+    Statement::forgetPrepared();
     state().tables.clear();
 }
 

@@ -2,6 +2,8 @@
 
 #include "connection.h"
 
+#include <QDateTime>
+
 #include <sqlite3.h>
 
 namespace db {
@@ -36,39 +38,146 @@ int bind(sqlite3_stmt* stmt, int i, const QVariant& v)
     }
 }
 
+// A value bound as Qt's SQLite driver binds it: a null text, byte array or date is NULL.
+int bindAsDriver(sqlite3_stmt* stmt, int i, const QVariant& v)
+{
+    bool null = !v.isValid() || v.isNull();
+    switch (v.typeId()) {
+    case QMetaType::QString:
+        null = null || v.toString().isNull();
+        break;
+    case QMetaType::QByteArray:
+        null = null || v.toByteArray().isNull();
+        break;
+    case QMetaType::QDate:
+        null = null || !v.toDate().isValid();
+        break;
+    case QMetaType::QTime:
+        null = null || !v.toTime().isValid();
+        break;
+    case QMetaType::QDateTime:
+        null = null || !v.toDateTime().isValid();
+        break;
+    default:
+        break;
+    }
+    if (null)
+        return sqlite3_bind_null(stmt, i);
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::Bool:
+        return sqlite3_bind_int(stmt, i, v.toInt());
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+        return sqlite3_bind_int64(stmt, i, v.toLongLong());
+    case QMetaType::Double:
+        return sqlite3_bind_double(stmt, i, v.toDouble());
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = v.toByteArray();
+        return sqlite3_bind_blob(stmt, i, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+    }
+    case QMetaType::QDateTime: {
+        const QString text = v.toDateTime().toString(Qt::ISODateWithMs);
+        return sqlite3_bind_text16(stmt, i, text.utf16(), int(text.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+    }
+    case QMetaType::QTime: {
+        const QString text = v.toTime().toString(QStringLiteral("hh:mm:ss.zzz"));
+        return sqlite3_bind_text16(stmt, i, text.utf16(), int(text.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+    }
+    default: {
+        const QString text = v.toString();
+        return sqlite3_bind_text16(stmt, i, text.utf16(), int(text.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+    }
+    }
+}
+
+// Statements not in use, kept prepared by their text; the most recently used first.
+struct Prepared {
+    QString sql;
+    sqlite3_stmt* stmt = nullptr;
+};
+constexpr int kKeptPrepared = 16;
+
+QList<Prepared>& kept()
+{
+    static QList<Prepared> list;
+    return list;
+}
+
+sqlite3_stmt* takePrepared(sqlite3* handle, const QString& sql)
+{
+    QList<Prepared>& list = kept();
+    for (int i = 0; i < list.size(); ++i) {
+        if (list.at(i).sql == sql && sqlite3_db_handle(list.at(i).stmt) == handle) {
+            sqlite3_stmt* stmt = list.at(i).stmt;
+            list.removeAt(i);
+            return stmt;
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
 
+void Statement::forgetPrepared()
+{
+    for (const Prepared& p : std::as_const(kept()))
+        sqlite3_finalize(p.stmt);
+    kept().clear();
+}
+
 Statement::Statement(const QString& sql, const QVariantList& values)
+    : m_sql(sql)
 {
     sqlite3* handle = Connection::handle();
+    m_stmt = takePrepared(handle, sql);
+    if (m_stmt) {
+        if (run(values) == SQLITE_OK)
+            return;
+        // a kept statement that fails (its table renamed, say) is made anew, so that the failure
+        // is told as a fresh statement tells it
+        sqlite3_finalize(m_stmt);
+        m_stmt = nullptr;
+    }
     if (sqlite3_prepare16_v2(handle, sql.utf16(), int(sql.size() * sizeof(QChar)), &m_stmt, nullptr) != SQLITE_OK) {
         const QString text = message(handle);
         sqlite3_finalize(m_stmt);
         m_stmt = nullptr;
         throw Error(QStringLiteral("Hibás SQL utasítás: %1\n%2").arg(sql, text));
     }
-    for (int i = 0; i < values.size(); ++i) {
-        if (bind(m_stmt, i + 1, values.at(i)) != SQLITE_OK) {
-            const QString text = message(handle);
-            sqlite3_finalize(m_stmt);
-            m_stmt = nullptr;
-            throw Error(QStringLiteral("Adatbázis hiba: %1\n%2").arg(text, sql));
-        }
-    }
-    // the first step runs the query, so that its errors are those of running it
-    const int rc = sqlite3_step(m_stmt);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+    if (run(values) != SQLITE_OK) {
         const QString text = message(handle);
         sqlite3_finalize(m_stmt);
         m_stmt = nullptr;
         throw Error(QStringLiteral("Adatbázis hiba: %1\n%2").arg(text, sql));
     }
+}
+
+int Statement::run(const QVariantList& values)
+{
+    for (int i = 0; i < values.size(); ++i) {
+        const int rc = bind(m_stmt, i + 1, values.at(i));
+        if (rc != SQLITE_OK)
+            return rc;
+    }
+    // the first step runs the query, so that its errors are those of running it
+    const int rc = sqlite3_step(m_stmt);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        return rc;
     m_pending = rc == SQLITE_ROW;
+    return SQLITE_OK;
 }
 
 Statement::~Statement()
 {
-    sqlite3_finalize(m_stmt);
+    if (!m_stmt)
+        return;
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+    QList<Prepared>& list = kept();
+    list.prepend({m_sql, m_stmt});
+    if (list.size() > kKeptPrepared)
+        sqlite3_finalize(list.takeLast().stmt);
 }
 
 bool Statement::next()
@@ -105,6 +214,45 @@ QVariant Statement::value(int column) const
         return QString::fromUtf8(text, sqlite3_column_bytes(m_stmt, column));
     }
     }
+}
+
+Command::Command(const QString& sql)
+    : m_sql(sql)
+{
+    sqlite3* handle = Connection::handle();
+    const int rc = sqlite3_prepare16_v2(handle, sql.utf16(), int(sql.size() * sizeof(QChar)), &m_stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString text = message(handle);
+        sqlite3_finalize(m_stmt);
+        m_stmt = nullptr;
+        throw Error(failureMessage(rc, QStringLiteral("Hibás SQL utasítás: %1\n%2").arg(sql, text)));
+    }
+}
+
+Command::~Command()
+{
+    sqlite3_finalize(m_stmt);
+}
+
+void Command::exec(const QVariantList& values)
+{
+    sqlite3* handle = sqlite3_db_handle(m_stmt);
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+    if (values.size() != sqlite3_bind_parameter_count(m_stmt))
+        throw Error(QStringLiteral("Adatbázis hiba: Parameter count mismatch\n%1").arg(m_sql));
+    for (int i = 0; i < values.size(); ++i) {
+        const int rc = bindAsDriver(m_stmt, i + 1, values.at(i));
+        if (rc != SQLITE_OK)
+            throw Error(failureMessage(rc, QStringLiteral("Adatbázis hiba: %1\n%2").arg(message(handle), m_sql)));
+    }
+    const int rc = sqlite3_step(m_stmt);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        const QString text = message(handle);
+        sqlite3_reset(m_stmt);
+        throw Error(failureMessage(rc, QStringLiteral("Adatbázis hiba: %1\n%2").arg(text, m_sql)));
+    }
+    sqlite3_reset(m_stmt);
 }
 
 } // namespace db

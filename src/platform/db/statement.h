@@ -23,10 +23,35 @@ public:
     // The value as Qt's SQLite driver reads it.
     QVariant value(int column) const;
 
+    // A statement once run is kept prepared for the next query of the same text; these are
+    // dropped before the connection closes or its tables change.
+    static void forgetPrepared();
+
 private:
+    int run(const QVariantList& values);     // binds and takes the first step; SQLite's result
+
     sqlite3_stmt* m_stmt = nullptr;
+    QString m_sql;
     bool m_started = false;
     bool m_pending = false;     // the first row, stepped to when the query ran
+};
+
+// A statement that writes, prepared once and run once for each set of values (the rows of a save).
+// Values are stored, and failures reported, as Connection::exec stores and reports them.
+class Command {
+public:
+    explicit Command(const QString& sql);
+    ~Command();
+    Command(const Command&) = delete;
+    Command& operator=(const Command&) = delete;
+
+    void exec(const QVariantList& values);
+
+private:
+    int run(const QVariantList& values);     // binds and takes the first step; SQLite's result
+
+    sqlite3_stmt* m_stmt = nullptr;
+    QString m_sql;
 };
 
 } // namespace db

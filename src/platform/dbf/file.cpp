@@ -189,6 +189,12 @@ void File::open(const QString& path)
                 throw NotSupported(QStringLiteral("writing dBase tables with memo files (.dbt)"));
         }
         m_header = readHeader(m_file);
+        m_names.clear();
+        for (int i = 0; i < m_header.fields.size(); ++i) {
+            const QString& name = m_header.fields.at(i).name;
+            if (fieldIndex(name) == i)
+                m_names.insert(name, i);
+        }
     } catch (const NotSupported& e) {
         m_file.close();
         throw NotSupported(path + QStringLiteral(": ") + e.feature());
@@ -215,10 +221,15 @@ void File::close()
     m_file.flush();
     m_file.close();
     m_header = Header();
+    m_names.clear();
 }
 
 int File::fieldIndex(const QString& name) const
 {
+    // a name as the file spells it is found at once; other spellings by comparison
+    const auto it = m_names.constFind(name);
+    if (it != m_names.constEnd())
+        return *it;
     for (int i = 0; i < m_header.fields.size(); ++i)
         if (m_header.fields.at(i).name.compare(name, Qt::CaseInsensitive) == 0)
             return i;
@@ -292,6 +303,23 @@ bool File::isDeleted(int index)
     return readBytes(recordOffset(index), 1).at(0) == kDeleted;
 }
 
+QVector<int> File::liveRecords()
+{
+    QVector<int> live;
+    if (!m_file.isOpen())
+        throw Error(QStringLiteral("A dBase fájl nincs megnyitva."));
+    const int length = m_header.recordLength;
+    const int perRead = qMax(1, (1 << 20) / qMax(1, length));     // about a megabyte at a time
+    for (int first = 0; first < recordCount(); first += perRead) {
+        const int count = qMin(perRead, recordCount() - first);
+        const QByteArray block = readBytes(recordOffset(first), count * length);
+        for (int i = 0; i < count; ++i)
+            if (block.at(i * length) != kDeleted)
+                live.push_back(first + i);
+    }
+    return live;
+}
+
 QByteArray File::encodeRecord(const QVariantList& values, bool deleted) const
 {
     QByteArray record(m_header.recordLength, ' ');
@@ -328,6 +356,25 @@ int File::appendRecord(const QByteArray& record)
     ++m_header.recordCount;
     touchHeader();
     return index;
+}
+
+int File::appendRecords(const QVector<QByteArray>& records)
+{
+    if (!m_file.isOpen())
+        throw Error(QStringLiteral("A dBase fájl nincs megnyitva."));
+    QByteArray bytes;
+    bytes.reserve(records.size() * m_header.recordLength + 1);
+    for (const QByteArray& record : records) {
+        if (record.size() != m_header.recordLength)
+            throw Error(QStringLiteral("%1: hibás rekordhossz.").arg(m_file.fileName()));
+        bytes += record;
+    }
+    bytes += kEndOfFile;
+    const int first = recordCount();
+    writeBytes(recordOffset(first), bytes);
+    m_header.recordCount += records.size();
+    touchHeader();
+    return first;
 }
 
 int File::append(const QVariantList& values)

@@ -3,6 +3,7 @@
 #include "header.h"
 
 #include <QFile>
+#include <QHash>
 #include <QString>
 #include <QVariant>
 #include <QVector>
@@ -36,6 +37,8 @@ public:
     // Records by 0-based index, deleted ones included.
     QVariantList read(int index);
     bool isDeleted(int index);
+    // The indexes of the records not deleted, read a block at a time.
+    QVector<int> liveRecords();
     void write(int index, const QVariantList& values);     // keeps the deletion flag
     int append(const QVariantList& values);                // returns the new record's index
     void setDeleted(int index, bool deleted);
@@ -46,6 +49,7 @@ public:
     QByteArray readRecord(int index);
     void writeRecord(int index, const QByteArray& record);
     int appendRecord(const QByteArray& record);
+    int appendRecords(const QVector<QByteArray>& records);    // in one write; the first one's index
 
     // The record's bytes from values (missing values are blank); throws dbf::Error for a bad value.
     QByteArray encodeRecord(const QVariantList& values, bool deleted = false) const;
@@ -62,6 +66,7 @@ private:
 
     QFile m_file;
     Header m_header;
+    QHash<QString, int> m_names;    // each field by its name as stored (the first of one spelling)
 };
 
 } // namespace dbf

@@ -4,6 +4,8 @@
 
 #include <QFileInfo>
 
+#include <exception>
+
 namespace dbf {
 
 Table::Table(QString path, QObject* parent)
@@ -35,9 +37,7 @@ void Table::open()
     close();
     m_file.open(m_path);
     try {
-        for (int i = 0; i < m_file.recordCount(); ++i)
-            if (!m_file.isDeleted(i))
-                m_rows.push_back(i);
+        m_rows = m_file.liveRecords();
     } catch (...) {
         m_file.close();
         m_rows.clear();
@@ -242,6 +242,33 @@ void Table::append()
     m_record = m_file.encodeRecord({});
     setState(State::Insert);
     emit changed();
+}
+
+void Table::appendRows(const QVector<QVariantList>& rows)
+{
+    requireOpen();
+    checkBrowseMode();
+    QVector<QByteArray> records;
+    records.reserve(rows.size());
+    std::exception_ptr failure;
+    try {
+        for (const QVariantList& row : rows)
+            records << m_file.encodeRecord(row);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!records.isEmpty()) {
+        const int first = m_file.appendRecords(records);
+        for (int i = 0; i < records.size(); ++i) {
+            m_cache.insert(first + i, records.at(i));
+            m_rows.push_back(first + i);
+        }
+        emit rowsReset();
+        m_eof = m_bof = false;
+        setPosition(m_rows.size() - 1);
+    }
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void Table::edit()

@@ -63,6 +63,9 @@ public:
     void setValue(const QString& field, const QVariant& value);
 
     void append();
+    // Rows added at the end in one write, their values in field order (missing ones blank); ends
+    // on the last row. A value that cannot be stored throws after the rows before its row are added.
+    void appendRows(const QVector<QVariantList>& rows);
     void edit();
     void post();
     void cancel();

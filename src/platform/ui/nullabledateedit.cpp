@@ -5,15 +5,33 @@
 
 #include <QAction>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QStyle>
 
 namespace ui {
+
+namespace {
+
+// The calendar button's icon, read from its pictures once for the style in use: reading them
+// cost more than the rest of a window with three date fields.
+QIcon calendarIcon(QStyle* style)
+{
+    static QPointer<QStyle> readFor;
+    static QIcon icon;
+    if (readFor != style || icon.isNull()) {
+        icon = style->standardIcon(QStyle::SP_FileDialogDetailedView);
+        readFor = style;
+    }
+    return icon;
+}
+
+} // namespace
 
 NullableDateEdit::NullableDateEdit(QWidget* parent)
     : QLineEdit(parent)
 {
     setPlaceholderText(QStringLiteral("éééé.hh.nn"));
-    QAction* calendar = addAction(style()->standardIcon(QStyle::SP_FileDialogDetailedView), QLineEdit::TrailingPosition);
+    QAction* calendar = addAction(calendarIcon(style()), QLineEdit::TrailingPosition);
     calendar->setObjectName(QStringLiteral("pickDate"));
     connect(calendar, &QAction::triggered, this, &NullableDateEdit::pick);
     connect(this, &QLineEdit::editingFinished, this, &NullableDateEdit::finishTyping);
