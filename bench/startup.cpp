@@ -9,9 +9,11 @@
 #include "commands.h"
 
 #include "db/connection.h"
+#include "shell/backupscript.h"
 #include "shell/startup.h"
 #include "shell/tfomenu.h"
 #include "ui/dialogs.h"
+#include "ui/processrunner.h"
 
 #ifdef SZAMLAZO_HAS_REGISTERS
 #include "registers/registerwindows.h"
@@ -77,6 +79,9 @@ int startOnce(const QString& dir)
         return 1;
     }
     ui::Dialogs::script();      // a message at start-up is recorded, a question gets its cancelling answer
+    // the programs a start or an end would start (the welcome sound, the backup at the end) are only
+    // recorded: a backup of the database left running would weigh on the next runs
+    ui::ProcessRunner::record(true);
     QElapsedTimer timer;
     ExposeWatch watch(&timer);
     qApp->installEventFilter(&watch);
@@ -94,6 +99,7 @@ int startOnce(const QString& dir)
     taxreport::registerWindows();
 #endif
     const int rc = shell::runProgram(*qApp);
+    shell::dropDetachedRunNote();     // the backup at the end did not run: the next start is a plain one
     qApp->removeEventFilter(&watch);
     for (const QString& text : ui::Dialogs::shown())
         std::printf("shown at start-up: %s\n", qPrintable(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '))));
