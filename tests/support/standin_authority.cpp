@@ -342,6 +342,8 @@ bool StandinAuthority::start()
     tls.setPrivateKey(QSslKey(&keyFile, QSsl::Ec, QSsl::Pem));
     tls.setProtocol(QSsl::TlsV1_2OrLater);
     tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+    // it verifies no client: without the system's certificates each connection's set-up is cheaper
+    tls.setCaCertificates({});
 
     if (!d->context) {
         d->context = new QObject;
