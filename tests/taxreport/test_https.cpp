@@ -106,6 +106,43 @@ private slots:
         QVERIFY2(seen.contains(text), qPrintable(seen));
     }
 
+    // Connections are kept from one request to the next only while the trusted certificates stay
+    // the same: a CA file rewritten in place is trusted as it now reads.
+    void trustFollowsTheCaFile()
+    {
+        QTemporaryDir dir;
+        const QString caFile = dir.filePath(QStringLiteral("ca.pem"));
+        const auto writeCa = [&](const QString& from, int secondsLater) {
+            QFile in(from);
+            QFile out(caFile);
+            QVERIFY(in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QVERIFY(out.write(in.readAll()) > 0);
+            out.close();
+            // a time of its own, however fast the rewrite
+            QVERIFY(out.open(QIODevice::ReadWrite));
+            QVERIFY(out.setFileTime(QDateTime::currentDateTime().addSecs(secondsLater), QFileDevice::FileModificationTime));
+        };
+        authority->setFault(Operation::TokenExchange, Fault::NotXml);      // 200: a reply that keeps its connection
+        qputenv("SZAMLAZO_NAV_URL", authority->url().toUtf8());
+        qputenv("SZAMLAZO_NAV_CAFILE", caFile.toUtf8());
+        const auto post = [] {
+            return net::post(QUrl(QStringLiteral("https://api-test.onlineszamla.nav.gov.hu/invoiceService/tokenExchange")),
+                             "<not-a-request/>", {{"Content-Type", "application/xml;charset=UTF-8"}});
+        };
+        const struct {
+            const char* ca;
+            bool trusted;
+        } steps[] = {{"ca", true}, {"ca", true}, {"other", false}, {"ca", true}};
+        int n = 0;
+        for (const auto& step : steps) {
+            writeCa(QLatin1String(step.ca) == QLatin1String("ca") ? authority->caFile() : authority->otherCaFile(), 10 * ++n);
+            const net::Reply reply = post();
+            QVERIFY2(reply.status == (step.trusted ? 200 : 0), qPrintable(QStringLiteral("step %1: %2").arg(n).arg(reply.error)));
+            if (!step.trusted)
+                QVERIFY2(reply.error.contains(QStringLiteral("TLS")), qPrintable(reply.error));
+        }
+    }
+
     // A body past the limit is not read on: announced by its length, or only counted as it comes.
     void bodyLimit_data()
     {

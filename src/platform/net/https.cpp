@@ -1,6 +1,7 @@
 #include "https.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -167,6 +168,7 @@ Reply post(const QUrl& url, const QByteArray& body, const Headers& headers)
     tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
     QList<QSslCertificate> trusted = systemCertificates();
     const QString caFile = qEnvironmentVariable("SZAMLAZO_NAV_CAFILE").trimmed();
+    QByteArray trust;       // the certificates trusted beside the system's
     if (!caFile.isEmpty()) {
         const QList<QSslCertificate> extra = certificatesOf(caFile);
         if (extra.isEmpty()) {
@@ -174,6 +176,8 @@ Reply post(const QUrl& url, const QByteArray& body, const Headers& headers)
             return reply;
         }
         trusted += extra;
+        for (const QSslCertificate& c : extra)
+            trust += c.digest(QCryptographicHash::Sha256);
     }
     tls.setCaCertificates(trusted);
 
@@ -188,12 +192,19 @@ Reply post(const QUrl& url, const QByteArray& body, const Headers& headers)
     for (const auto& [name, value] : headers)
         request.setRawHeader(name, value);
 
-    // One manager for the thread, its connections dropped after each request: nothing is carried
-    // over to the next one but the manager's own set-up.
+    // One manager for the program's thread. A connection takes its TLS set-up from the request that
+    // opened it, so the connections (and their TLS set-up, which costs more than a whole request) are
+    // kept for the next request only while the trusted certificates stay the same; a request that
+    // fails drops them, so that the next one starts afresh.
     static thread_local QPointer<QNetworkAccessManager> shared;
+    static thread_local QByteArray sharedTrust;
     std::unique_ptr<QNetworkAccessManager> local;
     if (!shared && QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
         shared = new QNetworkAccessManager(QCoreApplication::instance());
+    if (shared && sharedTrust != trust) {
+        shared->clearConnectionCache();
+        sharedTrust = trust;
+    }
     QNetworkAccessManager* manager = shared;
     if (!manager) {
         local = std::make_unique<QNetworkAccessManager>();
@@ -274,7 +285,8 @@ Reply post(const QUrl& url, const QByteArray& body, const Headers& headers)
         reply.body = received;
     }
     delete pending;
-    manager->clearConnectionCache();
+    if (reply.outcome != Reply::Outcome::Ok)
+        manager->clearConnectionCache();
     return reply;
 }
 
