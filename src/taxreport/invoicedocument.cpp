@@ -287,12 +287,13 @@ void OnlineEngine::BitBtn_szamla_osszerakasa_xmlbeClick(QObject*)
     setText(at(root, {1, 3, 1, 7}, name), nck(vatTotal * rate));
 
     const QString document = workFile(name);
-    writeOwnerOnly(document, withDeclaration(doc));
 
     // finishing: marker removal, status values, schema check, base64 and checksum
     // in memory when the file would read back as the document stands, else from the file
-    if (!removeMarked(doc, document))
+    if (!removeMarked(doc, document)) {
+        writeOwnerOnly(document, withDeclaration(doc));
         XML_sortorles(document);
+    }
     const double net = whole(h.number(QStringLiteral("SZAMLFT")));
     const double vat = whole(h.number(QStringLiteral("AFA_ERTEK")));
     const QString avkod = c.text(QStringLiteral("KOD"));
@@ -450,10 +451,11 @@ bool OnlineEngine::removeMarked(QDomDocument& doc, const QString& fileName)
     }
     for (QDomNode& n : dropped)
         n.parentNode().removeChild(n);
-    // the scratch copy, then the same bytes over the document, as copying it back would leave them
+    // the document, then its scratch copy, as writing the document and copying it back would leave
+    // them (a document that cannot be written stops the build first, as it did then)
     const QByteArray finished = withDeclaration(doc);
-    writeOwnerOnly(workingDirectory() + QStringLiteral("/work.xml"), finished);
     writeOwnerOnly(fileName, finished);
+    writeOwnerOnly(workingDirectory() + QStringLiteral("/work.xml"), finished);
     return true;
 }
 
