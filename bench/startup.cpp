@@ -8,25 +8,13 @@
 
 #include "commands.h"
 
+#include "allwindows.h"
 #include "db/connection.h"
 #include "shell/backupscript.h"
 #include "shell/startup.h"
 #include "shell/tfomenu.h"
 #include "ui/dialogs.h"
 #include "ui/processrunner.h"
-
-#ifdef SZAMLAZO_HAS_REGISTERS
-#include "registers/registerwindows.h"
-#endif
-#ifdef SZAMLAZO_HAS_INVOICING
-#include "invoicing/registerwindows.h"
-#endif
-#ifdef SZAMLAZO_HAS_REPORTS
-#include "reports/registerwindows.h"
-#endif
-#ifdef SZAMLAZO_HAS_TAXREPORT
-#include "taxreport/registerwindows.h"
-#endif
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -86,18 +74,7 @@ int startOnce(const QString& dir)
     ExposeWatch watch(&timer);
     qApp->installEventFilter(&watch);
     timer.start();
-#ifdef SZAMLAZO_HAS_REGISTERS
-    registers::registerWindows();
-#endif
-#ifdef SZAMLAZO_HAS_INVOICING
-    invoicing::registerWindows();
-#endif
-#ifdef SZAMLAZO_HAS_REPORTS
-    reports::registerWindows();
-#endif
-#ifdef SZAMLAZO_HAS_TAXREPORT
-    taxreport::registerWindows();
-#endif
+    registerAllWindows();
     const int rc = shell::runProgram(*qApp);
     shell::dropDetachedRunNote();     // the backup at the end did not run: the next start is a plain one
     qApp->removeEventFilter(&watch);
