@@ -15,31 +15,9 @@ QString message(sqlite3* handle)
     return QString::fromUtf8(sqlite3_errmsg(handle));
 }
 
+// A value bound as Qt's SQLite driver binds it (so as Connection::query and exec bind it): a null
+// text, byte array or date is NULL.
 int bind(sqlite3_stmt* stmt, int i, const QVariant& v)
-{
-    if (!v.isValid() || v.isNull())
-        return sqlite3_bind_null(stmt, i);
-    switch (v.typeId()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-        return sqlite3_bind_int64(stmt, i, v.toLongLong());
-    case QMetaType::Double:
-        return sqlite3_bind_double(stmt, i, v.toDouble());
-    case QMetaType::QByteArray: {
-        const QByteArray bytes = v.toByteArray();
-        return sqlite3_bind_blob(stmt, i, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
-    }
-    default: {
-        const QString text = v.toString();
-        return sqlite3_bind_text16(stmt, i, text.utf16(), int(text.size() * sizeof(QChar)), SQLITE_TRANSIENT);
-    }
-    }
-}
-
-// A value bound as Qt's SQLite driver binds it: a null text, byte array or date is NULL.
-int bindAsDriver(sqlite3_stmt* stmt, int i, const QVariant& v)
 {
     bool null = !v.isValid() || v.isNull();
     switch (v.typeId()) {
@@ -242,7 +220,7 @@ void Command::exec(const QVariantList& values)
     if (values.size() != sqlite3_bind_parameter_count(m_stmt))
         throw Error(QStringLiteral("Adatbázis hiba: Parameter count mismatch\n%1").arg(m_sql));
     for (int i = 0; i < values.size(); ++i) {
-        const int rc = bindAsDriver(m_stmt, i + 1, values.at(i));
+        const int rc = bind(m_stmt, i + 1, values.at(i));
         if (rc != SQLITE_OK)
             throw Error(failureMessage(rc, QStringLiteral("Adatbázis hiba: %1\n%2").arg(message(handle), m_sql)));
     }
