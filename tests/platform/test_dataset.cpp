@@ -37,6 +37,16 @@ private:
         return seen;
     }
 
+    // Every row of the dataset in its order: its id and the columns the refresh cases change.
+    static QStringList rows(Dataset& ds)
+    {
+        QStringList seen;
+        for (bool ok = ds.first(); ok; ok = ds.next())
+            seen << QStringLiteral("%1|%2|%3|%4|%5").arg(ds.id()).arg(ds.text(QStringLiteral("KOD")), ds.text(QStringLiteral("NEV")),
+                                                       ds.text(QStringLiteral("OSSZEG")), ds.text(QStringLiteral("MEGJ")));
+        return seen;
+    }
+
 private slots:
     // A line edit bound to a number column reads the typed text as a number, a decimal comma or
     // point alike; a text column keeps the text as typed.
@@ -440,13 +450,6 @@ private slots:
         QFETCH(QString, write);
         WorkDir dir;
         makeTable(dir, {"d", "b", "f", "a"});
-        auto rows = [](Dataset& ds) {
-            QStringList seen;
-            for (bool ok = ds.first(); ok; ok = ds.next())
-                seen << QStringLiteral("%1|%2|%3|%4|%5").arg(ds.id()).arg(ds.text(QStringLiteral("KOD")), ds.text(QStringLiteral("NEV")),
-                                                           ds.text(QStringLiteral("OSSZEG")), ds.text(QStringLiteral("MEGJ")));
-            return seen;
-        };
         Dataset ds(QStringLiteral("proba"));
         ds.setOrder(order);
         ds.open();
@@ -526,13 +529,6 @@ private slots:
         QFETCH(QString, write);
         WorkDir dir;
         makeTable(dir, {"d", "b", "f", "a"});
-        auto rows = [](Dataset& ds) {
-            QStringList seen;
-            for (bool ok = ds.first(); ok; ok = ds.next())
-                seen << QStringLiteral("%1|%2|%3|%4").arg(ds.id()).arg(ds.text(QStringLiteral("KOD")), ds.text(QStringLiteral("NEV")),
-                                                         ds.text(QStringLiteral("OSSZEG")));
-            return seen;
-        };
         Dataset ds(QStringLiteral("proba"));
         ds.setOrder(order);
         ds.open();
@@ -701,6 +697,11 @@ private slots:
         const QString sql = QStringLiteral("SELECT typeof(ertek) || ':' || quote(ertek) FROM proba WHERE id = ?");
         QCOMPARE(dir.scalar(sql, {3}), dir.scalar(sql, {1}));
         QCOMPARE(dir.scalar(sql, {2}).toString(), QStringLiteral("text:'elõzõ'"));
+        // a query binds the value as they do
+        const QString match = QStringLiteral("SELECT count(*) FROM proba WHERE ertek IS ?");
+        db::Statement found(match, {value});
+        QVERIFY(found.next());
+        QCOMPARE(found.integer(0), dir.scalar(match, {value}).toLongLong());
     }
 
     // A query kept prepared for its next run reads the rows as they are then, fails as a fresh one
