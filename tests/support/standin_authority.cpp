@@ -26,6 +26,8 @@
 #include <QTimer>
 #include <QXmlStreamWriter>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 #include <openssl/evp.h>
@@ -478,15 +480,16 @@ QByteArray StandinAuthority::lastInvoice() const
     return d->transactions.value(d->lastTransaction).invoice;
 }
 
-// One connection: read one HTTP request, answer it (or not), close.
+// One connection: its requests are answered one after the other, and it stays open between them as
+// an HTTP/1.1 server keeps it, unless the client asks to close it or an answer's end is its close.
 void StandinAuthority::Impl::serve(QSslSocket* socket)
 {
     auto buffer = std::make_shared<QByteArray>();
-    auto answered = std::make_shared<bool>(false);
+    auto held = std::make_shared<bool>(false);     // an answer is on its way, or none will come
+    auto answer = std::make_shared<std::function<void()>>();
     QObject::connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
-    QObject::connect(socket, &QSslSocket::readyRead, socket, [this, socket, buffer, answered] {
-        *buffer += socket->readAll();
-        if (*answered)
+    *answer = [this, socket, buffer, held, weak = std::weak_ptr<std::function<void()>>(answer)] {
+        if (*held)
             return;
         const int headerEnd = buffer->indexOf("\r\n\r\n");
         if (headerEnd < 0)
@@ -494,34 +497,54 @@ void StandinAuthority::Impl::serve(QSslSocket* socket)
         const QList<QByteArray> lines = buffer->left(headerEnd).split('\n');
         const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
         qsizetype length = 0;
+        bool closeAsked = false;
         for (const QByteArray& line : lines) {
             const int colon = line.indexOf(':');
-            if (colon > 0 && line.left(colon).trimmed().toLower() == "content-length")
+            if (colon <= 0)
+                continue;
+            const QByteArray name = line.left(colon).trimmed().toLower();
+            if (name == "content-length")
                 length = line.mid(colon + 1).trimmed().toLongLong();
+            else if (name == "connection")
+                closeAsked = line.mid(colon + 1).trimmed().toLower() == "close";
         }
         if (buffer->size() < headerEnd + 4 + length)
             return;
-        *answered = true;
         const QByteArray body = buffer->mid(headerEnd + 4, length);
+        buffer->remove(0, headerEnd + 4 + length);
+        *held = true;
         const Response r = requestLine.value(0) == "POST"
             ? handle(requestLine.value(1), body)
             : Response{405, "Method Not Allowed", "text/plain", "POST only\n"};
         if (r.silent)
             return;
+        const bool close = closeAsked || r.unannounced;
         const QByteArray lengthHeader = r.unannounced ? QByteArray() : "\r\nContent-Length: " + QByteArray::number(r.body.size());
         const QByteArray bytes = QByteArray("HTTP/1.1 ") + QByteArray::number(r.status) + ' ' + r.reason
-            + "\r\nContent-Type: " + r.contentType + lengthHeader + "\r\nConnection: close\r\n\r\n" + r.body;
+            + "\r\nContent-Type: " + r.contentType + lengthHeader + (close ? "\r\nConnection: close" : "")
+            + "\r\n\r\n" + r.body;
         QPointer<QSslSocket> guarded(socket);
-        auto send = [guarded, bytes] {
+        auto send = [guarded, bytes, close, held, weak] {
             if (!guarded)
                 return;
             guarded->write(bytes);
-            guarded->disconnectFromHost();
+            if (close) {
+                guarded->disconnectFromHost();
+                return;
+            }
+            *held = false;
+            if (const auto next = weak.lock(); next && *next)
+                (*next)();      // a request that came while this one was answered
         };
         if (r.delayMs > 0)
             QTimer::singleShot(r.delayMs, socket, send);
         else
             send();
+    };
+    QObject::connect(socket, &QSslSocket::readyRead, socket, [socket, buffer, answer] {
+        *buffer += socket->readAll();
+        if (*answer)
+            (*answer)();
     });
 }
 
@@ -826,6 +849,6 @@ void StandinAuthority::shortTimeoutFor(Operation operation)
 
 QList<StandinAuthority::Received> StandinAuthority::awaitReceived(int before, int count) const
 {
-    QTest::qWaitFor([&] { return received().size() >= before + count; }, 30000);
+    (void)QTest::qWaitFor([&] { return received().size() >= before + count; }, 30000);
     return received().mid(before);
 }
