@@ -434,11 +434,12 @@ bool OnlineEngine::removeMarked(QDomDocument& doc, const QString& fileName)
         || !doc.doctype().name().isEmpty() || !readsBack(doc))
         return false;
     // what a parser of the written file would leave out, and the marked elements
+    const QString marker = QString::fromLatin1(kDeletionMarker);
     QList<QDomNode> dropped;
     QList<QDomNode> pending{doc.documentElement()};
     while (!pending.isEmpty()) {
         const QDomNode n = pending.takeLast();
-        if (n.isElement() && n.toElement().hasAttribute(QString::fromLatin1(kDeletionMarker))) {
+        if (n.isElement() && n.toElement().hasAttribute(marker)) {
             dropped << n;
             continue;
         }

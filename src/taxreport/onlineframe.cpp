@@ -13,7 +13,10 @@
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDomAttr>
 #include <QDomDocumentType>
+#include <QDomElement>
+#include <QDomNamedNodeMap>
 #include <QDomNode>
 #include <QDomText>
 #include <QFile>
@@ -107,12 +110,162 @@ UnsyncedCommits::~UnsyncedCommits()
     }
 }
 
+namespace {
+
+// A text as the document writes it: in an element's content a carriage return becomes a reference;
+// in an attribute's value quotes, tabs and line ends do too.
+void appendEscaped(QString& out, const QString& text, bool attribute)
+{
+    const QChar* d = text.constData();
+    const qsizetype size = text.size();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        QLatin1StringView replacement;
+        switch (d[i].unicode()) {
+        case u'<':
+            replacement = QLatin1StringView("&lt;");
+            break;
+        case u'&':
+            replacement = QLatin1StringView("&amp;");
+            break;
+        case u'>':
+            if (i >= 2 && d[i - 1] == u']' && d[i - 2] == u']')
+                replacement = QLatin1StringView("&gt;");
+            break;
+        case u'"':
+            if (attribute)
+                replacement = QLatin1StringView("&quot;");
+            break;
+        case u'\r':
+            replacement = QLatin1StringView("&#xd;");
+            break;
+        case u'\n':
+            if (attribute)
+                replacement = QLatin1StringView("&#xa;");
+            break;
+        case u'\t':
+            if (attribute)
+                replacement = QLatin1StringView("&#x9;");
+            break;
+        default:
+            break;
+        }
+        if (!replacement.isNull()) {
+            out.append(QStringView(d + start, i - start));
+            out.append(replacement);
+            start = i + 1;
+        }
+    }
+    out.append(QStringView(d + start, size - start));
+}
+
+void appendIndent(QString& out, int depth)
+{
+    static const QString spaces(64, QLatin1Char(' '));
+    const qsizetype width = qsizetype(depth) * 2;
+    if (width <= spaces.size())
+        out.append(QStringView(spaces).first(width));
+    else
+        out.append(QString(width, QLatin1Char(' ')));
+}
+
+// Writes `node` and the siblings after it as the document writes them with an indent of 2, into
+// `out`; false, leaving `out` half written, for what it leaves to the document: a name in a
+// namespace, more than one attribute (written in the order of a hash), CDATA, entities.
+bool appendNodes(QString& out, QDomNode node, int depth)
+{
+    bool afterText = node.previousSibling().isText();
+    for (QDomNode n = node; !n.isNull();) {
+        const QDomNode next = n.nextSibling();
+        const bool beforeText = next.isText();
+        const QDomNode::NodeType type = n.nodeType();
+        switch (type) {
+        case QDomNode::ElementNode: {
+            const QDomElement e = n.toElement();
+            if (!e.namespaceURI().isNull())
+                return false;
+            if (!afterText)
+                appendIndent(out, depth);
+            const QString name = e.tagName();
+            out.append(QLatin1Char('<'));
+            out.append(name);
+            const QDomNamedNodeMap attributes = e.hasAttributes() ? e.attributes() : QDomNamedNodeMap();
+            if (attributes.count() > 1)
+                return false;
+            if (attributes.count() == 1) {
+                const QDomAttr a = attributes.item(0).toAttr();
+                if (!a.namespaceURI().isNull())
+                    return false;
+                out.append(QLatin1Char(' '));
+                out.append(a.name());
+                out.append(QLatin1StringView("=\""));
+                appendEscaped(out, a.value(), true);
+                out.append(QLatin1Char('"'));
+            }
+            const QDomNode first = e.firstChild();
+            if (first.isNull()) {
+                out.append(QLatin1StringView("/>"));
+            } else {
+                out.append(QLatin1Char('>'));
+                if (!first.isText())
+                    out.append(QLatin1Char('\n'));
+                if (!appendNodes(out, first, depth + 1))
+                    return false;
+                if (!e.lastChild().isText())
+                    appendIndent(out, depth);
+                out.append(QLatin1StringView("</"));
+                out.append(name);
+                out.append(QLatin1Char('>'));
+            }
+            if (!beforeText)
+                out.append(QLatin1Char('\n'));
+            break;
+        }
+        case QDomNode::TextNode:
+            appendEscaped(out, n.nodeValue(), false);
+            break;
+        case QDomNode::CommentNode: {
+            const QString value = n.nodeValue();
+            if (!afterText)
+                appendIndent(out, depth);
+            out.append(QLatin1StringView("<!--"));
+            out.append(value);
+            if (value.endsWith(QLatin1Char('-')))
+                out.append(QLatin1Char(' '));
+            out.append(QLatin1StringView("-->"));
+            if (!beforeText)
+                out.append(QLatin1Char('\n'));
+            break;
+        }
+        case QDomNode::ProcessingInstructionNode:
+            out.append(QLatin1StringView("<?"));
+            out.append(n.nodeName());
+            out.append(QLatin1Char(' '));
+            out.append(n.nodeValue());
+            out.append(QLatin1StringView("?>\n"));
+            break;
+        default:
+            return false;
+        }
+        afterText = type == QDomNode::TextNode;
+        n = next;
+    }
+    return true;
+}
+
+} // namespace
+
 QByteArray withDeclaration(const QDomDocument& doc)
 {
     const QDomNode first = doc.firstChild();
     if (first.isProcessingInstruction() && first.nodeName() == QLatin1String("xml") && doc.doctype().name().isEmpty()) {
-        // The declaration written here as the document writes it, the rest by the document without
-        // it: the document would compile a pattern to read the encoding from it on every call.
+        // The declaration written here as the document writes it, the rest as the document writes
+        // it without the declaration (which would have it compile a pattern to read the encoding
+        // from it on every call); the usual shapes are written here directly, far faster than the
+        // document's own stream of small writes.
+        QString text = QStringLiteral("<?xml ") + first.nodeValue() + QStringLiteral("?>\n");
+        if (appendNodes(text, first.nextSibling(), 0))
+            return text.toUtf8();
         QDomDocument d = doc;
         QDomNode declaration = first;
         d.removeChild(declaration);
