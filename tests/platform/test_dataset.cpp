@@ -12,6 +12,8 @@
 #include <QSqlQuery>
 #include <QtTest>
 
+#include <functional>
+
 using db::Dataset;
 
 class TestDataset : public QObject {
@@ -697,6 +699,9 @@ private slots:
         const QString sql = QStringLiteral("SELECT typeof(ertek) || ':' || quote(ertek) FROM proba WHERE id = ?");
         QCOMPARE(dir.scalar(sql, {3}), dir.scalar(sql, {1}));
         QCOMPARE(dir.scalar(sql, {2}).toString(), QStringLiteral("text:'elõzõ'"));
+        // as the driver's own query stores it
+        db::Connection::query(QStringLiteral("INSERT INTO proba (id, ertek) VALUES (?, ?)"), {4, value});
+        QCOMPARE(dir.scalar(sql, {4}), dir.scalar(sql, {1}));
         // a query binds the value as they do
         const QString match = QStringLiteral("SELECT count(*) FROM proba WHERE ertek IS ?");
         db::Statement found(match, {value});
@@ -758,6 +763,53 @@ private slots:
         }
         insert.exec({2, QStringLiteral("x")});
         QCOMPARE(dir.scalar(QStringLiteral("SELECT group_concat(id) FROM proba")).toString(), QStringLiteral("2"));
+    }
+    // A write kept prepared from one run to the next fails as a fresh query does, first and again:
+    // a rule broken, too few values, two statements, an unknown table, nothing to commit, its table
+    // renamed; a table made anew with other columns takes it again.
+    void keptWritesFailAsQueries()
+    {
+        WorkDir dir;
+        dir.exec(QStringLiteral("CREATE TABLE proba (id INTEGER PRIMARY KEY, ertek NOT NULL)"));
+        const QString insert = QStringLiteral("INSERT INTO proba (id, ertek) VALUES (?, ?)");
+        const auto failure = [](const std::function<void()>& run) {
+            try {
+                run();
+            } catch (const db::Error& e) {
+                return e.message();
+            }
+            return QString();
+        };
+        const auto viaExec = [&](const QString& sql, const QVariantList& values) {
+            return failure([&] { db::Connection::exec(sql, values); });
+        };
+        const auto viaQuery = [&](const QString& sql, const QVariantList& values) {
+            return failure([&] { db::Connection::query(sql, values); });
+        };
+        db::Connection::exec(insert, {1, QStringLiteral("a")});
+        const QList<std::pair<QString, QVariantList>> cases{
+            {insert, {1, QStringLiteral("b")}},
+            {insert, {2, QVariant()}},
+            {insert, {2}},
+            {QStringLiteral("INSERT INTO proba (id, ertek) VALUES (2, 'x'); DELETE FROM proba"), {}},
+            {QStringLiteral("INSERT INTO nincs VALUES (?)"), {1}},
+            {QStringLiteral("COMMIT"), {}},
+        };
+        for (const auto& [sql, values] : cases) {
+            const QString expected = viaQuery(sql, values);
+            QVERIFY2(!expected.isEmpty(), qPrintable(sql));
+            QCOMPARE(viaExec(sql, values), expected);
+            QCOMPARE(viaExec(sql, values), expected);
+        }
+        QCOMPARE(dir.scalar(QStringLiteral("SELECT group_concat(id || ertek) FROM proba")).toString(), QStringLiteral("1a"));
+
+        db::Connection::exec(QStringLiteral("ALTER TABLE proba RENAME TO elveszett"));
+        const QString gone = viaQuery(insert, {3, QStringLiteral("c")});
+        QVERIFY(gone.startsWith(QStringLiteral("Hibás SQL utasítás: ")));
+        QCOMPARE(viaExec(insert, {3, QStringLiteral("c")}), gone);
+        db::Connection::exec(QStringLiteral("CREATE TABLE proba (ertek, id INTEGER PRIMARY KEY, mas)"));
+        db::Connection::exec(insert, {3, QStringLiteral("c")});
+        QCOMPARE(dir.scalar(QStringLiteral("SELECT id || ertek || ifnull(mas, '-') FROM proba")).toString(), QStringLiteral("3c-"));
     }
 };
 

@@ -140,7 +140,8 @@ void Connection::exec(const QString& sql)
 
 void Connection::exec(const QString& sql, const QVariantList& values)
 {
-    query(sql, values);
+    if (!Command::execKept(sql, values))
+        query(sql, values);
 }
 
 QSqlQuery Connection::query(const QString& sql, const QVariantList& values)

@@ -637,12 +637,16 @@ bool Dataset::locateExact(const QString& column, const QVariant& value)
     where += where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ");
     where += Connection::quoted(ci.name) + QStringLiteral("=?");
     values << storeValue(ci, value);
-    QSqlQuery q = Connection::query(QStringLiteral("SELECT rowid FROM %1%2").arg(Connection::quoted(info().name), where), values);
+    Statement q(QStringLiteral("SELECT rowid FROM %1%2").arg(Connection::quoted(info().name), where), values);
     QSet<qint64> hits;
     while (q.next())
-        hits.insert(q.value(0).toLongLong());
+        hits.insert(q.integer(0));
     if (hits.isEmpty())
         return false;
+    if (hits.size() == 1) {
+        const qsizetype i = m_ids.indexOf(*hits.cbegin());
+        return i >= 0 && moveTo(int(i));
+    }
     for (int i = 0; i < m_ids.size(); ++i)
         if (hits.contains(m_ids.at(i)))
             return moveTo(i);

@@ -74,7 +74,7 @@ struct Prepared {
     QString sql;
     sqlite3_stmt* stmt = nullptr;
 };
-constexpr int kKeptPrepared = 16;
+constexpr int kKeptPrepared = 32;
 
 QList<Prepared>& kept()
 {
@@ -93,6 +93,16 @@ sqlite3_stmt* takePrepared(sqlite3* handle, const QString& sql)
         }
     }
     return nullptr;
+}
+
+void keep(const QString& sql, sqlite3_stmt* stmt)
+{
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    QList<Prepared>& list = kept();
+    list.prepend({sql, stmt});
+    if (list.size() > kKeptPrepared)
+        sqlite3_finalize(list.takeLast().stmt);
 }
 
 } // namespace
@@ -148,14 +158,8 @@ int Statement::run(const QVariantList& values)
 
 Statement::~Statement()
 {
-    if (!m_stmt)
-        return;
-    sqlite3_reset(m_stmt);
-    sqlite3_clear_bindings(m_stmt);
-    QList<Prepared>& list = kept();
-    list.prepend({m_sql, m_stmt});
-    if (list.size() > kKeptPrepared)
-        sqlite3_finalize(list.takeLast().stmt);
+    if (m_stmt)
+        keep(m_sql, m_stmt);
 }
 
 bool Statement::next()
@@ -231,6 +235,42 @@ void Command::exec(const QVariantList& values)
         throw Error(failureMessage(rc, QStringLiteral("Adatbázis hiba: %1\n%2").arg(text, m_sql)));
     }
     sqlite3_reset(m_stmt);
+}
+
+bool Command::execKept(const QString& sql, const QVariantList& values)
+{
+    sqlite3* handle = Connection::handle();
+    sqlite3_stmt* stmt = takePrepared(handle, sql);
+    const bool wasKept = stmt != nullptr;
+    if (!stmt) {
+        const void* tail = nullptr;
+        const int rc = sqlite3_prepare16_v2(handle, sql.utf16(), int(sql.size() * sizeof(QChar)), &stmt, &tail);
+        const auto* rest = static_cast<const QChar*>(tail);
+        if (rc != SQLITE_OK || !stmt || (rest && !QStringView(rest, sql.constData() + sql.size()).trimmed().isEmpty())) {
+            sqlite3_finalize(stmt);
+            return false;
+        }
+    }
+    bool bound = sqlite3_bind_parameter_count(stmt) == values.size();
+    for (int i = 0; bound && i < values.size(); ++i)
+        bound = bind(stmt, i + 1, values.at(i)) == SQLITE_OK;
+    if (!bound) {
+        keep(sql, stmt);
+        return false;
+    }
+    const int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW || rc == SQLITE_DONE) {
+        keep(sql, stmt);
+        return true;
+    }
+    if (wasKept && (rc == SQLITE_ERROR || rc == SQLITE_SCHEMA)) {
+        // its table renamed or dropped, say: a fresh statement tells the failure as it always did
+        sqlite3_finalize(stmt);
+        return false;
+    }
+    const Error failure(failureMessage(rc, QStringLiteral("Adatbázis hiba: %1\n%2").arg(message(handle), sql)));
+    keep(sql, stmt);
+    throw failure;
 }
 
 } // namespace db

@@ -47,6 +47,12 @@ public:
 
     void exec(const QVariantList& values);
 
+    // Runs one statement kept prepared by its text from one call to the next (with the queries'
+    // statements), as Connection::exec runs it. False, having run nothing, for what it leaves to
+    // Connection::query: a text that does not prepare, holds more than one statement or does not
+    // bind, and a kept statement that no longer fits its tables.
+    static bool execKept(const QString& sql, const QVariantList& values);
+
 private:
     int run(const QVariantList& values);     // binds and takes the first step; SQLite's result
 
