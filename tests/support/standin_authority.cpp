@@ -750,10 +750,11 @@ Response StandinAuthority::Impl::tokenExchange(const QDomElement&, const QString
 Response StandinAuthority::Impl::manageInvoice(const QDomElement& root, const QString& requestId, const QString& timestamp)
 {
     const QString token = childNamed(root, QStringLiteral("exchangeToken")).text();
+    const Shape answerShape = shape();
     {
         QMutexLocker lock(&mutex);
         if (!tokens.contains(token))
-            return errorAnswer(shape(), 400, "Bad Request", requestId, timestamp, QStringLiteral("INVALID_EXCHANGE_TOKEN"),
+            return errorAnswer(answerShape, 400, "Bad Request", requestId, timestamp, QStringLiteral("INVALID_EXCHANGE_TOKEN"),
                                QStringLiteral("Érvénytelen cseretoken"));
         tokens.removeAll(token);    // one submission per token
     }
@@ -789,10 +790,11 @@ Response StandinAuthority::Impl::queryInvoiceStatus(const QDomElement& root, con
     const QString id = childNamed(root, QStringLiteral("transactionId")).text();
     Submission s;
     std::optional<StatusSetting> forced;
+    const Shape answerShape = shape();
     {
         QMutexLocker lock(&mutex);
         if (!transactions.contains(id))
-            return errorAnswer(shape(), 400, "Bad Request", requestId, timestamp, QStringLiteral("INVALID_TRANSACTION_ID"),
+            return errorAnswer(answerShape, 400, "Bad Request", requestId, timestamp, QStringLiteral("INVALID_TRANSACTION_ID"),
                                QStringLiteral("Ismeretlen tranzakció"));
         s = transactions.value(id);
         forced = status;
