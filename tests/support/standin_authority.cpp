@@ -281,6 +281,8 @@ struct StandinAuthority::Impl {
     QString error;
     Shape replyShape = Shape::Full;
     bool schemaCheck = true;
+    bool keepAlive = true;
+    int connections = 0;
 
     Shape shape()
     {
@@ -438,6 +440,18 @@ void StandinAuthority::setSchemaCheck(bool on)
     d->schemaCheck = on;
 }
 
+void StandinAuthority::setKeepAlive(bool on)
+{
+    QMutexLocker lock(&d->mutex);
+    d->keepAlive = on;
+}
+
+int StandinAuthority::connectionCount() const
+{
+    QMutexLocker lock(&d->mutex);
+    return d->connections;
+}
+
 void StandinAuthority::setInvoiceStatus(const QString& status, const QString& validationCode, const QString& message)
 {
     QMutexLocker lock(&d->mutex);
@@ -484,6 +498,10 @@ QByteArray StandinAuthority::lastInvoice() const
 // an HTTP/1.1 server keeps it, unless the client asks to close it or an answer's end is its close.
 void StandinAuthority::Impl::serve(QSslSocket* socket)
 {
+    {
+        QMutexLocker lock(&mutex);
+        ++connections;
+    }
     auto buffer = std::make_shared<QByteArray>();
     auto held = std::make_shared<bool>(false);     // an answer is on its way, or none will come
     auto answer = std::make_shared<std::function<void()>>();
@@ -518,7 +536,11 @@ void StandinAuthority::Impl::serve(QSslSocket* socket)
             : Response{405, "Method Not Allowed", "text/plain", "POST only\n"};
         if (r.silent)
             return;
-        const bool close = closeAsked || r.unannounced;
+        bool close = closeAsked || r.unannounced;
+        {
+            QMutexLocker lock(&mutex);
+            close = close || !keepAlive;
+        }
         const QByteArray lengthHeader = r.unannounced ? QByteArray() : "\r\nContent-Length: " + QByteArray::number(r.body.size());
         const QByteArray bytes = QByteArray("HTTP/1.1 ") + QByteArray::number(r.status) + ' ' + r.reason
             + "\r\nContent-Type: " + r.contentType + lengthHeader + (close ? "\r\nConnection: close" : "")

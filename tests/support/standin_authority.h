@@ -71,6 +71,10 @@ public:
     void setReplyShape(ReplyShape shape);
     // The schema check of every request (on unless switched off, for timing the client alone).
     void setSchemaCheck(bool on);
+    // Whether a connection stays open for the next request after an answer (on unless switched
+    // off: then each answer closes its connection), and how many connections were taken so far.
+    void setKeepAlive(bool on);
+    int connectionCount() const;
     // The processing status every status query reports from now on ("DONE", "ABORTED", "ERROR",
     // "RECEIVED", "PROCESSING"), with an optional validation code ("WARN") and message. Without
     // it (or after an empty status), a submitted invoice that passes invoiceData.xsd is DONE, any

@@ -26,6 +26,7 @@ private slots:
         qunsetenv("SZAMLAZO_NAV_URL");
         qunsetenv("SZAMLAZO_NAV_CAFILE");
         authority->setFault(Operation::TokenExchange, Fault::None);
+        authority->setKeepAlive(true);
     }
 
     void cleanupTestCase()
@@ -141,6 +142,36 @@ private slots:
             if (!step.trusted)
                 QVERIFY2(reply.error.contains(QStringLiteral("TLS")), qPrintable(reply.error));
         }
+    }
+
+    // Requests in a row share a connection while the server keeps it open, and each takes a new
+    // one when the server closes it after its answer.
+    void keptConnections_data()
+    {
+        QTest::addColumn<bool>("keepAlive");
+        QTest::addColumn<int>("fewest");
+        QTest::addColumn<int>("most");
+        QTest::newRow("kept by the server") << true << 0 << 1;
+        QTest::newRow("closed after each answer") << false << 2 << 3;   // the first may go on one kept before
+    }
+
+    void keptConnections()
+    {
+        QFETCH(bool, keepAlive);
+        QFETCH(int, fewest);
+        QFETCH(int, most);
+        authority->setKeepAlive(keepAlive);
+        authority->setFault(Operation::TokenExchange, Fault::NotXml);      // 200 with a body
+        qputenv("SZAMLAZO_NAV_URL", authority->url().toUtf8());
+        qputenv("SZAMLAZO_NAV_CAFILE", authority->caFile().toUtf8());
+        const int before = authority->connectionCount();
+        for (int i = 0; i < 3; ++i) {
+            const net::Reply reply = net::post(QUrl(QStringLiteral("https://api-test.onlineszamla.nav.gov.hu/invoiceService/tokenExchange")),
+                                               "<not-a-request/>", {{"Content-Type", "application/xml;charset=UTF-8"}});
+            QVERIFY2(reply.status == 200, qPrintable(QStringLiteral("request %1: %2").arg(i + 1).arg(reply.error)));
+        }
+        const int taken = authority->connectionCount() - before;
+        QVERIFY2(taken >= fewest && taken <= most, qPrintable(QStringLiteral("%1 connections").arg(taken)));
     }
 
     // A body past the limit is not read on: announced by its length, or only counted as it comes.
