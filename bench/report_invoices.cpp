@@ -1,7 +1,7 @@
 // report-invoices DIR --count N: N forint invoices closed and reported online, each with its token
 // exchange, submission and status query, against the stand-in authority on 127.0.0.1 (its own
-// schema checks off), without the pause before the status query: the cost of the program's own
-// work per report.
+// schema checks off, its connections kept open between requests), without the pause before the
+// status query: the cost of the program's own work per report.
 
 #include "commands.h"
 
@@ -102,9 +102,9 @@ int runReportInvoices(const QStringList& args)
             ++reported;
 
     const int requests = int(authority.received().size());
-    std::printf("report-invoices: %lld invoices closed and reported (%d requests to the stand-in on 127.0.0.1) in %lld ms; "
-                "%d accepted as Beküldve,OK\n",
-                qlonglong(numbers.size()), requests, elapsed, reported);
+    std::printf("report-invoices: %lld invoices closed and reported (%d requests to the stand-in on 127.0.0.1, over %d "
+                "connection(s) kept open as an HTTP/1.1 server keeps them) in %lld ms; %d accepted as Beküldve,OK\n",
+                qlonglong(numbers.size()), requests, authority.connectionCount(), elapsed, reported);
     std::printf("%.1f invoices/s\n", numbers.size() * 1000.0 / double(elapsed));
     std::printf("(moving to the %lld invoices in the register by KOD, apart: %lld ms)\n", qlonglong(numbers.size()), locateMs);
     // the first report also reads the system's trusted certificates, once for the program's run
