@@ -31,7 +31,9 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
+#include <vector>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -67,28 +69,53 @@ public:
                 text(item);
                 break;
             case View::Kind::Picture:
+                flushLines();
                 picture(item);
                 break;
             case View::Kind::Line:
-                pen(v.lineWidth());
-                m_p.drawLine(point(item.rect.topLeft()), point(item.rect.bottomRight()));
+                line(v.lineWidth(), QLineF(point(item.rect.topLeft()), point(item.rect.bottomRight())));
                 break;
             case View::Kind::Frame:
+                flushLines();
                 pen(v.lineWidth());
                 m_p.setBrush(Qt::NoBrush);
                 m_p.drawRect(rect(item.rect));
                 break;
             }
         }
+        flushLines();
     }
 
 private:
     QPointF point(const QPointF& mm) const { return {mm.x() * m_x, mm.y() * m_y}; }
     QRectF rect(const QRectF& mm) const { return {point(mm.topLeft()), point(mm.bottomRight())}; }
 
+    // Each pen change writes the line's whole state into the page: set only when it changes.
     void pen(double mm)
     {
+        if (m_penWidth && *m_penWidth == mm)
+            return;
         m_p.setPen(QPen(Qt::black, mm * m_x, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        m_penWidth = mm;
+    }
+
+    // Black lines look the same in any order among the black texts: those of one width are
+    // drawn together, up to the next picture or rectangle.
+    void line(double mm, const QLineF& device)
+    {
+        if (!m_lines.empty() && m_linesWidth != mm)
+            flushLines();
+        m_linesWidth = mm;
+        m_lines.push_back(device);
+    }
+
+    void flushLines()
+    {
+        if (m_lines.empty())
+            return;
+        pen(m_linesWidth);
+        m_p.drawLines(m_lines.data(), int(m_lines.size()));
+        m_lines.clear();
     }
 
     void text(const Placed& item)
@@ -96,19 +123,21 @@ private:
         const View& v = *item.view;
         const QRectF r = rect(item.rect);
         if (const int sides = v.frame()) {
-            pen(v.lineWidth());
+            const double width = v.lineWidth();
             if (sides & View::Left)
-                m_p.drawLine(r.topLeft(), r.bottomLeft());
+                line(width, QLineF(r.topLeft(), r.bottomLeft()));
             if (sides & View::Top)
-                m_p.drawLine(r.topLeft(), r.topRight());
+                line(width, QLineF(r.topLeft(), r.topRight()));
             if (sides & View::Right)
-                m_p.drawLine(r.topRight(), r.bottomRight());
+                line(width, QLineF(r.topRight(), r.bottomRight()));
             if (sides & View::Bottom)
-                m_p.drawLine(r.bottomLeft(), r.bottomRight());
+                line(width, QLineF(r.bottomLeft(), r.bottomRight()));
         }
         if (item.text.isEmpty())
             return;
-        m_p.setPen(Qt::black);
+        // Text takes its colour from the pen: any of the black line pens draws it as the plain one.
+        if (!m_penWidth && m_p.pen() != QPen(Qt::black))
+            m_p.setPen(Qt::black);
         // Setting a font looks its engine up again even when it is the one in use.
         if (&v.font() != m_font && (!m_font || v.font() != *m_font)) {
             m_p.setFont(v.font());
@@ -235,6 +264,9 @@ private:
 
     QPainter& m_p;
     const QFont* m_font = nullptr;     // the painter's font, a view's own
+    std::vector<QLineF> m_lines;       // waiting to be drawn, device units
+    double m_linesWidth = 0;
+    std::optional<double> m_penWidth;  // mm of the line pen in use, none while the painter's own
     const double m_x;      // device units per mm
     const double m_y;
 };
