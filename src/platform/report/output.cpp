@@ -32,6 +32,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -113,9 +114,41 @@ private:
     {
         if (m_lines.empty())
             return;
+        if (m_linesWidth > 0)
+            joinLines(m_lines);
         pen(m_linesWidth);
         m_p.drawLines(m_lines.data(), int(m_lines.size()));
         m_lines.clear();
+    }
+
+    // Lines stroked together with square ends cover the union of their shapes: the sides that
+    // neighbouring frames share, and the pieces of one straight line that touch, are drawn once
+    // as one line, which covers the same area.
+    static void joinLines(std::vector<QLineF>& lines)
+    {
+        struct Span {
+            bool vertical;
+            qreal at, from, to;
+            bool operator<(const Span& o) const { return std::tie(vertical, at, from, to) < std::tie(o.vertical, o.at, o.from, o.to); }
+        };
+        std::vector<Span> spans;
+        std::vector<QLineF> joined;
+        for (const QLineF& l : lines) {
+            if (l.y1() == l.y2())
+                spans.push_back({false, l.y1(), std::min(l.x1(), l.x2()), std::max(l.x1(), l.x2())});
+            else if (l.x1() == l.x2())
+                spans.push_back({true, l.x1(), std::min(l.y1(), l.y2()), std::max(l.y1(), l.y2())});
+            else
+                joined.push_back(l);
+        }
+        std::sort(spans.begin(), spans.end());
+        for (size_t i = 0; i < spans.size();) {
+            Span run = spans[i];
+            for (++i; i < spans.size() && spans[i].vertical == run.vertical && spans[i].at == run.at && spans[i].from <= run.to; ++i)
+                run.to = std::max(run.to, spans[i].to);
+            joined.push_back(run.vertical ? QLineF(run.at, run.from, run.at, run.to) : QLineF(run.from, run.at, run.to, run.at));
+        }
+        lines.swap(joined);
     }
 
     void text(const Placed& item)
@@ -226,7 +259,7 @@ private:
             option.setFlags(option.flags() | QTextOption::IncludeTrailingSpaces);
         layout.setTextOption(option);
         const qreal lineWidth = wrap ? std::max<qreal>(0, box.width()) : 0x01000000;
-        const qreal leading = QFontMetricsF(m_p.font()).leading();
+        const qreal leading = this->leading(m_p.font());
         qreal height = -leading;
         layout.beginLayout();
         for (;;) {
@@ -246,6 +279,19 @@ private:
         out.height = height;
         return out;
     }
+
+    // Asking a font for its leading costs more than laying out a short text.
+    qreal leading(const QFont& font) const
+    {
+        for (const auto& [known, value] : m_leadings)
+            if (known == font)
+                return value;
+        const qreal value = QFontMetricsF(font).leading();
+        m_leadings.emplace_back(font, value);
+        return value;
+    }
+
+    mutable std::vector<std::pair<QFont, qreal>> m_leadings;
 
     static constexpr size_t kMaxLayouts = 4096;
     std::unordered_map<LayoutKey, LaidOut, LayoutKeyHash> m_layouts;
