@@ -100,10 +100,16 @@ private:
         m_penWidth = mm;
     }
 
-    // Black lines look the same in any order among the black texts: those of one width are
-    // drawn together, up to the next picture or rectangle.
+    // Black lines look the same in any order among the black texts: the straight ones of one
+    // width are drawn together, up to the next picture or rectangle.
     void line(double mm, const QLineF& device)
     {
+        // A slanted line among them keeps the viewer from fitting the straight ones to its pixels.
+        if (device.x1() != device.x2() && device.y1() != device.y2()) {
+            pen(mm);
+            m_p.drawLine(device);
+            return;
+        }
         if (!m_lines.empty() && m_linesWidth != mm)
             flushLines();
         m_linesWidth = mm;
@@ -121,7 +127,7 @@ private:
         m_lines.clear();
     }
 
-    // Lines stroked together with square ends cover the union of their shapes: the sides that
+    // Straight lines stroked together with square ends cover the union of their shapes: the sides that
     // neighbouring frames share, and the pieces of one straight line that touch, are drawn once
     // as one line, which covers the same area.
     static void joinLines(std::vector<QLineF>& lines)
@@ -136,10 +142,8 @@ private:
         for (const QLineF& l : lines) {
             if (l.y1() == l.y2())
                 spans.push_back({false, l.y1(), std::min(l.x1(), l.x2()), std::max(l.x1(), l.x2())});
-            else if (l.x1() == l.x2())
-                spans.push_back({true, l.x1(), std::min(l.y1(), l.y2()), std::max(l.y1(), l.y2())});
             else
-                joined.push_back(l);
+                spans.push_back({true, l.x1(), std::min(l.y1(), l.y2()), std::max(l.y1(), l.y2())});
         }
         std::sort(spans.begin(), spans.end());
         for (size_t i = 0; i < spans.size();) {
