@@ -63,6 +63,11 @@ public:
 
     void draw(const Page& page)
     {
+        // Not every engine carries the pen over to a new page: each page sets its line pen anew.
+        if (m_penWidth) {
+            m_p.setPen(Qt::black);
+            m_penWidth.reset();
+        }
         for (const Placed& item : page.items) {
             const View& v = *item.view;
             switch (v.kind()) {
