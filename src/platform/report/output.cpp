@@ -184,6 +184,7 @@ private:
         if (&v.font() != m_font && (!m_font || v.font() != *m_font)) {
             m_p.setFont(v.font());
             m_font = &v.font();
+            m_fontId = fontId(v.font());
         }
         const int flags = int(v.alignment()) | (v.wordWrap() ? Qt::TextWordWrap : 0);
         const QRectF box = r.adjusted(kTextInset * m_x, 0, -kTextInset * m_x, 0);
@@ -199,7 +200,7 @@ private:
     };
     struct LayoutKey {
         QString text;
-        QFont font;
+        int font;           // see fontId()
         qreal width;        // the box's size where lines wrap, else 0
         qreal height;
         int flags;
@@ -222,7 +223,7 @@ private:
             if (c == u'\n' || c == u'\r' || c == u'\t' || c == u'&' || c == QChar(0x9c))
                 return false;
         const bool wrap = flags & Qt::TextWordWrap;
-        LayoutKey key{text, m_p.font(), wrap ? box.width() : 0, wrap ? box.height() : 0, flags};
+        LayoutKey key{text, m_fontId, wrap ? box.width() : 0, wrap ? box.height() : 0, flags};
         auto it = m_layouts.find(key);
         if (it == m_layouts.end()) {
             if (m_layouts.size() >= kMaxLayouts)
@@ -319,6 +320,20 @@ private:
 
     QPainter& m_p;
     const QFont* m_font = nullptr;     // the painter's font, a view's own
+    int m_fontId = -1;                 // and its place in m_fonts
+
+    // The fonts in use, each once: a laid-out text is known by its font's place here, cheaper
+    // to hash and compare than the font.
+    int fontId(const QFont& font)
+    {
+        for (size_t i = 0; i < m_fonts.size(); ++i)
+            if (m_fonts[i] == font)
+                return int(i);
+        m_fonts.push_back(font);
+        return int(m_fonts.size()) - 1;
+    }
+
+    std::vector<QFont> m_fonts;
     std::vector<QLineF> m_lines;       // waiting to be drawn, device units
     double m_linesWidth = 0;
     std::optional<double> m_penWidth;  // mm of the line pen in use, none while the painter's own
