@@ -13,6 +13,8 @@
 #include <QFileDialog>
 #include <QGraphicsView>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPointer>
 #include <QPushButton>
@@ -602,6 +604,82 @@ private slots:
         QVERIFY2(mm(second.at(3).top() - first.at(3).top()) > 2, "the narrow box does not wrap");
         QVERIFY(qAbs(mm(first.at(3).left()) - 10.5) < 0.6 && qAbs(mm(second.at(3).left()) - 10.5) < 0.6);
         QVERIFY2(qAbs(mm(second.at(4).top() - first.at(4).top())) < 0.5, "the wide box wraps");
+    }
+
+    // Frame lines go into the file together; they must look as each line drawn on its own:
+    // sides that cells share, pieces of a line that touch, overlap or stand apart, other widths.
+    void frameLines()
+    {
+        WorkDir dir(false);
+        Report r;
+        Band* band = r.addBand(Band::Type::Title, QStringLiteral("Cim"), 90);
+        const auto cell = [band](const QString& name, const QRectF& mm, int sides, double width) {
+            View* v = band->addText(name, mm, QString());
+            v->setFrame(sides);
+            v->setLineWidth(width);
+        };
+        for (int i = 0; i < 3; ++i)
+            cell(QStringLiteral("sor%1").arg(i), {30.0 * i, 0, 30, 6}, View::AllSides, 0.2);
+        cell(QStringLiteral("bal"), {0, 10, 30, 6}, View::Top | View::Bottom, 0.2);
+        cell(QStringLiteral("resben"), {31, 10, 30, 6}, View::Top | View::Bottom, 0.2);
+        cell(QStringLiteral("vastag"), {61, 10, 30, 6}, View::Top, 0.5);
+        cell(QStringLiteral("vekony"), {91, 10, 30, 6}, View::Top, 0);
+        cell(QStringLiteral("felso"), {0, 20, 30, 20}, View::Left | View::Right, 0.2);
+        cell(QStringLiteral("atfedo"), {0, 30, 30, 20}, View::Left, 0.2);
+        band->add(View::Kind::Line, QStringLiteral("tul"), {80, 6, 40, 0});
+        band->add(View::Kind::Line, QStringLiteral("ferde"), {40, 20, 30, 15});
+        band->add(View::Kind::Frame, QStringLiteral("keret"), {50, 40, 40, 20})->setLineWidth(0.8);
+        cell(QStringLiteral("utana"), {50, 60, 40, 6}, View::AllSides, 0.2);
+        const QString file = dir.file(QStringLiteral("vonalak.pdf"));
+        r.writePdf(file);
+
+        // the same lines, one call each
+        const QString reference = dir.file(QStringLiteral("egyenkent.pdf"));
+        {
+            QPdfWriter writer(reference);
+            writer.setPageLayout(QPageLayout(QPageSize(QSizeF(210, 297), QPageSize::Millimeter), QPageLayout::Portrait, QMarginsF()));
+            writer.setResolution(600);
+            QPainter p(&writer);
+            p.setRenderHint(QPainter::Antialiasing);
+            const double f = 600 / 25.4;
+            const auto line = [&](double width, QPointF a, QPointF b) {
+                p.setPen(QPen(Qt::black, width * f, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+                p.drawLine(a * f, b * f);
+            };
+            const QList<Page> pages = r.prepare();
+            for (const Placed& item : pages.first().items) {
+                const View& v = *item.view;
+                const QRectF& m = item.rect;
+                if (v.kind() == View::Kind::Line) {
+                    line(v.lineWidth(), m.topLeft(), m.bottomRight());
+                } else if (v.kind() == View::Kind::Frame) {
+                    p.setPen(QPen(Qt::black, v.lineWidth() * f, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+                    p.drawRect(QRectF(m.topLeft() * f, m.bottomRight() * f));
+                } else {
+                    if (v.frame() & View::Left)
+                        line(v.lineWidth(), m.topLeft(), m.bottomLeft());
+                    if (v.frame() & View::Top)
+                        line(v.lineWidth(), m.topLeft(), m.topRight());
+                    if (v.frame() & View::Right)
+                        line(v.lineWidth(), m.topRight(), m.bottomRight());
+                    if (v.frame() & View::Bottom)
+                        line(v.lineWidth(), m.bottomLeft(), m.bottomRight());
+                }
+            }
+        }
+        for (const char* dpi : {"72", "150", "300"}) {
+            QByteArray pixels[2];
+            int i = 0;
+            for (const QString& pdf : {file, reference}) {
+                const QString out = pdf + QLatin1String(dpi);
+                runProgram(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QLatin1String(dpi), QStringLiteral("-gray"), QStringLiteral("-singlefile"), pdf, out});
+                QFile image(out + QStringLiteral(".pgm"));
+                QVERIFY2(image.open(QIODevice::ReadOnly), qPrintable(image.fileName()));
+                pixels[i++] = image.readAll();
+            }
+            QVERIFY(pixels[0].count('\0') > 100);      // black lines were drawn
+            QVERIFY2(pixels[0] == pixels[1], dpi);
+        }
     }
 
     void outputErrors()

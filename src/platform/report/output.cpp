@@ -31,7 +31,10 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <tuple>
 #include <unordered_map>
+#include <vector>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -60,6 +63,11 @@ public:
 
     void draw(const Page& page)
     {
+        // Not every engine carries the pen over to a new page: each page sets its line pen anew.
+        if (m_penWidth) {
+            m_p.setPen(Qt::black);
+            m_penWidth.reset();
+        }
         for (const Placed& item : page.items) {
             const View& v = *item.view;
             switch (v.kind()) {
@@ -67,28 +75,89 @@ public:
                 text(item);
                 break;
             case View::Kind::Picture:
+                flushLines();
                 picture(item);
                 break;
             case View::Kind::Line:
-                pen(v.lineWidth());
-                m_p.drawLine(point(item.rect.topLeft()), point(item.rect.bottomRight()));
+                line(v.lineWidth(), QLineF(point(item.rect.topLeft()), point(item.rect.bottomRight())));
                 break;
             case View::Kind::Frame:
+                flushLines();
                 pen(v.lineWidth());
                 m_p.setBrush(Qt::NoBrush);
                 m_p.drawRect(rect(item.rect));
                 break;
             }
         }
+        flushLines();
     }
 
 private:
     QPointF point(const QPointF& mm) const { return {mm.x() * m_x, mm.y() * m_y}; }
     QRectF rect(const QRectF& mm) const { return {point(mm.topLeft()), point(mm.bottomRight())}; }
 
+    // Each pen change writes the line's whole state into the page: set only when it changes.
     void pen(double mm)
     {
+        if (m_penWidth && *m_penWidth == mm)
+            return;
         m_p.setPen(QPen(Qt::black, mm * m_x, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        m_penWidth = mm;
+    }
+
+    // Black lines look the same in any order among the black texts: the straight ones of one
+    // width are drawn together, up to the next picture or rectangle.
+    void line(double mm, const QLineF& device)
+    {
+        // A slanted line among them keeps the viewer from fitting the straight ones to its pixels.
+        if (device.x1() != device.x2() && device.y1() != device.y2()) {
+            pen(mm);
+            m_p.drawLine(device);
+            return;
+        }
+        if (!m_lines.empty() && m_linesWidth != mm)
+            flushLines();
+        m_linesWidth = mm;
+        m_lines.push_back(device);
+    }
+
+    void flushLines()
+    {
+        if (m_lines.empty())
+            return;
+        if (m_linesWidth > 0)
+            joinLines(m_lines);
+        pen(m_linesWidth);
+        m_p.drawLines(m_lines.data(), int(m_lines.size()));
+        m_lines.clear();
+    }
+
+    // Straight lines stroked together with square ends cover the union of their shapes: the sides that
+    // neighbouring frames share, and the pieces of one straight line that touch, are drawn once
+    // as one line, which covers the same area.
+    static void joinLines(std::vector<QLineF>& lines)
+    {
+        struct Span {
+            bool vertical;
+            qreal at, from, to;
+            bool operator<(const Span& o) const { return std::tie(vertical, at, from, to) < std::tie(o.vertical, o.at, o.from, o.to); }
+        };
+        std::vector<Span> spans;
+        std::vector<QLineF> joined;
+        for (const QLineF& l : lines) {
+            if (l.y1() == l.y2())
+                spans.push_back({false, l.y1(), std::min(l.x1(), l.x2()), std::max(l.x1(), l.x2())});
+            else
+                spans.push_back({true, l.x1(), std::min(l.y1(), l.y2()), std::max(l.y1(), l.y2())});
+        }
+        std::sort(spans.begin(), spans.end());
+        for (size_t i = 0; i < spans.size();) {
+            Span run = spans[i];
+            for (++i; i < spans.size() && spans[i].vertical == run.vertical && spans[i].at == run.at && spans[i].from <= run.to; ++i)
+                run.to = std::max(run.to, spans[i].to);
+            joined.push_back(run.vertical ? QLineF(run.at, run.from, run.at, run.to) : QLineF(run.from, run.at, run.to, run.at));
+        }
+        lines.swap(joined);
     }
 
     void text(const Placed& item)
@@ -96,23 +165,26 @@ private:
         const View& v = *item.view;
         const QRectF r = rect(item.rect);
         if (const int sides = v.frame()) {
-            pen(v.lineWidth());
+            const double width = v.lineWidth();
             if (sides & View::Left)
-                m_p.drawLine(r.topLeft(), r.bottomLeft());
+                line(width, QLineF(r.topLeft(), r.bottomLeft()));
             if (sides & View::Top)
-                m_p.drawLine(r.topLeft(), r.topRight());
+                line(width, QLineF(r.topLeft(), r.topRight()));
             if (sides & View::Right)
-                m_p.drawLine(r.topRight(), r.bottomRight());
+                line(width, QLineF(r.topRight(), r.bottomRight()));
             if (sides & View::Bottom)
-                m_p.drawLine(r.bottomLeft(), r.bottomRight());
+                line(width, QLineF(r.bottomLeft(), r.bottomRight()));
         }
         if (item.text.isEmpty())
             return;
-        m_p.setPen(Qt::black);
+        // Text takes its colour from the pen: any of the black line pens draws it as the plain one.
+        if (!m_penWidth && m_p.pen() != QPen(Qt::black))
+            m_p.setPen(Qt::black);
         // Setting a font looks its engine up again even when it is the one in use.
         if (&v.font() != m_font && (!m_font || v.font() != *m_font)) {
             m_p.setFont(v.font());
             m_font = &v.font();
+            m_fontId = fontId(v.font());
         }
         const int flags = int(v.alignment()) | (v.wordWrap() ? Qt::TextWordWrap : 0);
         const QRectF box = r.adjusted(kTextInset * m_x, 0, -kTextInset * m_x, 0);
@@ -128,7 +200,7 @@ private:
     };
     struct LayoutKey {
         QString text;
-        QFont font;
+        int font;           // see fontId()
         qreal width;        // the box's size where lines wrap, else 0
         qreal height;
         int flags;
@@ -151,7 +223,7 @@ private:
             if (c == u'\n' || c == u'\r' || c == u'\t' || c == u'&' || c == QChar(0x9c))
                 return false;
         const bool wrap = flags & Qt::TextWordWrap;
-        LayoutKey key{text, m_p.font(), wrap ? box.width() : 0, wrap ? box.height() : 0, flags};
+        LayoutKey key{text, m_fontId, wrap ? box.width() : 0, wrap ? box.height() : 0, flags};
         auto it = m_layouts.find(key);
         if (it == m_layouts.end()) {
             if (m_layouts.size() >= kMaxLayouts)
@@ -197,7 +269,7 @@ private:
             option.setFlags(option.flags() | QTextOption::IncludeTrailingSpaces);
         layout.setTextOption(option);
         const qreal lineWidth = wrap ? std::max<qreal>(0, box.width()) : 0x01000000;
-        const qreal leading = QFontMetricsF(m_p.font()).leading();
+        const qreal leading = this->leading(m_p.font());
         qreal height = -leading;
         layout.beginLayout();
         for (;;) {
@@ -218,6 +290,19 @@ private:
         return out;
     }
 
+    // Asking a font for its leading costs more than laying out a short text.
+    qreal leading(const QFont& font) const
+    {
+        for (const auto& [known, value] : m_leadings)
+            if (known == font)
+                return value;
+        const qreal value = QFontMetricsF(font).leading();
+        m_leadings.emplace_back(font, value);
+        return value;
+    }
+
+    mutable std::vector<std::pair<QFont, qreal>> m_leadings;
+
     static constexpr size_t kMaxLayouts = 4096;
     std::unordered_map<LayoutKey, LaidOut, LayoutKeyHash> m_layouts;
 
@@ -235,6 +320,23 @@ private:
 
     QPainter& m_p;
     const QFont* m_font = nullptr;     // the painter's font, a view's own
+    int m_fontId = -1;                 // and its place in m_fonts
+
+    // The fonts in use, each once: a laid-out text is known by its font's place here, cheaper
+    // to hash and compare than the font.
+    int fontId(const QFont& font)
+    {
+        for (size_t i = 0; i < m_fonts.size(); ++i)
+            if (m_fonts[i] == font)
+                return int(i);
+        m_fonts.push_back(font);
+        return int(m_fonts.size()) - 1;
+    }
+
+    std::vector<QFont> m_fonts;
+    std::vector<QLineF> m_lines;       // waiting to be drawn, device units
+    double m_linesWidth = 0;
+    std::optional<double> m_penWidth;  // mm of the line pen in use, none while the painter's own
     const double m_x;      // device units per mm
     const double m_y;
 };
