@@ -34,6 +34,7 @@ QHash<QString, Turnover> sumItems(TurnoverKey key, const QDate& from, const QDat
 {
     const QString column = keyColumn(key);
     QHash<QString, Turnover> sums;
+    const db::ScanCache scan;
 
     // A scan in stored order: walking the whole item table in code order through the code index
     // costs more than sorting the period's items.

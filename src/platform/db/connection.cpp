@@ -21,6 +21,8 @@ namespace db {
 namespace {
 
 const char* const kConnectionName = "szamlazo";
+constexpr int kLargeCache = -65536;     // KiB, as PRAGMA cache_size takes it
+constexpr int kScanCache = -2000;       // SQLite's own default
 
 struct State {
     QString path;
@@ -86,7 +88,7 @@ void Connection::open(const QString& path)
     QSqlQuery wal(db);
     wal.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     // Registers re-read their rows often: keep the pages of a large register in memory.
-    wal.exec(QStringLiteral("PRAGMA cache_size=-65536"));
+    wal.exec(QStringLiteral("PRAGMA cache_size=%1").arg(kLargeCache));
     registerNameCollation(handle());
     changes::follow(handle());
 }
@@ -155,6 +157,21 @@ QSqlQuery Connection::query(const QString& sql, const QVariantList& values)
     if (!q.exec())
         throw Error(sqlFailureMessage(q.lastError(), QStringLiteral("Adatbázis hiba: %1\n%2").arg(errorText(q.lastError()), sql)));
     return q;
+}
+
+ScanCache::ScanCache()
+{
+    Connection::exec(QStringLiteral("PRAGMA cache_size=%1").arg(kScanCache));
+}
+
+ScanCache::~ScanCache()
+{
+    try {
+        if (Connection::isOpen())
+            Connection::exec(QStringLiteral("PRAGMA cache_size=%1").arg(kLargeCache));
+    } catch (const Error&) {
+        // a connection that fails here fails its next statement as well
+    }
 }
 
 QString diskFullMessage(const QString& folder)

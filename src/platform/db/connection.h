@@ -81,6 +81,18 @@ private:
     bool m_done = false;
 };
 
+// For one pass over every row of a large table (a turnover's sums): while it lives, the pages
+// read go through a small cache. The connection's large cache would take fresh memory for each page
+// of the pass (a page fault each, which costs more than reading the page) and, the table being
+// larger than the cache, keep nothing a register needs. The large cache is back when it ends.
+class ScanCache {
+public:
+    ScanCache();
+    ~ScanCache();
+    ScanCache(const ScanCache&) = delete;
+    ScanCache& operator=(const ScanCache&) = delete;
+};
+
 // What the user is told when the disk of `folder` has no room left.
 QString diskFullMessage(const QString& folder);
 
