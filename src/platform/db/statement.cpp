@@ -69,6 +69,17 @@ int bind(sqlite3_stmt* stmt, int i, const QVariant& v)
     }
 }
 
+// The values bound to places 1, 2, ...; SQLite's result for the first that fails, else SQLITE_OK.
+int bindAll(sqlite3_stmt* stmt, const QVariantList& values)
+{
+    for (int i = 0; i < values.size(); ++i) {
+        const int rc = bind(stmt, i + 1, values.at(i));
+        if (rc != SQLITE_OK)
+            return rc;
+    }
+    return SQLITE_OK;
+}
+
 // Statements not in use, kept prepared by their text; the most recently used first.
 struct Prepared {
     QString sql;
@@ -143,11 +154,8 @@ Statement::Statement(const QString& sql, const QVariantList& values)
 
 int Statement::run(const QVariantList& values)
 {
-    for (int i = 0; i < values.size(); ++i) {
-        const int rc = bind(m_stmt, i + 1, values.at(i));
-        if (rc != SQLITE_OK)
-            return rc;
-    }
+    if (const int rc = bindAll(m_stmt, values); rc != SQLITE_OK)
+        return rc;
     // the first step runs the query, so that its errors are those of running it
     const int rc = sqlite3_step(m_stmt);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE)
@@ -223,11 +231,8 @@ void Command::exec(const QVariantList& values)
     sqlite3_clear_bindings(m_stmt);
     if (values.size() != sqlite3_bind_parameter_count(m_stmt))
         throw Error(QStringLiteral("Adatbázis hiba: Parameter count mismatch\n%1").arg(m_sql));
-    for (int i = 0; i < values.size(); ++i) {
-        const int rc = bind(m_stmt, i + 1, values.at(i));
-        if (rc != SQLITE_OK)
-            throw Error(failureMessage(rc, QStringLiteral("Adatbázis hiba: %1\n%2").arg(message(handle), m_sql)));
-    }
+    if (const int rc = bindAll(m_stmt, values); rc != SQLITE_OK)
+        throw Error(failureMessage(rc, QStringLiteral("Adatbázis hiba: %1\n%2").arg(message(handle), m_sql)));
     const int rc = sqlite3_step(m_stmt);
     if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
         const QString text = message(handle);
@@ -251,10 +256,7 @@ bool Command::execKept(const QString& sql, const QVariantList& values)
             return false;
         }
     }
-    bool bound = sqlite3_bind_parameter_count(stmt) == values.size();
-    for (int i = 0; bound && i < values.size(); ++i)
-        bound = bind(stmt, i + 1, values.at(i)) == SQLITE_OK;
-    if (!bound) {
+    if (sqlite3_bind_parameter_count(stmt) != values.size() || bindAll(stmt, values) != SQLITE_OK) {
         keep(sql, stmt);
         return false;
     }

@@ -54,8 +54,6 @@ public:
     static bool execKept(const QString& sql, const QVariantList& values);
 
 private:
-    int run(const QVariantList& values);     // binds and takes the first step; SQLite's result
-
     sqlite3_stmt* m_stmt = nullptr;
     QString m_sql;
 };
