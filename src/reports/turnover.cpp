@@ -4,12 +4,12 @@
 #include "db/connection.h"
 #include "db/dataset.h"
 #include "db/error.h"
+#include "db/statement.h"
 #include "ui/application.h"
 #include "ui/messageerror.h"
 #include "ui/texts.h"
 
 #include <QSet>
-#include <QSqlError>
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -34,7 +34,10 @@ QHash<QString, Turnover> sumItems(TurnoverKey key, const QDate& from, const QDat
 {
     const QString column = keyColumn(key);
     QHash<QString, Turnover> sums;
-    const db::ScanCache scan;
+    // The pass over every item goes through SQLite's own small page cache: the connection's large
+    // one would take fresh memory for each page (a page fault each, which costs more than reading
+    // the page) and, the table being larger than it, would keep nothing a register needs.
+    const db::PragmaScope smallCache(QStringLiteral("cache_size"), QStringLiteral("-2000"));
 
     // A scan in stored order: walking the whole item table in code order through the code index
     // costs more than sorting the period's items.
@@ -109,16 +112,6 @@ void writeScratch(const QString& table, const QList<Scratch>& columns, const QHa
         changed << column + QStringLiteral(" IS NOT ?");
     }
     const QString name = db::Connection::quoted(table);
-    const auto prepared = [](const QString& sql) {
-        QSqlQuery q(db::Connection::database());
-        if (!q.prepare(sql))
-            throw db::Error(QStringLiteral("Hibás SQL utasítás: %1").arg(sql));
-        return q;
-    };
-    const auto exec = [](QSqlQuery& q) {
-        if (!q.exec())
-            throw db::Error(QStringLiteral("Adatbázis hiba: %1").arg(q.lastError().text()));
-    };
 
     // the rows holding figures that get none now
     QList<qint64> stale;
@@ -128,22 +121,20 @@ void writeScratch(const QString& table, const QList<Scratch>& columns, const QHa
         if (!byRow.contains(id))
             stale << id;
     }
-    QSqlQuery zero = prepared(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(name, reset.join(QStringLiteral(", "))));
-    for (const qint64 id : std::as_const(stale)) {
-        zero.bindValue(0, id);
-        exec(zero);
-    }
+    db::Command zero(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(name, reset.join(QStringLiteral(", "))));
+    for (const qint64 id : std::as_const(stale))
+        zero.exec({id});
 
-    QSqlQuery q = prepared(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ? AND (%3)")
-                               .arg(name, set.join(QStringLiteral(", ")), changed.join(QStringLiteral(" OR "))));
-    const int n = int(columns.size());
+    db::Command update(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ? AND (%3)")
+                           .arg(name, set.join(QStringLiteral(", ")), changed.join(QStringLiteral(" OR "))));
     for (auto it = byRow.cbegin(); it != byRow.cend(); ++it) {
-        for (int i = 0; i < n; ++i) {
-            q.bindValue(i, (*it).*columns.at(i).figure);
-            q.bindValue(n + 1 + i, (*it).*columns.at(i).figure);
-        }
-        q.bindValue(n, it.key());
-        exec(q);
+        QVariantList values;
+        for (const Scratch& c : columns)
+            values << (*it).*c.figure;
+        values << it.key();
+        for (const Scratch& c : columns)
+            values << (*it).*c.figure;
+        update.exec(values);
     }
 }
 

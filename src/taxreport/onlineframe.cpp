@@ -23,7 +23,6 @@
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QSqlQuery>
 #include <QUrl>
 
 #include <fcntl.h>
@@ -84,31 +83,14 @@ void writeOwnerOnly(const QString& path, const QByteArray& bytes)
 UnsyncedCommits::UnsyncedCommits()
 {
     try {
-        if (!sqlite3_get_autocommit(db::Connection::handle()))
-            return;
-        QSqlQuery q = db::Connection::query(QStringLiteral("PRAGMA synchronous"));
-        if (!q.next())
-            return;
-        const int level = q.value(0).toInt();
-        q.finish();
-        if (level < 2)
-            return;
-        db::Connection::exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
-        m_level = level;
+        if (sqlite3_get_autocommit(db::Connection::handle()) && db::PragmaScope::current(QStringLiteral("synchronous")).toInt() >= 2)
+            m_normal.emplace(QStringLiteral("synchronous"), QStringLiteral("NORMAL"));
     } catch (const std::exception&) {
         // the commits are waited for as before
     }
 }
 
-UnsyncedCommits::~UnsyncedCommits()
-{
-    if (m_level < 0)
-        return;
-    try {
-        db::Connection::exec(QStringLiteral("PRAGMA synchronous=%1").arg(m_level));
-    } catch (const std::exception&) {
-    }
-}
+UnsyncedCommits::~UnsyncedCommits() = default;
 
 namespace {
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/connection.h"
+
 #include <QByteArray>
 #include <QDomDocument>
 #include <QDomElement>
@@ -7,6 +9,7 @@
 #include <QStringList>
 
 #include <initializer_list>
+#include <optional>
 
 // What the operations of the online client share besides the engine: the work folder's files
 // and the templates' elements found by position.
@@ -46,7 +49,7 @@ public:
     UnsyncedCommits& operator=(const UnsyncedCommits&) = delete;
 
 private:
-    int m_level = -1;   // the level to go back to; -1: nothing changed
+    std::optional<db::PragmaScope> m_normal;
 };
 
 } // namespace taxreport::frame

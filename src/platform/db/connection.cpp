@@ -21,8 +21,6 @@ namespace db {
 namespace {
 
 const char* const kConnectionName = "szamlazo";
-constexpr int kLargeCache = -65536;     // KiB, as PRAGMA cache_size takes it
-constexpr int kScanCache = -2000;       // SQLite's own default
 
 struct State {
     QString path;
@@ -88,7 +86,7 @@ void Connection::open(const QString& path)
     QSqlQuery wal(db);
     wal.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     // Registers re-read their rows often: keep the pages of a large register in memory.
-    wal.exec(QStringLiteral("PRAGMA cache_size=%1").arg(kLargeCache));
+    wal.exec(QStringLiteral("PRAGMA cache_size=-65536"));
     registerNameCollation(handle());
     changes::follow(handle());
 }
@@ -159,16 +157,23 @@ QSqlQuery Connection::query(const QString& sql, const QVariantList& values)
     return q;
 }
 
-ScanCache::ScanCache()
+QVariant PragmaScope::current(const QString& name)
 {
-    Connection::exec(QStringLiteral("PRAGMA cache_size=%1").arg(kScanCache));
+    QSqlQuery q = Connection::query(QStringLiteral("PRAGMA %1").arg(name));
+    return q.next() ? q.value(0) : QVariant();
 }
 
-ScanCache::~ScanCache()
+PragmaScope::PragmaScope(const QString& name, const QString& value)
+    : m_name(name), m_previous(current(name))
+{
+    Connection::exec(QStringLiteral("PRAGMA %1=%2").arg(name, value));
+}
+
+PragmaScope::~PragmaScope()
 {
     try {
         if (Connection::isOpen())
-            Connection::exec(QStringLiteral("PRAGMA cache_size=%1").arg(kLargeCache));
+            Connection::exec(QStringLiteral("PRAGMA %1=%2").arg(m_name, m_previous.toString()));
     } catch (const Error&) {
         // a connection that fails here fails its next statement as well
     }

@@ -81,16 +81,21 @@ private:
     bool m_done = false;
 };
 
-// For one pass over every row of a large table (a turnover's sums): while it lives, the pages
-// read go through a small cache. The connection's large cache would take fresh memory for each page
-// of the pass (a page fault each, which costs more than reading the page) and, the table being
-// larger than the cache, keep nothing a register needs. The large cache is back when it ends.
-class ScanCache {
+// A setting of the connection (a PRAGMA) with another value while it lives; the value it had is
+// put back when it ends. Throws db::Error when the setting cannot be read or set.
+class PragmaScope {
 public:
-    ScanCache();
-    ~ScanCache();
-    ScanCache(const ScanCache&) = delete;
-    ScanCache& operator=(const ScanCache&) = delete;
+    PragmaScope(const QString& name, const QString& value);
+    ~PragmaScope();
+    PragmaScope(const PragmaScope&) = delete;
+    PragmaScope& operator=(const PragmaScope&) = delete;
+
+    // The setting's value now, as the PRAGMA gives it.
+    static QVariant current(const QString& name);
+
+private:
+    QString m_name;
+    QVariant m_previous;
 };
 
 // What the user is told when the disk of `folder` has no room left.
