@@ -347,15 +347,7 @@ void File::write(int index, const QVariantList& values)
 
 int File::appendRecord(const QByteArray& record)
 {
-    if (!m_file.isOpen())
-        throw Error(QStringLiteral("A dBase fájl nincs megnyitva."));
-    if (record.size() != m_header.recordLength)
-        throw Error(QStringLiteral("%1: hibás rekordhossz.").arg(m_file.fileName()));
-    const int index = recordCount();
-    writeBytes(recordOffset(index), record + kEndOfFile);
-    ++m_header.recordCount;
-    touchHeader();
-    return index;
+    return appendRecords({record});
 }
 
 int File::appendRecords(const QVector<QByteArray>& records)
