@@ -256,7 +256,7 @@ private:
         return true;
     }
 
-    LaidOut layOut(const QRectF& box, bool wrap, const QString& text) const
+    LaidOut layOut(const QRectF& box, bool wrap, const QString& text)
     {
         LaidOut out;
         out.layout = std::make_unique<QTextLayout>(text, m_p.font());
@@ -269,7 +269,7 @@ private:
             option.setFlags(option.flags() | QTextOption::IncludeTrailingSpaces);
         layout.setTextOption(option);
         const qreal lineWidth = wrap ? std::max<qreal>(0, box.width()) : 0x01000000;
-        const qreal leading = this->leading(m_p.font());
+        const qreal leading = currentLeading();
         qreal height = -leading;
         layout.beginLayout();
         for (;;) {
@@ -290,18 +290,15 @@ private:
         return out;
     }
 
-    // Asking a font for its leading costs more than laying out a short text.
-    qreal leading(const QFont& font) const
+    // The painter's font's leading, asked once per font: asking costs more than laying out a
+    // short text.
+    qreal currentLeading()
     {
-        for (const auto& [known, value] : m_leadings)
-            if (known == font)
-                return value;
-        const qreal value = QFontMetricsF(font).leading();
-        m_leadings.emplace_back(font, value);
-        return value;
+        std::optional<qreal>& leading = m_fonts[m_fontId].leading;
+        if (!leading)
+            leading = QFontMetricsF(m_p.font()).leading();
+        return *leading;
     }
-
-    mutable std::vector<std::pair<QFont, qreal>> m_leadings;
 
     static constexpr size_t kMaxLayouts = 4096;
     std::unordered_map<LayoutKey, LaidOut, LayoutKeyHash> m_layouts;
@@ -327,13 +324,17 @@ private:
     int fontId(const QFont& font)
     {
         for (size_t i = 0; i < m_fonts.size(); ++i)
-            if (m_fonts[i] == font)
+            if (m_fonts[i].font == font)
                 return int(i);
-        m_fonts.push_back(font);
+        m_fonts.push_back({font, std::nullopt});
         return int(m_fonts.size()) - 1;
     }
 
-    std::vector<QFont> m_fonts;
+    struct KnownFont {
+        QFont font;
+        std::optional<qreal> leading;   // asked when first needed
+    };
+    std::vector<KnownFont> m_fonts;
     std::vector<QLineF> m_lines;       // waiting to be drawn, device units
     double m_linesWidth = 0;
     std::optional<double> m_penWidth;  // mm of the line pen in use, none while the painter's own
