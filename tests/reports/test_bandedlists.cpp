@@ -16,7 +16,6 @@
 #include "ui/texts.h"
 
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QtTest>
 
@@ -65,11 +64,7 @@ void answerPeriod(QList<Answer> answers, QList<bool>* pickEnabled)
 
 QString pdfText(const QString& file)
 {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return QStringLiteral("pdftotext failed");
-    return QString::fromUtf8(p.readAllStandardOutput());
+    return runProgram(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
 }
 
 void insertForint(const WorkDir& dir)
