@@ -681,6 +681,82 @@ private slots:
         }
     }
 
+    // The file writer places every kind of text as the toolkit's PDF engine does (the printers'
+    // drawing): the same words in the same boxes, the same pixels around them.
+    void textAsThePrintersPlaceIt()
+    {
+        WorkDir dir(false);
+        Report r;
+        Band* band = r.addBand(Band::Type::Title, QStringLiteral("Cim"), 150);
+        int n = 0;
+        const auto text = [&](const QRectF& mm, const QString& t, Qt::Alignment align, bool wrap = false) {
+            View* v = band->addText(QStringLiteral("t%1").arg(n++), mm, t);
+            v->setAlignment(align);
+            v->setWordWrap(wrap);
+            v->setFrame(View::AllSides);
+            return v;
+        };
+        text({0, 0, 60, 8}, QStringLiteral("Balra fent"), Qt::AlignLeft | Qt::AlignTop);
+        text({60, 0, 60, 8}, QStringLiteral("Jobbra lent 1 234,50"), Qt::AlignRight | Qt::AlignBottom);
+        text({120, 0, 60, 8}, QStringLiteral("Középen"), Qt::AlignHCenter | Qt::AlignVCenter)->setFont(QStringLiteral("Arial"), 14, true);
+        text({0, 10, 40, 30}, QStringLiteral("Egy hosszabb megjegyzés, amely több sorba törik a keskeny dobozban."), Qt::AlignLeft, true);
+        text({45, 10, 40, 30}, QStringLiteral("Első sor\nMásodik\tsor\rvége"), Qt::AlignHCenter | Qt::AlignVCenter)
+            ->setFont(QStringLiteral("Times New Roman"), 11, false, true);
+        text({90, 10, 20, 5}, QStringLiteral("Túl hosszú szöveg a dobozához"), Qt::AlignLeft | Qt::AlignVCenter);
+        text({115, 10, 30, 6}, QStringLiteral("Ez a változat nem fér el itt\x9cRövid"), Qt::AlignRight)
+            ->setFont(QStringLiteral("Courier New"), 10);
+        text({150, 10, 40, 8}, QStringLiteral("Magas szöveg több sorban, kevés hellyel"), Qt::AlignLeft, true);
+        text({0, 45, 190, 6}, QStringLiteral("Árvíztűrő tükörfúrógép, õ és û"), Qt::AlignLeft | Qt::AlignVCenter);
+        const QString file = dir.file(QStringLiteral("iro.pdf"));
+        const QString reference = dir.file(QStringLiteral("motor.pdf"));
+        const QList<Page> pages = r.prepare();
+        report::writePdf(pages, file);
+        report::paintPdf(pages, reference);
+
+        const QList<Word> written = words(file);
+        const QList<Word> painted = words(reference);
+        QVERIFY(painted.size() > 30);
+        QCOMPARE(written.size(), painted.size());
+        for (qsizetype i = 0; i < written.size(); ++i) {
+            QCOMPARE(written.at(i).text, painted.at(i).text);
+            const QRectF a = written.at(i).box, b = painted.at(i).box;
+            QVERIFY2(qAbs(a.left() - b.left()) < 0.01 && qAbs(a.top() - b.top()) < 0.01 && qAbs(a.right() - b.right()) < 0.01
+                         && qAbs(a.bottom() - b.bottom()) < 0.01,
+                     qPrintable(written.at(i).text));
+        }
+
+        // The glyphs' own pixels may differ by a shade: the engine redraws the outlines it embeds.
+        const int dpi = 150;
+        QImage images[2];
+        int i = 0;
+        for (const QString& pdf : {file, reference}) {
+            runProgram(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-gray"),
+                                                    QStringLiteral("-singlefile"), pdf, pdf});
+            QVERIFY(images[i++].load(pdf + QStringLiteral(".pgm")));
+        }
+        QCOMPARE(images[0].size(), images[1].size());
+        QImage outside = images[0];
+        outside.fill(Qt::white);
+        {
+            QPainter mask(&outside);
+            const double f = dpi / 72.0;
+            for (const Word& w : painted)
+                mask.fillRect(QRectF(w.box.topLeft() * f, w.box.bottomRight() * f).adjusted(-2, -2, 2, 2), Qt::black);
+        }
+        int compared = 0;
+        int dark = 0;       // the frames
+        for (int y = 0; y < outside.height(); ++y)
+            for (int x = 0; x < outside.width(); ++x)
+                if (qGray(outside.pixel(x, y)) == 255) {
+                    ++compared;
+                    dark += qGray(images[0].pixel(x, y)) < 128;
+                    if (images[0].pixel(x, y) != images[1].pixel(x, y))
+                        QFAIL(qPrintable(QStringLiteral("pixel %1,%2 differs").arg(x).arg(y)));
+                }
+        QVERIFY(compared > outside.width() * outside.height() / 2);
+        QVERIFY(dark > 1000);
+    }
+
     void outputErrors()
     {
         Report r = listReport();

@@ -1,5 +1,6 @@
 // Drawing prepared pages on printers, the print preview and PDF files.
 
+#include "pdffile.h"
 #include "preview.h"
 #include "report.h"
 
@@ -9,8 +10,10 @@
 
 #include <QApplication>
 #include <QBoxLayout>
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
+#include <QGlyphRun>
 #include <QGraphicsView>
 #include <QKeySequence>
 #include <QLabel>
@@ -52,10 +55,16 @@ QPageLayout pageLayout(const PageSetup& setup)
                        QMarginsF(), QPageLayout::Millimeter);
 }
 
+// A font the PDF file writer cannot embed: the document is drawn by the toolkit's PDF engine.
+struct Unembeddable {};
+
+// Draws prepared pages through a painter, or into a PDF file; the painter then only resolves the
+// fonts for the file's resolution.
 class Canvas {
 public:
-    explicit Canvas(QPainter& painter)
+    explicit Canvas(QPainter& painter, PdfFile* pdf = nullptr)
         : m_p(painter),
+          m_pdf(pdf),
           m_x(painter.device()->logicalDpiX() / 25.4),
           m_y(painter.device()->logicalDpiY() / 25.4)
     {
@@ -64,7 +73,7 @@ public:
     void draw(const Page& page)
     {
         // Not every engine carries the pen over to a new page: each page sets its line pen anew.
-        if (m_penWidth) {
+        if (m_penWidth && !m_pdf) {
             m_p.setPen(Qt::black);
             m_penWidth.reset();
         }
@@ -84,6 +93,10 @@ public:
             case View::Kind::Frame:
                 flushLines();
                 pen(v.lineWidth());
+                if (m_pdf) {
+                    m_pdf->strokeRect(rect(item.rect));
+                    break;
+                }
                 m_p.setBrush(Qt::NoBrush);
                 m_p.drawRect(rect(item.rect));
                 break;
@@ -99,6 +112,10 @@ private:
     // Each pen change writes the line's whole state into the page: set only when it changes.
     void pen(double mm)
     {
+        if (m_pdf) {
+            m_pdf->setLineWidth(mm * m_x);
+            return;
+        }
         if (m_penWidth && *m_penWidth == mm)
             return;
         m_p.setPen(QPen(Qt::black, mm * m_x, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
@@ -112,7 +129,10 @@ private:
         // A slanted line among them keeps the viewer from fitting the straight ones to its pixels.
         if (device.x1() != device.x2() && device.y1() != device.y2()) {
             pen(mm);
-            m_p.drawLine(device);
+            if (m_pdf)
+                m_pdf->strokeLines(&device, 1);
+            else
+                m_p.drawLine(device);
             return;
         }
         if (!m_lines.empty() && m_linesWidth != mm)
@@ -128,7 +148,10 @@ private:
         if (m_linesWidth > 0)
             joinLines(m_lines);
         pen(m_linesWidth);
-        m_p.drawLines(m_lines.data(), int(m_lines.size()));
+        if (m_pdf)
+            m_pdf->strokeLines(m_lines.data(), qsizetype(m_lines.size()));
+        else
+            m_p.drawLines(m_lines.data(), int(m_lines.size()));
         m_lines.clear();
     }
 
@@ -178,7 +201,7 @@ private:
         if (item.text.isEmpty())
             return;
         // Text takes its colour from the pen: any of the black line pens draws it as the plain one.
-        if (!m_penWidth && m_p.pen() != QPen(Qt::black))
+        if (!m_pdf && !m_penWidth && m_p.pen() != QPen(Qt::black))
             m_p.setPen(Qt::black);
         // Setting a font looks its engine up again even when it is the one in use.
         if (&v.font() != m_font && (!m_font || v.font() != *m_font)) {
@@ -188,7 +211,9 @@ private:
         }
         const int flags = int(v.alignment()) | (v.wordWrap() ? Qt::TextWordWrap : 0);
         const QRectF box = r.adjusted(kTextInset * m_x, 0, -kTextInset * m_x, 0);
-        if (!drawLaidOut(box, flags, item.text))
+        if (m_pdf)
+            pdfText(box, flags, item.text);
+        else if (!drawLaidOut(box, flags, item.text))
             m_p.drawText(box, flags, item.text);
     }
 
@@ -197,6 +222,7 @@ private:
         std::unique_ptr<QTextLayout> layout;
         qreal width = 0;
         qreal height = 0;
+        std::vector<std::vector<PdfFile::Glyphs>> runs;    // of each line, made when first drawn into a PDF file
     };
     struct LayoutKey {
         QString text;
@@ -222,6 +248,19 @@ private:
         for (QChar c : text)
             if (c == u'\n' || c == u'\r' || c == u'\t' || c == u'&' || c == QChar(0x9c))
                 return false;
+        LaidOut& laid = laidOut(box, flags, text);
+        const qreal yoff = topOffset(laid, box, flags);
+        if (!fits(laid, box, flags, yoff))
+            return false;
+        for (int i = 0; i < laid.layout->lineCount(); ++i) {
+            const QTextLine line = laid.layout->lineAt(i);
+            line.draw(&m_p, lineOrigin(line, box, flags, yoff));
+        }
+        return true;
+    }
+
+    LaidOut& laidOut(const QRectF& box, int flags, const QString& text)
+    {
         const bool wrap = flags & Qt::TextWordWrap;
         LayoutKey key{text, m_fontId, wrap ? box.width() : 0, wrap ? box.height() : 0, flags};
         auto it = m_layouts.find(key);
@@ -230,30 +269,79 @@ private:
                 m_layouts.clear();
             it = m_layouts.emplace(std::move(key), layOut(box, wrap, text)).first;
         }
-        const LaidOut& laid = it->second;
-        qreal yoff = 0;
+        return it->second;
+    }
+
+    static qreal topOffset(const LaidOut& laid, const QRectF& box, int flags)
+    {
         if (flags & Qt::AlignBottom)
-            yoff = box.height() - laid.height;
-        else if (flags & Qt::AlignVCenter)
-            yoff = (box.height() - laid.height) / 2;
+            return box.height() - laid.height;
+        if (flags & Qt::AlignVCenter)
+            return (box.height() - laid.height) / 2;
+        return 0;
+    }
+
+    static bool fits(const LaidOut& laid, const QRectF& box, int flags, qreal yoff)
+    {
         qreal xoff = 0;
         if (flags & Qt::AlignRight)
             xoff = box.width() - laid.width;
         else if (flags & Qt::AlignHCenter)
             xoff = (box.width() - laid.width) / 2;
-        if (!box.contains(QRectF(box.x() + xoff, box.y() + yoff, laid.width, laid.height)))
-            return false;
-        for (int i = 0; i < laid.layout->lineCount(); ++i) {
-            const QTextLine line = laid.layout->lineAt(i);
-            const qreal advance = line.horizontalAdvance();
-            xoff = 0;
-            if (flags & Qt::AlignRight)
-                xoff = box.width() - advance;
-            else if (flags & Qt::AlignHCenter)
-                xoff = (box.width() - advance) / 2;
-            line.draw(&m_p, QPointF(box.x() + xoff, box.y() + yoff));
+        return box.contains(QRectF(box.x() + xoff, box.y() + yoff, laid.width, laid.height));
+    }
+
+    static QPointF lineOrigin(const QTextLine& line, const QRectF& box, int flags, qreal yoff)
+    {
+        qreal xoff = 0;
+        if (flags & Qt::AlignRight)
+            xoff = box.width() - line.horizontalAdvance();
+        else if (flags & Qt::AlignHCenter)
+            xoff = (box.width() - line.horizontalAdvance()) / 2;
+        return {box.x() + xoff, box.y() + yoff};
+    }
+
+    // A text into the PDF file, read and placed as QPainter::drawText reads and places it:
+    // carriage returns and tabs are spaces, a line feed breaks the line, of a text in variants
+    // (apart by U+009C) the first that fits is shown, and a text larger than its box is cut at
+    // the box's sides.
+    void pdfText(const QRectF& box, int flags, QString text)
+    {
+        for (QChar& c : text) {
+            if (c == u'\r' || c == u'\t')
+                c = u' ';
+            else if (c == u'\n')
+                c = QChar::LineSeparator;
         }
-        return true;
+        const QList<QStringView> variants = QStringView(text).split(QChar(0x9c));
+        for (qsizetype v = 0; v < variants.size(); ++v) {
+            LaidOut& laid = laidOut(box, flags, variants.at(v).toString());
+            const qreal yoff = topOffset(laid, box, flags);
+            const bool inside = fits(laid, box, flags, yoff);
+            if (!inside && v + 1 < variants.size())
+                continue;
+            if (laid.runs.empty()) {
+                for (int i = 0; i < laid.layout->lineCount(); ++i) {
+                    std::vector<PdfFile::Glyphs>& line = laid.runs.emplace_back();
+                    for (const QGlyphRun& run : laid.layout->lineAt(i).glyphRuns()) {
+                        std::optional<PdfFile::Glyphs> glyphs = m_pdf->glyphs(run);
+                        if (!glyphs)
+                            throw Unembeddable();
+                        line.push_back(std::move(*glyphs));
+                    }
+                }
+            }
+            if (!inside)
+                m_pdf->clip(box);
+            for (int i = 0; i < laid.layout->lineCount(); ++i) {
+                const QPointF origin = lineOrigin(laid.layout->lineAt(i), box, flags, yoff);
+                for (const PdfFile::Glyphs& glyphs : laid.runs[size_t(i)])
+                    m_pdf->drawGlyphs(glyphs, origin);
+            }
+            if (!inside)
+                m_pdf->endClip();
+            return;
+        }
     }
 
     LaidOut layOut(const QRectF& box, bool wrap, const QString& text)
@@ -312,10 +400,14 @@ private:
             const QSizeF fitted = QSizeF(item.picture.size()).scaled(target.size(), Qt::KeepAspectRatio);
             target = QRectF(target.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted);
         }
-        m_p.drawImage(target, item.picture);
+        if (m_pdf)
+            m_pdf->drawImage(item.picture, target);
+        else
+            m_p.drawImage(target, item.picture);
     }
 
     QPainter& m_p;
+    PdfFile* const m_pdf;
     const QFont* m_font = nullptr;     // the painter's font, a view's own
     int m_fontId = -1;                 // and its place in m_fonts
 
@@ -412,8 +504,75 @@ std::unique_ptr<QPrinter> openPrinter(int printerIndex, const QString& documentN
     return printer;
 }
 
+const QString kCreator = QStringLiteral("Számlázó program");
+
+// The pages through the toolkit's PDF engine, for a document with a font the file writer cannot embed.
+void paintPdfFile(const QList<Page>& pages, const QString& path, const QString& title)
+{
+    const auto layout = [](const Page& page) {
+        return QPageLayout(QPageSize(page.size, QPageSize::Millimeter), QPageLayout::Portrait, QMarginsF(), QPageLayout::Millimeter);
+    };
+    keepPageBuffers();
+    QPdfWriter writer(path);
+    if (!pages.isEmpty())
+        writer.setPageLayout(layout(pages.first()));
+    writer.setResolution(PdfFile::kResolution);
+    writer.setCreator(kCreator);
+    writer.setTitle(title);
+    QPainter painter;
+    if (!painter.begin(&writer))
+        throw Error(QStringLiteral("A PDF fájl nem írható: %1").arg(path));
+    painter.setRenderHint(QPainter::Antialiasing);
+    Canvas canvas(painter);
+    for (int i = 0; i < pages.size(); ++i) {
+        if (i > 0) {
+            writer.setPageLayout(layout(pages.at(i)));
+            writer.newPage();
+        }
+        canvas.draw(pages.at(i));
+    }
+    if (!painter.end())
+        throw Error(QStringLiteral("A PDF fájl nem írható: %1").arg(path));
+}
+
+void writePdfFile(const QList<Page>& pages, const QString& path, const QString& title)
+{
+    {
+        PdfFile file(path);
+        if (!file.isOpen())
+            throw Error(QStringLiteral("A PDF fájl nem írható: %1").arg(path));
+        file.setCreator(kCreator);
+        file.setTitle(title);
+        // Text is laid out in the fonts as the toolkit's PDF engine resolves them: a painter on
+        // one, in memory, that draws nothing.
+        QBuffer scratch;
+        scratch.open(QIODevice::WriteOnly);
+        QPdfWriter fonts(&scratch);
+        fonts.setResolution(PdfFile::kResolution);
+        QPainter painter(&fonts);
+        try {
+            Canvas canvas(painter, &file);
+            for (const Page& page : pages) {
+                file.beginPage(page.size);
+                canvas.draw(page);
+            }
+            painter.end();
+            if (!file.finish())
+                throw Error(QStringLiteral("A PDF fájl nem írható: %1").arg(path));
+            return;
+        } catch (const Unembeddable&) {
+            painter.end();
+        }
+    }
+    paintPdfFile(pages, path, title);
+}
+
 void renderOn(const QList<Page>& pages, QPrinter& printer)
 {
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+        writePdfFile(pages, printer.outputFileName(), printer.docName());
+        return;
+    }
     if (render(pages, printer))
         return;
     if (printer.outputFormat() == QPrinter::PdfFormat)
@@ -580,40 +739,17 @@ void PreviewWindow::savePdf()
 
 void Report::writePdf(const QString& path) const
 {
-    const QList<Page> pages = prepare();
-    QPdfWriter writer(path);
-    writer.setPageLayout(pageLayout(m_page));
-    writer.setResolution(600);
-    writer.setCreator(QStringLiteral("Számlázó program"));
-    if (!render(pages, writer))
-        throw Error(QStringLiteral("A PDF fájl nem írható: %1").arg(path));
+    report::writePdf(prepare(), path);
 }
 
 void writePdf(const QList<Page>& pages, const QString& path)
 {
-    const auto layout = [](const Page& page) {
-        return QPageLayout(QPageSize(page.size, QPageSize::Millimeter), QPageLayout::Portrait, QMarginsF(), QPageLayout::Millimeter);
-    };
-    keepPageBuffers();
-    QPdfWriter writer(path);
-    if (!pages.isEmpty())
-        writer.setPageLayout(layout(pages.first()));
-    writer.setResolution(600);
-    writer.setCreator(QStringLiteral("Számlázó program"));
-    QPainter painter;
-    if (!painter.begin(&writer))
-        throw Error(QStringLiteral("A PDF fájl nem írható: %1").arg(path));
-    painter.setRenderHint(QPainter::Antialiasing);
-    Canvas canvas(painter);
-    for (int i = 0; i < pages.size(); ++i) {
-        if (i > 0) {
-            writer.setPageLayout(layout(pages.at(i)));
-            writer.newPage();
-        }
-        canvas.draw(pages.at(i));
-    }
-    if (!painter.end())
-        throw Error(QStringLiteral("A PDF fájl nem írható: %1").arg(path));
+    writePdfFile(pages, path, QString());
+}
+
+void paintPdf(const QList<Page>& pages, const QString& path)
+{
+    paintPdfFile(pages, path, QString());
 }
 
 } // namespace report

@@ -223,5 +223,8 @@ QString askPdfFile(const QString& caption, const QString& documentName);
 // Prepared pages of one or more reports into one PDF file, each page in its own size. The
 // views the pages refer to must still exist. Throws Error when the file cannot be written.
 void writePdf(const QList<Page>& pages, const QString& path);
+// The same drawn by the toolkit's own PDF engine, as the printers draw: writePdf falls back on it
+// for a font it cannot embed.
+void paintPdf(const QList<Page>& pages, const QString& path);
 
 } // namespace report

@@ -1,0 +1,915 @@
+// The program's own PDF writer: prepared pages hold only black lines, text and pictures, and
+// writing them straight costs a fraction of a general drawing engine's work.
+
+#include "pdffile.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QGlyphRun>
+#include <QImage>
+#include <QPageSize>
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace report {
+
+namespace {
+
+constexpr int kCatalog = 1, kPageTree = 2, kInfo = 3, kGraphicsState = 4, kResources = 5, kFirstFree = 6;
+constexpr int kDeflateLevel = 1;
+constexpr size_t kFlushAt = 1 << 20;
+constexpr quint16 kNoGlyph = 0xffff;
+
+// Numbers as the printers' PDF output writes them: at most nine digits, the fraction cut off.
+void appendReal(std::string& out, double v)
+{
+    static constexpr int kPow10[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
+    if (std::isnan(v) || std::abs(v) >= 4e9) {
+        out += '0';
+        return;
+    }
+    char buf[32];
+    char* p = buf;
+    if (v < 0) {
+        *p++ = '-';
+        v = -v;
+    }
+    unsigned int whole = static_cast<unsigned int>(v);
+    int fraction = static_cast<int>((v - whole) * 1000000000);
+    if (fraction == 1000000000) {
+        ++whole;
+        fraction = 0;
+    }
+    int n = 0;
+    if (whole == 0) {
+        *p++ = '0';
+    } else {
+        char digits[12];
+        while (whole) {
+            digits[n++] = char('0' + whole % 10);
+            whole /= 10;
+        }
+        for (int i = n; i > 0;)
+            *p++ = digits[--i];
+    }
+    const int places = n >= 9 ? 0 : 9 - n;
+    fraction = places ? fraction / kPow10[9 - places] : 0;
+    if (fraction) {
+        *p++ = '.';
+        for (int i = places - 1; i >= 0; --i) {
+            p[i] = char('0' + fraction % 10);
+            fraction /= 10;
+        }
+        p += places;
+    }
+    out.append(buf, size_t(p - buf));
+}
+
+void appendInt(std::string& out, long long v)
+{
+    char buf[24];
+    const int n = std::snprintf(buf, sizeof buf, "%lld", v);
+    out.append(buf, size_t(n));
+}
+
+void appendHex4(std::string& out, unsigned v)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    out += hex[(v >> 12) & 15];
+    out += hex[(v >> 8) & 15];
+    out += hex[(v >> 4) & 15];
+    out += hex[v & 15];
+}
+
+// A text string: UTF-16 with its byte order mark, in hex.
+void appendTextString(std::string& out, const QString& text)
+{
+    out += "<FEFF";
+    for (QChar c : text)
+        appendHex4(out, c.unicode());
+    out += '>';
+}
+
+std::string deflated(const char* data, size_t size)
+{
+    uLongf length = compressBound(uLong(size));
+    std::string out(length, '\0');
+    if (compress2(reinterpret_cast<Bytef*>(out.data()), &length, reinterpret_cast<const Bytef*>(data), uLong(size), kDeflateLevel) != Z_OK)
+        return {};
+    out.resize(length);
+    return out;
+}
+
+// ---- TrueType tables, big-endian
+
+quint32 be(const QByteArray& a, qsizetype at, int bytes)
+{
+    if (at < 0 || at + bytes > a.size())
+        return 0;
+    quint32 v = 0;
+    for (int i = 0; i < bytes; ++i)
+        v = (v << 8) | quint8(a.at(at + i));
+    return v;
+}
+quint16 u16(const QByteArray& a, qsizetype at) { return quint16(be(a, at, 2)); }
+qint16 s16(const QByteArray& a, qsizetype at) { return qint16(be(a, at, 2)); }
+quint32 u32(const QByteArray& a, qsizetype at) { return be(a, at, 4); }
+
+void put16(QByteArray& a, qsizetype at, quint16 v)
+{
+    if (at + 2 > a.size())
+        return;
+    a[at] = char(v >> 8);
+    a[at + 1] = char(v);
+}
+void put32(QByteArray& a, qsizetype at, quint32 v)
+{
+    put16(a, at, quint16(v >> 16));
+    put16(a, at + 2, quint16(v));
+}
+void add16(QByteArray& a, quint16 v)
+{
+    a.append(char(v >> 8));
+    a.append(char(v));
+}
+void add32(QByteArray& a, quint32 v)
+{
+    add16(a, quint16(v >> 16));
+    add16(a, quint16(v));
+}
+
+quint32 tableChecksum(const QByteArray& t)
+{
+    quint32 sum = 0;
+    for (qsizetype i = 0; i < t.size(); i += 4) {
+        quint32 word = 0;
+        for (int k = 0; k < 4; ++k)
+            word = (word << 8) | (i + k < t.size() ? quint8(t.at(i + k)) : 0);
+        sum += word;
+    }
+    return sum;
+}
+
+// A font file of the given tables, in the order of their tags.
+QByteArray fontFile(std::map<QByteArray, QByteArray> tables)
+{
+    const quint16 count = quint16(tables.size());
+    quint16 power = 1, log = 0;
+    while (power * 2 <= count) {
+        power *= 2;
+        ++log;
+    }
+    QByteArray out;
+    add32(out, 0x00010000);
+    add16(out, count);
+    add16(out, quint16(power * 16));
+    add16(out, log);
+    add16(out, quint16(count * 16 - power * 16));
+    quint32 offset = 12 + 16 * count;
+    qsizetype headAt = -1;
+    for (auto& [tag, data] : tables) {
+        out.append(tag);
+        add32(out, tableChecksum(data));
+        add32(out, offset);
+        add32(out, quint32(data.size()));
+        if (tag == "head")
+            headAt = offset;
+        offset += quint32((data.size() + 3) & ~3);
+    }
+    for (auto& [tag, data] : tables) {
+        out.append(data);
+        out.append(QByteArray((4 - data.size() % 4) % 4, '\0'));
+    }
+    if (headAt >= 0)
+        put32(out, headAt + 8, 0xB1B0AFBAu - tableChecksum(out));
+    return out;
+}
+
+// The characters of the font's glyphs, by its character map: the first character of each glyph,
+// a printable one before a control character.
+std::vector<char32_t> charactersOf(const QByteArray& cmap, const std::vector<quint16>& subsetOf, size_t subsetSize)
+{
+    std::vector<char32_t> chars(subsetSize, 0);
+    auto note = [&](char32_t c, quint32 glyph) {
+        if (glyph == 0 || glyph >= subsetOf.size() || subsetOf[glyph] == kNoGlyph)
+            return;
+        char32_t& have = chars[subsetOf[glyph]];
+        if (have == 0 || (have < 0x20 && c >= 0x20))
+            have = c;
+    };
+    const quint16 count = u16(cmap, 2);
+    qsizetype format4 = -1, format12 = -1;
+    for (quint16 i = 0; i < count; ++i) {
+        const quint16 platform = u16(cmap, 4 + 8 * i), encoding = u16(cmap, 6 + 8 * i);
+        const qsizetype at = u32(cmap, 8 + 8 * i);
+        const quint16 format = u16(cmap, at);
+        if (format == 12 && (platform == 3 || platform == 0))
+            format12 = at;
+        else if (format == 4 && ((platform == 3 && encoding == 1) || platform == 0) && format4 < 0)
+            format4 = at;
+    }
+    if (format12 >= 0) {
+        const quint32 groups = u32(cmap, format12 + 12);
+        for (quint32 g = 0; g < groups && g < 100000; ++g) {
+            const qsizetype at = format12 + 16 + 12 * qsizetype(g);
+            const quint32 first = u32(cmap, at), last = std::min<quint32>(u32(cmap, at + 4), 0x10ffff), glyph = u32(cmap, at + 8);
+            for (quint32 c = first; c <= last && c - first < 0x10000; ++c)
+                note(c, glyph + (c - first));
+        }
+    } else if (format4 >= 0) {
+        const quint16 segments = u16(cmap, format4 + 6) / 2;
+        const qsizetype ends = format4 + 14, starts = ends + 2 * segments + 2, deltas = starts + 2 * segments,
+                        ranges = deltas + 2 * segments;
+        for (quint16 s = 0; s < segments; ++s) {
+            const quint16 end = u16(cmap, ends + 2 * s), start = u16(cmap, starts + 2 * s);
+            const quint16 delta = u16(cmap, deltas + 2 * s), range = u16(cmap, ranges + 2 * s);
+            for (quint32 c = start; c <= end && c != 0xffff; ++c) {
+                quint16 glyph;
+                if (range == 0) {
+                    glyph = quint16(c + delta);
+                } else {
+                    glyph = u16(cmap, ranges + 2 * s + range + 2 * (c - start));
+                    if (glyph)
+                        glyph = quint16(glyph + delta);
+                }
+                note(c, glyph);
+            }
+        }
+    }
+    return chars;
+}
+
+} // namespace
+
+// Compresses in a thread of its own, giving the results back in the order given.
+class PdfFile::Deflater {
+public:
+    Deflater()
+        : m_thread([this] { run(); })
+    {
+    }
+    ~Deflater()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+
+    void push(std::string data)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_jobs.push_back(std::move(data));
+        }
+        m_wake.notify_all();
+    }
+
+    // The oldest result; waits for it when asked to, else none when it is not ready.
+    std::optional<std::string> pop(bool wait)
+    {
+        std::unique_lock lock(m_mutex);
+        if (wait)
+            m_wake.wait(lock, [this] { return !m_done.empty(); });
+        if (m_done.empty())
+            return std::nullopt;
+        std::string out = std::move(m_done.front());
+        m_done.pop_front();
+        return out;
+    }
+
+private:
+    void run()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_stop || !m_jobs.empty(); });
+            if (m_stop)
+                return;
+            std::string job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+            lock.unlock();
+            std::string packed = deflated(job.data(), job.size());
+            lock.lock();
+            m_done.push_back(std::move(packed));
+            m_wake.notify_all();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::string> m_jobs;
+    std::deque<std::string> m_done;
+    bool m_stop = false;
+    std::thread m_thread;       // last: starts when the rest is ready
+};
+
+struct PdfFile::Font {
+    QRawFont raw;                   // one size of it, for its tables
+    QString key;
+    int index = 0;                  // /F<index>
+    int object = 0;                 // its font dictionary
+    std::vector<quint32> glyphs;    // the font's glyph of each embedded glyph
+    std::vector<quint16> subsetOf;  // by the font's glyph: its embedded glyph, or kNoGlyph
+
+    quint16 use(quint32 glyph)
+    {
+        if (glyph >= subsetOf.size())
+            return 0;
+        quint16& id = subsetOf[glyph];
+        if (id == kNoGlyph) {
+            id = quint16(glyphs.size());
+            glyphs.push_back(glyph);
+        }
+        return id;
+    }
+};
+
+PdfFile::PdfFile(const QString& path)
+    : m_file(std::make_unique<QFile>(path)), m_offsets(kFirstFree, 0)
+{
+    if (!m_file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        m_failed = true;
+        return;
+    }
+    m_out.reserve(kFlushAt + 65536);
+    m_out += "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
+}
+
+PdfFile::~PdfFile() = default;
+
+bool PdfFile::isOpen() const
+{
+    return m_file->isOpen() && !m_failed;
+}
+
+int PdfFile::newObject()
+{
+    m_offsets.push_back(0);
+    return int(m_offsets.size()) - 1;
+}
+
+void PdfFile::beginObject(int id)
+{
+    m_offsets[size_t(id)] = m_written + qint64(m_out.size());
+    appendInt(m_out, id);
+    m_out += " 0 obj\n";
+}
+
+void PdfFile::writeObject(int id, const QByteArray& dictionary, const std::string& packed)
+{
+    beginObject(id);
+    m_out += "<<";
+    m_out.append(dictionary.constData(), size_t(dictionary.size()));
+    m_out += " /Filter /FlateDecode /Length ";
+    appendInt(m_out, static_cast<long long>(packed.size()));
+    m_out += " >>\nstream\n";
+    m_out += packed;
+    m_out += "\nendstream\nendobj\n";
+    flush(false);
+}
+
+// The pages' contents compressed so far, in turn; all of them waited for, or only what is ready
+// and what is more than a few pages behind.
+void PdfFile::writeDeflated(bool all)
+{
+    constexpr size_t kBehind = 4;
+    while (!m_deflating.empty()) {
+        std::optional<std::string> packed = m_deflater->pop(all || m_deflating.size() > kBehind);
+        if (!packed)
+            return;
+        if (packed->empty())
+            m_failed = true;
+        writeObject(m_deflating.front(), QByteArray(), *packed);
+        m_deflating.erase(m_deflating.begin());
+    }
+}
+
+void PdfFile::writeStream(int id, const QByteArray& dictionary, const char* data, size_t size, bool compress)
+{
+    std::string packed;
+    if (compress)
+        packed = deflated(data, size);
+    if (compress && packed.empty() && size)
+        m_failed = true;
+    beginObject(id);
+    m_out += "<<";
+    m_out.append(dictionary.constData(), size_t(dictionary.size()));
+    if (compress)
+        m_out += " /Filter /FlateDecode";
+    m_out += " /Length ";
+    appendInt(m_out, compress ? (long long)packed.size() : (long long)size);
+    m_out += " >>\nstream\n";
+    if (compress)
+        m_out += packed;
+    else
+        m_out.append(data, size);
+    m_out += "\nendstream\nendobj\n";
+    flush(false);
+}
+
+void PdfFile::flush(bool all)
+{
+    if (m_out.size() < kFlushAt && !all)
+        return;
+    if (!m_failed && m_file->write(m_out.data(), qint64(m_out.size())) != qint64(m_out.size()))
+        m_failed = true;
+    m_written += qint64(m_out.size());
+    m_out.clear();
+}
+
+void PdfFile::beginPage(const QSizeF& mm)
+{
+    endPage();
+    m_inPage = true;
+    m_pagePoints = QPageSize(mm, QPageSize::Millimeter).sizePoints();
+    m_content.clear();
+    m_content.reserve(65536);
+    m_lineWidth = -1;
+    // device units, y down, over the page's points
+    m_content += "/GSa gs\n";
+    appendReal(m_content, 72.0 / kResolution);
+    m_content += " 0 0 ";
+    appendReal(m_content, -72.0 / kResolution);
+    m_content += " 0 ";
+    appendReal(m_content, m_pagePoints.height());
+    m_content += " cm\n2 J 2 M 0 j\n";
+}
+
+void PdfFile::endPage()
+{
+    if (!m_inPage)
+        return;
+    m_inPage = false;
+    const int contents = newObject();
+    if (!m_deflater)
+        m_deflater = std::make_unique<Deflater>();
+    m_deflater->push(std::move(m_content));
+    m_content = std::string();
+    m_deflating.push_back(contents);
+    writeDeflated(false);
+    const int page = newObject();
+    beginObject(page);
+    m_out += "<< /Type /Page /Parent 2 0 R /Resources 5 0 R /MediaBox [0 0 ";
+    appendReal(m_out, m_pagePoints.width());
+    m_out += ' ';
+    appendReal(m_out, m_pagePoints.height());
+    m_out += "] /Contents ";
+    appendInt(m_out, contents);
+    m_out += " 0 R >>\nendobj\n";
+    m_pages.push_back(page);
+}
+
+void PdfFile::setLineWidth(qreal width)
+{
+    if (width == m_lineWidth)
+        return;
+    m_lineWidth = width;
+    appendReal(m_content, width);
+    m_content += " w\n";
+}
+
+void PdfFile::strokeLines(const QLineF* lines, qsizetype count)
+{
+    if (count <= 0)
+        return;
+    for (qsizetype i = 0; i < count; ++i) {
+        const QLineF& l = lines[i];
+        appendReal(m_content, l.x1());
+        m_content += ' ';
+        appendReal(m_content, l.y1());
+        m_content += " m\n";
+        appendReal(m_content, l.x2());
+        m_content += ' ';
+        appendReal(m_content, l.y2());
+        m_content += " l\n";
+    }
+    m_content += "S\n";
+}
+
+void PdfFile::strokeRect(const QRectF& rect)
+{
+    appendReal(m_content, rect.x());
+    m_content += ' ';
+    appendReal(m_content, rect.y());
+    m_content += ' ';
+    appendReal(m_content, rect.width());
+    m_content += ' ';
+    appendReal(m_content, rect.height());
+    m_content += " re\nS\n";
+}
+
+void PdfFile::clip(const QRectF& rect)
+{
+    m_content += "q\n";
+    appendReal(m_content, rect.x());
+    m_content += ' ';
+    appendReal(m_content, rect.y());
+    m_content += ' ';
+    appendReal(m_content, rect.width());
+    m_content += ' ';
+    appendReal(m_content, rect.height());
+    m_content += " re W n\n";
+}
+
+void PdfFile::endClip()
+{
+    m_content += "Q\n";
+    m_lineWidth = -1;       // the state before the clip is back
+}
+
+PdfFile::Font* PdfFile::font(const QRawFont& raw)
+{
+    for (const auto& [known, font] : m_rawFonts)
+        if (known == raw)
+            return font;
+    const QByteArray head = raw.fontTable("head");
+    if (head.size() < 54 || raw.fontTable("loca").isEmpty() || raw.fontTable("glyf").isEmpty())
+        return nullptr;
+    const QString key = raw.familyName() + QLatin1Char('/') + raw.styleName() + QLatin1Char('/') + QString::number(u32(head, 8));
+    Font* found = nullptr;
+    for (const auto& f : m_fonts)
+        if (f->key == key)
+            found = f.get();
+    if (!found) {
+        auto f = std::make_unique<Font>();
+        f->raw = raw;
+        f->key = key;
+        f->index = int(m_fonts.size());
+        f->object = newObject();
+        f->subsetOf.assign(u16(raw.fontTable("maxp"), 4), kNoGlyph);
+        f->use(0);
+        found = f.get();
+        m_fonts.push_back(std::move(f));
+    }
+    m_rawFonts.emplace_back(raw, found);
+    return found;
+}
+
+std::optional<PdfFile::Glyphs> PdfFile::glyphs(const QGlyphRun& run)
+{
+    const QList<quint32> ids = run.glyphIndexes();
+    const QList<QPointF> positions = run.positions();
+    const QRawFont raw = run.rawFont();
+    Font* f = font(raw);
+    if (!f)
+        return std::nullopt;
+    Glyphs out;
+    out.head = "BT\n/F";
+    appendInt(out.head, f->index);
+    out.head += ' ';
+    appendReal(out.head, raw.pixelSize());
+    out.head += " Tf 1 0 0 -1 0 0 Tm\n";
+    const qsizetype count = std::min(ids.size(), positions.size());
+    if (count)
+        out.first = positions.at(0);
+    for (qsizetype i = 0; i < count; ++i) {
+        if (i > 0) {
+            appendReal(out.tail, positions.at(i).x() - positions.at(i - 1).x());
+            out.tail += ' ';
+            appendReal(out.tail, positions.at(i - 1).y() - positions.at(i).y());
+            out.tail += ' ';
+        }
+        out.tail += "Td <";
+        appendHex4(out.tail, f->use(ids.at(i)));
+        out.tail += "> Tj\n";
+    }
+    out.tail += "ET\n";
+    return out;
+}
+
+void PdfFile::drawGlyphs(const Glyphs& glyphs, const QPointF& origin)
+{
+    if (glyphs.tail.size() <= 3)
+        return;
+    // The drawing engines place a text on 1/64 of a device unit.
+    const double x = std::trunc(origin.x() * 64) / 64 + glyphs.first.x(), y = std::trunc(origin.y() * 64) / 64 + glyphs.first.y();
+    m_content += glyphs.head;
+    appendReal(m_content, x);
+    m_content += ' ';
+    appendReal(m_content, -y);
+    m_content += ' ';
+    m_content += glyphs.tail;
+}
+
+void PdfFile::drawImage(const QImage& image, const QRectF& target)
+{
+    if (image.isNull())
+        return;
+    qsizetype index = -1;
+    for (const auto& [drawn, at] : m_imagesDrawn)
+        if (drawn == image)
+            index = at;
+    if (index < 0) {
+        index = addImage(image);
+        m_imagesDrawn.emplace_back(image, int(index));
+    }
+    m_content += "q\n";
+    appendReal(m_content, target.width());
+    m_content += " 0 0 ";
+    appendReal(m_content, -target.height());
+    m_content += ' ';
+    appendReal(m_content, target.x());
+    m_content += ' ';
+    appendReal(m_content, target.y() + target.height());
+    m_content += " cm\n/Im";
+    appendInt(m_content, index);
+    m_content += " Do\nQ\n";
+    m_lineWidth = -1;
+}
+
+int PdfFile::addImage(const QImage& image)
+{
+    const bool alpha = image.hasAlphaChannel();
+    const QImage rgb = image.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+    const int w = rgb.width(), h = rgb.height();
+    std::string colours, coverage;
+    colours.reserve(size_t(w) * h * 3);
+    if (alpha)
+        coverage.reserve(size_t(w) * h);
+    for (int y = 0; y < h; ++y) {
+        const auto* line = reinterpret_cast<const char*>(rgb.constScanLine(y));
+        if (!alpha) {
+            colours.append(line, size_t(w) * 3);
+            continue;
+        }
+        for (int x = 0; x < w; ++x) {
+            colours.append(line + 4 * x, 3);
+            coverage += line[4 * x + 3];
+        }
+    }
+    auto dictionary = [w, h](const char* space) {
+        return QByteArrayLiteral(" /Type /XObject /Subtype /Image /Width ") + QByteArray::number(w) + " /Height " + QByteArray::number(h)
+               + " /ColorSpace /" + space + " /BitsPerComponent 8";
+    };
+    QByteArray colourDictionary = dictionary("DeviceRGB");
+    if (alpha) {
+        const int mask = newObject();
+        writeStream(mask, dictionary("DeviceGray"), coverage.data(), coverage.size(), true);
+        colourDictionary += " /SMask " + QByteArray::number(mask) + " 0 R";
+    }
+    const int object = newObject();
+    writeStream(object, colourDictionary, colours.data(), colours.size(), true);
+    m_images.push_back(object);
+    return int(m_images.size()) - 1;
+}
+
+void PdfFile::writeFont(Font& f)
+{
+    const QRawFont& raw = f.raw;
+    QByteArray head = raw.fontTable("head"), hhea = raw.fontTable("hhea"), maxp = raw.fontTable("maxp");
+    const QByteArray hmtx = raw.fontTable("hmtx"), loca = raw.fontTable("loca"), glyf = raw.fontTable("glyf");
+    const bool longOffsets = s16(head, 50) != 0;
+    const quint16 metrics = u16(hhea, 34);
+    const double perEm = u16(head, 18) ? 1000.0 / u16(head, 18) : 1;
+    auto glyphAt = [&](quint32 g) {
+        const qsizetype from = longOffsets ? u32(loca, 4 * g) : 2 * qsizetype(u16(loca, 2 * g));
+        const qsizetype to = longOffsets ? u32(loca, 4 * (g + 1)) : 2 * qsizetype(u16(loca, 2 * (g + 1)));
+        if (from >= to || to > glyf.size())
+            return QByteArray();
+        return glyf.mid(from, to - from);
+    };
+
+    // The glyphs, with the parts that composite glyphs are made of.
+    QByteArray newGlyf, newLoca, newHmtx;
+    std::vector<int> widths;
+    for (size_t i = 0; i < f.glyphs.size(); ++i) {
+        const quint32 g = f.glyphs[i];
+        // The outlines only: the hinting instructions are left out, as viewers draw unhinted.
+        QByteArray data = glyphAt(g);
+        if (data.size() >= 10 && s16(data, 0) < 0) {
+            qsizetype at = 10;
+            for (;;) {
+                const quint16 flags = u16(data, at);
+                if (at + 4 > data.size())
+                    break;
+                put16(data, at + 2, f.use(u16(data, at + 2)));
+                if (!(flags & 0x0020) && (flags & 0x0100))
+                    put16(data, at, flags & ~0x0100);
+                at += 4 + ((flags & 0x0001) ? 4 : 2);
+                if (flags & 0x0008)
+                    at += 2;
+                else if (flags & 0x0040)
+                    at += 4;
+                else if (flags & 0x0080)
+                    at += 8;
+                if (!(flags & 0x0020)) {
+                    data.truncate(std::min(at, data.size()));
+                    break;
+                }
+            }
+        } else if (data.size() >= 12) {
+            const qsizetype lengthAt = 10 + 2 * qsizetype(s16(data, 0));
+            const quint16 length = u16(data, lengthAt);
+            if (length && lengthAt + 2 + length <= data.size()) {
+                data.remove(lengthAt + 2, length);
+                put16(data, lengthAt, 0);
+            }
+        }
+        add32(newLoca, quint32(newGlyf.size()));
+        newGlyf.append(data);
+        newGlyf.append(QByteArray((4 - data.size() % 4) % 4, '\0'));
+        const quint32 m = std::min<quint32>(g, metrics ? metrics - 1u : 0u);
+        const quint16 advance = u16(hmtx, 4 * m);
+        const qint16 bearing = g < metrics ? s16(hmtx, 4 * g + 2) : s16(hmtx, 4 * metrics + 2 * (g - metrics));
+        add16(newHmtx, advance);
+        add16(newHmtx, quint16(bearing));
+        widths.push_back(int(std::lround(advance * perEm)));
+    }
+    add32(newLoca, quint32(newGlyf.size()));
+    const quint16 count = quint16(f.glyphs.size());
+    put32(head, 8, 0);
+    put16(head, 16, 0);     // flags: among them whole pixel sizes, which only hinting wants
+    put16(head, 50, 1);
+    put16(hhea, 34, count);
+    put16(maxp, 4, count);
+    std::map<QByteArray, QByteArray> tables{{"glyf", newGlyf}, {"head", head}, {"hhea", hhea}, {"hmtx", newHmtx},
+                                            {"loca", newLoca}, {"maxp", maxp}};
+    const QByteArray os2 = raw.fontTable("OS/2");
+    if (!os2.isEmpty())
+        tables.emplace("OS/2", os2);
+    const QByteArray program = fontFile(std::move(tables));
+
+    // names: a tag of six capitals marks a font of some glyphs only
+    QString family = raw.familyName(), style = raw.styleName();
+    std::string name;
+    for (int n = f.index, i = 0; i < 6; ++i, n /= 26)
+        name += char('A' + n % 26);
+    name += '+';
+    auto addName = [&name](const QString& s) {
+        for (QChar c : s)
+            if (c.unicode() < 128 && c.isLetterOrNumber())
+                name += char(c.unicode());
+    };
+    addName(family);
+    if (!style.isEmpty() && style != QLatin1String("Regular") && style != QLatin1String("Normal") && style != QLatin1String("Book")) {
+        name += '-';
+        addName(style);
+    }
+
+    const int descendant = newObject(), descriptor = newObject(), file = newObject(), unicode = newObject();
+    beginObject(f.object);
+    m_out += "<< /Type /Font /Subtype /Type0 /BaseFont /" + name + " /Encoding /Identity-H /DescendantFonts [";
+    appendInt(m_out, descendant);
+    m_out += " 0 R] /ToUnicode ";
+    appendInt(m_out, unicode);
+    m_out += " 0 R >>\nendobj\n";
+
+    beginObject(descendant);
+    m_out += "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + name
+             + " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor ";
+    appendInt(m_out, descriptor);
+    m_out += " 0 R /CIDToGIDMap /Identity /W [0 [";
+    for (int w : widths) {
+        appendInt(m_out, w);
+        m_out += ' ';
+    }
+    m_out += "]] >>\nendobj\n";
+
+    const QByteArray post = raw.fontTable("post");
+    const double italic = post.size() >= 8 ? double(qint32(u32(post, 4))) / 65536.0 : 0;
+    // Text extraction takes a line's height from these.
+    const double ascent = s16(hhea, 4) * perEm, descent = s16(hhea, 6) * perEm;
+    beginObject(descriptor);
+    m_out += "<< /Type /FontDescriptor /FontName /" + name + " /Flags 4 /FontBBox [";
+    for (int at : {36, 38, 40, 42}) {
+        appendReal(m_out, s16(head, at) * perEm);
+        m_out += at == 42 ? "]" : " ";
+    }
+    m_out += " /ItalicAngle ";
+    appendReal(m_out, italic);
+    m_out += " /Ascent ";
+    appendReal(m_out, ascent);
+    m_out += " /Descent ";
+    appendReal(m_out, descent);
+    m_out += " /CapHeight ";
+    appendReal(m_out, ascent);
+    m_out += " /StemV 80 /FontFile2 ";
+    appendInt(m_out, file);
+    m_out += " 0 R >>\nendobj\n";
+
+    writeStream(file, " /Length1 " + QByteArray::number(program.size()), program.constData(), size_t(program.size()), true);
+
+    // the text behind the glyphs, for copying and searching
+    const std::vector<char32_t> chars = charactersOf(raw.fontTable("cmap"), f.subsetOf, f.glyphs.size());
+    std::string cmap = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+                       "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+                       "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+                       "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
+    std::vector<std::pair<quint16, char32_t>> mapped;
+    for (size_t i = 0; i < chars.size(); ++i)
+        if (chars[i])
+            mapped.emplace_back(quint16(i), chars[i]);
+    for (size_t from = 0; from < mapped.size(); from += 100) {
+        const size_t to = std::min(mapped.size(), from + 100);
+        appendInt(cmap, static_cast<long long>(to - from));
+        cmap += " beginbfchar\n";
+        for (size_t i = from; i < to; ++i) {
+            cmap += '<';
+            appendHex4(cmap, mapped[i].first);
+            cmap += "> <";
+            const char32_t c = mapped[i].second;
+            if (c > 0xffff) {
+                appendHex4(cmap, 0xd800 + ((c - 0x10000) >> 10));
+                appendHex4(cmap, 0xdc00 + ((c - 0x10000) & 0x3ff));
+            } else {
+                appendHex4(cmap, c);
+            }
+            cmap += ">\n";
+        }
+        cmap += "endbfchar\n";
+    }
+    cmap += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+    writeStream(unicode, QByteArray(), cmap.data(), cmap.size(), true);
+}
+
+bool PdfFile::finish()
+{
+    if (!m_file->isOpen())
+        return false;
+    endPage();
+    if (m_deflater)
+        writeDeflated(true);
+    for (const auto& f : m_fonts)
+        writeFont(*f);
+
+    beginObject(kResources);
+    m_out += "<< /ExtGState << /GSa 4 0 R >> /ProcSet [/PDF /Text /ImageB /ImageC] /Font <<";
+    for (const auto& f : m_fonts) {
+        m_out += " /F";
+        appendInt(m_out, f->index);
+        m_out += ' ';
+        appendInt(m_out, f->object);
+        m_out += " 0 R";
+    }
+    m_out += " >> /XObject <<";
+    for (size_t i = 0; i < m_images.size(); ++i) {
+        m_out += " /Im";
+        appendInt(m_out, qsizetype(i));
+        m_out += ' ';
+        appendInt(m_out, m_images[i]);
+        m_out += " 0 R";
+    }
+    m_out += " >> >>\nendobj\n";
+
+    beginObject(kGraphicsState);
+    m_out += "<< /Type /ExtGState /SA true /SM 0.02 /ca 1.0 /CA 1.0 /AIS false /SMask /None >>\nendobj\n";
+
+    beginObject(kPageTree);
+    m_out += "<< /Type /Pages /Kids [";
+    for (int page : m_pages) {
+        appendInt(m_out, page);
+        m_out += " 0 R ";
+    }
+    m_out += "] /Count ";
+    appendInt(m_out, qsizetype(m_pages.size()));
+    m_out += " >>\nendobj\n";
+
+    beginObject(kInfo);
+    m_out += "<< /Creator ";
+    appendTextString(m_out, m_creator);
+    m_out += " /Producer ";
+    appendTextString(m_out, m_creator);
+    if (!m_title.isEmpty()) {
+        m_out += " /Title ";
+        appendTextString(m_out, m_title);
+    }
+    m_out += " /CreationDate (D:" + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss")).toStdString() + "Z) >>\nendobj\n";
+
+    beginObject(kCatalog);
+    m_out += "<< /Type /Catalog /Pages 2 0 R >>\nendobj\n";
+
+    const qint64 xref = m_written + qint64(m_out.size());
+    m_out += "xref\n0 ";
+    appendInt(m_out, qsizetype(m_offsets.size()));
+    m_out += "\n0000000000 65535 f \n";
+    for (size_t i = 1; i < m_offsets.size(); ++i) {
+        char entry[24];
+        std::snprintf(entry, sizeof entry, "%010lld 00000 n \n", static_cast<long long>(m_offsets[i]));
+        m_out += entry;
+    }
+    m_out += "trailer\n<< /Size ";
+    appendInt(m_out, qsizetype(m_offsets.size()));
+    m_out += " /Root 1 0 R /Info 3 0 R >>\nstartxref\n";
+    appendInt(m_out, xref);
+    m_out += "\n%%EOF\n";
+    flush(true);
+    if (!m_file->flush())
+        m_failed = true;
+    m_file->close();
+    if (m_file->error() != QFileDevice::NoError)
+        m_failed = true;
+    return !m_failed;
+}
+
+} // namespace report

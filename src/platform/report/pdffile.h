@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QLineF>
+#include <QRawFont>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QFile;
+class QGlyphRun;
+
+namespace report {
+
+// A PDF file written as prepared pages draw it: pages of their own paper size, black lines, text
+// as placed glyphs of the fonts' TrueType outlines (only the glyphs used are embedded), pictures.
+// Coordinates are device units of kResolution per inch from the page's top left corner, as the
+// printers' drawing has them.
+class PdfFile {
+public:
+    static constexpr int kResolution = 600;
+
+    // The file is opened at once: isOpen() tells whether it could be.
+    explicit PdfFile(const QString& path);
+    ~PdfFile();
+    PdfFile(const PdfFile&) = delete;
+    PdfFile& operator=(const PdfFile&) = delete;
+
+    bool isOpen() const;
+    void setCreator(const QString& creator) { m_creator = creator; }
+    void setTitle(const QString& title) { m_title = title; }
+
+    void beginPage(const QSizeF& mm);
+
+    // Lines and rectangles are stroked in black with square ends and mitred corners.
+    void setLineWidth(qreal width);
+    void strokeLines(const QLineF* lines, qsizetype count);
+    void strokeRect(const QRectF& rect);
+    // A run of glyphs put in the file's terms once, to be drawn at any origin.
+    struct Glyphs {
+        std::string head;       // the font
+        QPointF first;          // the first glyph's position in the run
+        std::string tail;       // the glyphs, each placed from the one before
+    };
+    // None when the run's font has no TrueType outlines to embed.
+    std::optional<Glyphs> glyphs(const QGlyphRun& run);
+    // The glyphs at their positions plus origin.
+    void drawGlyphs(const Glyphs& glyphs, const QPointF& origin);
+    void drawImage(const QImage& image, const QRectF& target);
+    // Drawing up to endClip() shows only inside the rectangle.
+    void clip(const QRectF& rect);
+    void endClip();
+
+    // Writes the fonts and the document's structure; false when the file could not be written.
+    bool finish();
+
+private:
+    struct Font;
+    class Deflater;
+    int newObject();
+    void beginObject(int id);
+    void writeStream(int id, const QByteArray& dictionary, const char* data, size_t size, bool compress);
+    void writeObject(int id, const QByteArray& dictionary, const std::string& packed);
+    void writeDeflated(bool all);
+    int addImage(const QImage& image);
+    void endPage();
+    Font* font(const QRawFont& raw);
+    void writeFont(Font& font);
+    void flush(bool all);
+
+    std::unique_ptr<QFile> m_file;
+    bool m_failed = false;
+    std::string m_out;              // written and not yet flushed to the file
+    qint64 m_written = 0;           // bytes flushed before m_out
+    std::vector<qint64> m_offsets;  // of each object, by its number (0 unused)
+    QString m_creator;
+    QString m_title;
+
+    // the page being drawn
+    bool m_inPage = false;
+    QSizeF m_pagePoints;
+    std::string m_content;
+    qreal m_lineWidth = -1;         // in force on the page, -1 when not set
+    std::vector<int> m_pages;       // page objects
+
+    std::vector<std::unique_ptr<Font>> m_fonts;
+    std::vector<std::pair<QRawFont, Font*>> m_rawFonts;     // each size of a font met so far
+    std::vector<int> m_images;      // image objects, /Im<index>
+    std::vector<std::pair<QImage, int>> m_imagesDrawn;     // each picture once, with its index
+
+    // Pages' contents are compressed beside the drawing, and written in turn.
+    std::unique_ptr<Deflater> m_deflater;
+    std::vector<int> m_deflating;   // their objects, oldest first
+};
+
+} // namespace report
