@@ -681,9 +681,9 @@ private slots:
         }
     }
 
-    // The file writer places every kind of text as the toolkit's PDF engine does (the printers'
-    // drawing): the same words in the same boxes, the same pixels around them.
-    void textAsThePrintersPlaceIt()
+    // The file writer draws a page as the toolkit's PDF engine does (the printers' drawing): the
+    // same words in the same boxes from every kind of text, the same frames and pictures around them.
+    void pagesAsThePrintersDrawThem()
     {
         WorkDir dir(false);
         Report r;
@@ -707,6 +707,19 @@ private slots:
             ->setFont(QStringLiteral("Courier New"), 10);
         text({150, 10, 40, 8}, QStringLiteral("Magas szöveg több sorban, kevés hellyel"), Qt::AlignLeft, true);
         text({0, 45, 190, 6}, QStringLiteral("Árvíztűrő tükörfúrógép, õ és û"), Qt::AlignLeft | Qt::AlignVCenter);
+        QImage logo(48, 24, QImage::Format_RGB32);
+        for (int y = 0; y < logo.height(); ++y)
+            for (int x = 0; x < logo.width(); ++x)
+                logo.setPixel(x, y, qRgb(x * 5, y * 10, (x + y) % 2 ? 255 : 0));
+        band->add(View::Kind::Picture, QStringLiteral("logo"), {0, 60, 40, 30})->setPicture(logo);
+        QImage seal(32, 32, QImage::Format_ARGB32);
+        seal.fill(Qt::transparent);
+        for (int y = 8; y < 24; ++y)
+            for (int x = 4; x < 28; ++x)
+                seal.setPixel(x, y, qRgba(200, 0, 0, 255));
+        View* stretched = band->add(View::Kind::Picture, QStringLiteral("pecset"), {50, 60, 60, 20});
+        stretched->setPicture(seal);
+        stretched->setKeepAspect(false);
         const QString file = dir.file(QStringLiteral("iro.pdf"));
         const QString reference = dir.file(QStringLiteral("motor.pdf"));
         const QList<Page> pages = r.prepare();

@@ -3,10 +3,12 @@
 
 #include "pdffile.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QFile>
 #include <QGlyphRun>
 #include <QImage>
+#include <QImageWriter>
 #include <QPageSize>
 
 #include <zlib.h>
@@ -628,38 +630,89 @@ void PdfFile::drawImage(const QImage& image, const QRectF& target)
     m_lineWidth = -1;
 }
 
+// Pictures are kept as the printers' PDF output keeps them: a colour picture as a JPEG of
+// quality 94, a grey one as it stands, its transparency as a mask of what shows, in steps where
+// it has them.
 int PdfFile::addImage(const QImage& image)
 {
-    const bool alpha = image.hasAlphaChannel();
-    const QImage rgb = image.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
-    const int w = rgb.width(), h = rgb.height();
-    std::string colours, coverage;
-    colours.reserve(size_t(w) * h * 3);
-    if (alpha)
-        coverage.reserve(size_t(w) * h);
-    for (int y = 0; y < h; ++y) {
-        const auto* line = reinterpret_cast<const char*>(rgb.constScanLine(y));
-        if (!alpha) {
-            colours.append(line, size_t(w) * 3);
-            continue;
-        }
-        for (int x = 0; x < w; ++x) {
-            colours.append(line + 4 * x, 3);
-            coverage += line[4 * x + 3];
-        }
-    }
-    auto dictionary = [w, h](const char* space) {
+    const int w = image.width(), h = image.height();
+    auto dictionary = [w, h](const char* more) {
         return QByteArrayLiteral(" /Type /XObject /Subtype /Image /Width ") + QByteArray::number(w) + " /Height " + QByteArray::number(h)
-               + " /ColorSpace /" + space + " /BitsPerComponent 8";
+               + more;
     };
-    QByteArray colourDictionary = dictionary("DeviceRGB");
-    if (alpha) {
-        const int mask = newObject();
-        writeStream(mask, dictionary("DeviceGray"), coverage.data(), coverage.size(), true);
-        colourDictionary += " /SMask " + QByteArray::number(mask) + " 0 R";
+
+    QByteArray mask;
+    if (image.hasAlphaChannel()) {
+        const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+        bool stepped = true, opaque = true;
+        std::string alpha;
+        alpha.reserve(size_t(w) * h);
+        for (int y = 0; y < h; ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+            for (int x = 0; x < w; ++x) {
+                const int a = qAlpha(line[x]);
+                alpha += char(a);
+                stepped = stepped && (a == 0 || a == 255);
+                opaque = opaque && a == 255;
+            }
+        }
+        if (!opaque) {
+            const int object = newObject();
+            if (stepped) {
+                const int stride = (w + 7) / 8;
+                std::string bits(size_t(stride) * h, '\0');
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x)
+                        if (alpha[size_t(y) * w + x])
+                            bits[size_t(y) * stride + x / 8] |= char(0x80 >> (x % 8));
+                writeStream(object, dictionary(" /ImageMask true /Decode [1 0]"), bits.data(), bits.size(), true);
+                mask = " /Mask " + QByteArray::number(object) + " 0 R";
+            } else {
+                writeStream(object, dictionary(" /ColorSpace /DeviceGray /BitsPerComponent 8"), alpha.data(), alpha.size(), true);
+                mask = " /SMask " + QByteArray::number(object) + " 0 R";
+            }
+        }
     }
+
     const int object = newObject();
-    writeStream(object, colourDictionary, colours.data(), colours.size(), true);
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    if (rgb.allGray()) {
+        std::string grey;
+        grey.reserve(size_t(w) * h);
+        for (int y = 0; y < h; ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+            for (int x = 0; x < w; ++x)
+                grey += char(qRed(line[x]));
+        }
+        writeStream(object, dictionary(" /ColorSpace /DeviceGray /BitsPerComponent 8") + mask, grey.data(), grey.size(), true);
+    } else {
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "jpeg");
+        writer.setQuality(94);
+        if (writer.write(rgb)) {
+            beginObject(object);
+            m_out += "<<" + dictionary(" /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode").toStdString() + mask.toStdString()
+                     + " /Length ";
+            appendInt(m_out, jpeg.size());
+            m_out += " >>\nstream\n";
+            m_out.append(jpeg.constData(), size_t(jpeg.size()));
+            m_out += "\nendstream\nendobj\n";
+        } else {
+            std::string colours;
+            colours.reserve(size_t(w) * h * 3);
+            for (int y = 0; y < h; ++y) {
+                const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+                for (int x = 0; x < w; ++x) {
+                    colours += char(qRed(line[x]));
+                    colours += char(qGreen(line[x]));
+                    colours += char(qBlue(line[x]));
+                }
+            }
+            writeStream(object, dictionary(" /ColorSpace /DeviceRGB /BitsPerComponent 8") + mask, colours.data(), colours.size(), true);
+        }
+    }
     m_images.push_back(object);
     return int(m_images.size()) - 1;
 }
