@@ -556,6 +556,8 @@ void writePdfFile(const QList<Page>& pages, const QString& path, const QString& 
                 file.beginPage(page.size);
                 canvas.draw(page);
             }
+            if (pages.isEmpty())
+                file.beginPage(QPageSize(QPageSize::A4).size(QPageSize::Millimeter));     // no pages: one blank page, as before
             painter.end();
             if (!file.finish())
                 throw Error(QStringLiteral("A PDF fájl nem írható: %1").arg(path));

@@ -200,7 +200,9 @@ QByteArray fontFile(std::map<QByteArray, QByteArray> tables)
 std::vector<char32_t> charactersOf(const QByteArray& cmap, const std::vector<quint16>& subsetOf, size_t subsetSize)
 {
     std::vector<char32_t> chars(subsetSize, 0);
+    quint32 budget = 0x110000;      // a broken map is not read for ever
     auto note = [&](char32_t c, quint32 glyph) {
+        --budget;
         if (glyph == 0 || glyph >= subsetOf.size() || subsetOf[glyph] == kNoGlyph)
             return;
         char32_t& have = chars[subsetOf[glyph]];
@@ -220,20 +222,20 @@ std::vector<char32_t> charactersOf(const QByteArray& cmap, const std::vector<qui
     }
     if (format12 >= 0) {
         const quint32 groups = u32(cmap, format12 + 12);
-        for (quint32 g = 0; g < groups && g < 100000; ++g) {
+        for (quint32 g = 0; g < groups && budget; ++g) {
             const qsizetype at = format12 + 16 + 12 * qsizetype(g);
             const quint32 first = u32(cmap, at), last = std::min<quint32>(u32(cmap, at + 4), 0x10ffff), glyph = u32(cmap, at + 8);
-            for (quint32 c = first; c <= last && c - first < 0x10000; ++c)
+            for (quint32 c = first; c <= last && budget; ++c)
                 note(c, glyph + (c - first));
         }
     } else if (format4 >= 0) {
         const quint16 segments = u16(cmap, format4 + 6) / 2;
         const qsizetype ends = format4 + 14, starts = ends + 2 * segments + 2, deltas = starts + 2 * segments,
                         ranges = deltas + 2 * segments;
-        for (quint16 s = 0; s < segments; ++s) {
+        for (quint16 s = 0; s < segments && budget; ++s) {
             const quint16 end = u16(cmap, ends + 2 * s), start = u16(cmap, starts + 2 * s);
             const quint16 delta = u16(cmap, deltas + 2 * s), range = u16(cmap, ranges + 2 * s);
-            for (quint32 c = start; c <= end && c != 0xffff; ++c) {
+            for (quint32 c = start; c <= end && c != 0xffff && budget; ++c) {
                 quint16 glyph;
                 if (range == 0) {
                     glyph = quint16(c + delta);
