@@ -75,6 +75,16 @@ void appendReal(std::string& out, double v)
     out.append(buf, size_t(p - buf));
 }
 
+// An operator after its numbers: "1 2 m".
+void appendOperator(std::string& out, std::initializer_list<double> numbers, const char* op)
+{
+    for (double n : numbers) {
+        appendReal(out, n);
+        out += ' ';
+    }
+    out += op;
+}
+
 void appendInt(std::string& out, long long v)
 {
     char buf[24];
@@ -442,12 +452,7 @@ void PdfFile::beginPage(const QSizeF& mm)
     m_lineWidth = -1;
     // device units, y down, over the page's points
     m_content += "/GSa gs\n";
-    appendReal(m_content, 72.0 / kResolution);
-    m_content += " 0 0 ";
-    appendReal(m_content, -72.0 / kResolution);
-    m_content += " 0 ";
-    appendReal(m_content, m_pagePoints.height());
-    m_content += " cm\n2 J 2 M 0 j\n";
+    appendOperator(m_content, {72.0 / kResolution, 0, 0, -72.0 / kResolution, 0, m_pagePoints.height()}, "cm\n2 J 2 M 0 j\n");
 }
 
 void PdfFile::endPage()
@@ -479,8 +484,7 @@ void PdfFile::setLineWidth(qreal width)
     if (width == m_lineWidth)
         return;
     m_lineWidth = width;
-    appendReal(m_content, width);
-    m_content += " w\n";
+    appendOperator(m_content, {width}, "w\n");
 }
 
 void PdfFile::strokeLines(const QLineF* lines, qsizetype count)
@@ -489,41 +493,21 @@ void PdfFile::strokeLines(const QLineF* lines, qsizetype count)
         return;
     for (qsizetype i = 0; i < count; ++i) {
         const QLineF& l = lines[i];
-        appendReal(m_content, l.x1());
-        m_content += ' ';
-        appendReal(m_content, l.y1());
-        m_content += " m\n";
-        appendReal(m_content, l.x2());
-        m_content += ' ';
-        appendReal(m_content, l.y2());
-        m_content += " l\n";
+        appendOperator(m_content, {l.x1(), l.y1()}, "m\n");
+        appendOperator(m_content, {l.x2(), l.y2()}, "l\n");
     }
     m_content += "S\n";
 }
 
 void PdfFile::strokeRect(const QRectF& rect)
 {
-    appendReal(m_content, rect.x());
-    m_content += ' ';
-    appendReal(m_content, rect.y());
-    m_content += ' ';
-    appendReal(m_content, rect.width());
-    m_content += ' ';
-    appendReal(m_content, rect.height());
-    m_content += " re\nS\n";
+    appendOperator(m_content, {rect.x(), rect.y(), rect.width(), rect.height()}, "re\nS\n");
 }
 
 void PdfFile::clip(const QRectF& rect)
 {
     m_content += "q\n";
-    appendReal(m_content, rect.x());
-    m_content += ' ';
-    appendReal(m_content, rect.y());
-    m_content += ' ';
-    appendReal(m_content, rect.width());
-    m_content += ' ';
-    appendReal(m_content, rect.height());
-    m_content += " re W n\n";
+    appendOperator(m_content, {rect.x(), rect.y(), rect.width(), rect.height()}, "re W n\n");
 }
 
 void PdfFile::endClip()
@@ -578,12 +562,8 @@ std::optional<PdfFile::Glyphs> PdfFile::glyphs(const QGlyphRun& run)
     if (count)
         out.first = positions.at(0);
     for (qsizetype i = 0; i < count; ++i) {
-        if (i > 0) {
-            appendReal(out.tail, positions.at(i).x() - positions.at(i - 1).x());
-            out.tail += ' ';
-            appendReal(out.tail, positions.at(i - 1).y() - positions.at(i).y());
-            out.tail += ' ';
-        }
+        if (i > 0)
+            appendOperator(out.tail, {positions.at(i).x() - positions.at(i - 1).x(), positions.at(i - 1).y() - positions.at(i).y()}, "");
         out.tail += "Td <";
         appendHex4(out.tail, f->use(ids.at(i)));
         out.tail += "> Tj\n";
@@ -599,10 +579,7 @@ void PdfFile::drawGlyphs(const Glyphs& glyphs, const QPointF& origin)
     // The drawing engines place a text on 1/64 of a device unit.
     const double x = std::trunc(origin.x() * 64) / 64 + glyphs.first.x(), y = std::trunc(origin.y() * 64) / 64 + glyphs.first.y();
     m_content += glyphs.head;
-    appendReal(m_content, x);
-    m_content += ' ';
-    appendReal(m_content, -y);
-    m_content += ' ';
+    appendOperator(m_content, {x, -y}, "");
     m_content += glyphs.tail;
 }
 
@@ -619,14 +596,7 @@ void PdfFile::drawImage(const QImage& image, const QRectF& target)
         m_imagesDrawn.emplace_back(image, int(index));
     }
     m_content += "q\n";
-    appendReal(m_content, target.width());
-    m_content += " 0 0 ";
-    appendReal(m_content, -target.height());
-    m_content += ' ';
-    appendReal(m_content, target.x());
-    m_content += ' ';
-    appendReal(m_content, target.y() + target.height());
-    m_content += " cm\n/Im";
+    appendOperator(m_content, {target.width(), 0, 0, -target.height(), target.x(), target.y() + target.height()}, "cm\n/Im");
     appendInt(m_content, index);
     m_content += " Do\nQ\n";
     m_lineWidth = -1;
