@@ -522,7 +522,7 @@ PdfFile::Font* PdfFile::font(const QRawFont& raw)
         if (known == raw)
             return font;
     const QByteArray head = raw.fontTable("head");
-    if (head.size() < 54 || raw.fontTable("loca").isEmpty() || raw.fontTable("glyf").isEmpty())
+    if (head.size() < 54)
         return nullptr;
     const QString key = raw.familyName() + QLatin1Char('/') + raw.styleName() + QLatin1Char('/') + QString::number(u32(head, 8));
     Font* found = nullptr;
@@ -530,6 +530,8 @@ PdfFile::Font* PdfFile::font(const QRawFont& raw)
         if (f->key == key)
             found = f.get();
     if (!found) {
+        if (raw.fontTable("loca").isEmpty() || raw.fontTable("glyf").isEmpty())
+            return nullptr;
         auto f = std::make_unique<Font>();
         f->raw = raw;
         f->key = key;
