@@ -6,6 +6,8 @@
 
 #include <QSqlRecord>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 
 namespace db {
@@ -853,22 +855,21 @@ void Dataset::post()
     }
     const QString table = Connection::quoted(info().name);
     if (m_state == State::Insert) {
-        QSqlQuery q;
         if (names.isEmpty()) {
-            q = Connection::query(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table));
+            Connection::exec(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table));
         } else {
             QStringList marks;
             for (int i = 0; i < names.size(); ++i)
                 marks << QStringLiteral("?");
-            q = Connection::query(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                      .arg(table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
-                                  values);
+            Connection::exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                 .arg(table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+                             values);
         }
-        const qint64 newId = q.lastInsertId().toLongLong();
+        const qint64 newId = sqlite3_last_insert_rowid(Connection::handle());
         // Read the row back, so that defaults and the id column show as stored.
         m_cache.remove(newId);
         m_foldCache.clear();
-        QSqlQuery back = Connection::query(QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?").arg(selectList(), table), {newId});
+        Statement back(QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?").arg(selectList(), table), {newId});
         Row row(cols.size());
         if (back.next())
             for (int c = 0; c < cols.size(); ++c)
