@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -546,6 +548,28 @@ PdfFile::Font* PdfFile::font(const QRawFont& raw)
     return found;
 }
 
+// A glyph's step from the one before, with its space: the few distinct steps of a document are
+// written out once.
+void PdfFile::appendStep(std::string& out, double step)
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &step, sizeof bits);
+    Step& known = m_steps[(bits ^ (bits >> 29) ^ (bits >> 41)) % m_steps.size()];
+    if (!known.length || known.value != step) {
+        std::string text;
+        appendReal(text, step);
+        text += ' ';
+        if (text.size() > sizeof known.text) {
+            out += text;
+            return;
+        }
+        known.value = step;
+        known.length = std::uint8_t(text.size());
+        std::memcpy(known.text, text.data(), text.size());
+    }
+    out.append(known.text, known.length);
+}
+
 std::optional<PdfFile::Glyphs> PdfFile::glyphs(const QGlyphRun& run)
 {
     const QList<quint32> ids = run.glyphIndexes();
@@ -563,9 +587,17 @@ std::optional<PdfFile::Glyphs> PdfFile::glyphs(const QGlyphRun& run)
     const qsizetype count = std::min(ids.size(), positions.size());
     if (count)
         out.first = positions.at(0);
+    out.tail.reserve(size_t(count) * 24);
     for (qsizetype i = 0; i < count; ++i) {
-        if (i > 0)
-            appendOperator(out.tail, {positions.at(i).x() - positions.at(i - 1).x(), positions.at(i - 1).y() - positions.at(i).y()}, "");
+        if (i > 0) {
+            appendStep(out.tail, positions.at(i).x() - positions.at(i - 1).x());
+            const double dy = positions.at(i - 1).y() - positions.at(i).y();
+            if (dy == 0)
+                out.tail += '0';
+            else
+                appendReal(out.tail, dy);
+            out.tail += ' ';
+        }
         out.tail += "Td <";
         appendHex4(out.tail, f->use(ids.at(i)));
         out.tail += "> Tj\n";

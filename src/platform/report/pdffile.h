@@ -8,6 +8,8 @@
 #include <QSizeF>
 #include <QString>
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -68,6 +70,7 @@ private:
     void writeStream(int id, const QByteArray& dictionary, const char* data, size_t size, bool compress);
     void writeObject(int id, const QByteArray& dictionary, const std::string& packed);
     void writeDeflated(bool all);
+    void appendStep(std::string& out, double step);
     int addImage(const QImage& image);
     void endPage();
     Font* font(const QRawFont& raw);
@@ -88,6 +91,13 @@ private:
     std::string m_content;
     qreal m_lineWidth = -1;         // in force on the page, -1 when not set
     std::vector<int> m_pages;       // page objects
+
+    struct Step {
+        double value = 0;
+        std::uint8_t length = 0;    // of text; 0 while unused
+        char text[23];
+    };
+    std::array<Step, 512> m_steps{};
 
     std::vector<std::unique_ptr<Font>> m_fonts;
     std::vector<std::pair<QRawFont, Font*>> m_rawFonts;     // each size of a font met so far
