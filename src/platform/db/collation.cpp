@@ -32,11 +32,12 @@ public:
     {
         const auto* p = static_cast<const unsigned char*>(data);
         const auto* end = p + length;
-        m_text.reserve(length);
+        m_text.resize(length);      // never more units than bytes
+        char16_t* out = m_text.data();
         while (p < end) {
             const unsigned c = *p;
             if (c < 0x80) {
-                m_text.push_back(char16_t(c));
+                *out++ = char16_t(c);
                 ++p;
                 continue;
             }
@@ -44,7 +45,7 @@ public:
             char32_t code = extra == 3 ? c & 0x07 : extra == 2 ? c & 0x0F : c & 0x1F;
             ++p;
             if (extra < 0 || end - p < extra) {
-                m_text.push_back(u'\uFFFD');
+                *out++ = u'\uFFFD';
                 continue;
             }
             bool ok = true;
@@ -56,14 +57,15 @@ public:
                 code = (code << 6) | (*p & 0x3F);
             }
             if (!ok) {
-                m_text.push_back(u'\uFFFD');
+                *out++ = u'\uFFFD';
             } else if (code >= 0x10000) {
-                m_text.push_back(char16_t(0xD800 + ((code - 0x10000) >> 10)));
-                m_text.push_back(char16_t(0xDC00 + ((code - 0x10000) & 0x3FF)));
+                *out++ = char16_t(0xD800 + ((code - 0x10000) >> 10));
+                *out++ = char16_t(0xDC00 + ((code - 0x10000) & 0x3FF));
             } else {
-                m_text.push_back(char16_t(code));
+                *out++ = char16_t(code);
             }
         }
+        m_text.resize(out - m_text.data());
     }
     QStringView view() const { return QStringView(m_text.constData(), m_text.size()); }
 
