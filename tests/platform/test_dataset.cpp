@@ -12,6 +12,8 @@
 #include <QSqlQuery>
 #include <QtTest>
 
+#include <sqlite3.h>
+
 #include <functional>
 
 using db::Dataset;
@@ -346,6 +348,61 @@ private slots:
             t.commit();
         }
         QCOMPARE(dir.scalar(QStringLiteral("SELECT group_concat(NEV) FROM proba")).toString(), QStringLiteral("a"));
+    }
+
+    // A commit is whole in the database's log file when it returns: a copy of the database and
+    // its log, as a crash of the program leaves them (without the shared index), holds it. Also
+    // without a sync (the online client's commits) and when a small cache writes pages to the log
+    // before the commit and again in it. The copy is read through SQLite's own file layer.
+    void commitIsInTheLogFileAtOnce_data()
+    {
+        QTest::addColumn<QString>("synchronous");
+        QTest::addColumn<int>("cachePages");
+        QTest::newRow("synced") << "FULL" << 2000;
+        QTest::newRow("not synced") << "NORMAL" << 2000;
+        QTest::newRow("synced, pages written twice") << "FULL" << 10;
+        QTest::newRow("not synced, pages written twice") << "NORMAL" << 10;
+    }
+
+    void commitIsInTheLogFileAtOnce()
+    {
+        QFETCH(QString, synchronous);
+        QFETCH(int, cachePages);
+        WorkDir dir;
+        makeTable(dir, {});
+        const db::PragmaScope sync(QStringLiteral("synchronous"), synchronous);
+        const db::PragmaScope cache(QStringLiteral("cache_size"), QString::number(cachePages));
+        const QString copy = dir.file(QStringLiteral("masolat.db"));
+        auto readCopy = [&copy](const char* sql) {
+            QFile::remove(copy);
+            QFile::remove(copy + QLatin1String("-wal"));
+            QFile::copy(db::Connection::path(), copy);
+            QFile::copy(db::Connection::path() + QLatin1String("-wal"), copy + QLatin1String("-wal"));
+            sqlite3* handle = nullptr;
+            sqlite3_stmt* stmt = nullptr;
+            QString value;
+            if (sqlite3_open_v2(qPrintable(copy), &handle, SQLITE_OPEN_READWRITE, "unix") == SQLITE_OK
+                && sqlite3_prepare_v2(handle, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+                value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+            sqlite3_finalize(stmt);
+            sqlite3_close(handle);
+            return value;
+        };
+
+        qint64 sum = 0;
+        for (int round = 1; round <= 3; ++round) {
+            db::Transaction t;
+            db::Command insert(QStringLiteral("INSERT INTO proba (NEV, MEGJ, OSSZEG) VALUES (?, ?, ?)"));
+            for (int i = 0; i < 200; ++i)
+                insert.exec({QStringLiteral("sor %1").arg(i), QString(1500, QChar(u'a' + round)), double(round)});
+            dir.exec(QStringLiteral("UPDATE proba SET OSSZEG = OSSZEG + 1000 WHERE id % 7 = 0"));
+            t.commit();
+            sum += 200 * round + 1000 * (200 * round / 7);
+            QCOMPARE(readCopy("SELECT CAST(sum(OSSZEG) AS INTEGER) FROM proba"), QString::number(sum));
+            QCOMPARE(readCopy("SELECT count(*) FROM proba WHERE MEGJ = printf('%.1500c', char(97 + OSSZEG % 1000))"),
+                     QString::number(200 * round));
+            QCOMPARE(readCopy("PRAGMA integrity_check"), QStringLiteral("ok"));
+        }
     }
 
     // An open dataset keeps reading its columns while other tables are looked up (the layout

@@ -3,6 +3,7 @@
 #include "changes.h"
 #include "collation.h"
 #include "statement.h"
+#include "walwrites.h"
 
 #include <QDir>
 #include <QFile>
@@ -71,6 +72,7 @@ void Connection::open(const QString& path)
     // instead of going to a temporary file from its 17th page. Settable only before SQLite's first use.
     static const int spill = sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, 8 << 20);
     Q_UNUSED(spill);
+    useBatchedLogWrites();
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QString::fromLatin1(kConnectionName));
     db.setDatabaseName(info.absoluteFilePath());
     if (!db.open()) {
