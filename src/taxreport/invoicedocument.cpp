@@ -21,6 +21,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 namespace taxreport {
 
@@ -36,7 +38,18 @@ QString OnlineEngine::nck(double amount)
     double rounded = ui::roundHalfEven(amount, 2);
     if (rounded == 0)
         rounded = 0;        // no "-0.00"
-    return QString::number(rounded, 'f', 2).rightJustified(9, QLatin1Char(' '));
+    const double cents = rounded * 100;
+    if (std::fabs(cents) >= 1e15)
+        return QString::number(rounded, 'f', 2).rightJustified(9, QLatin1Char(' '));
+    // a whole number of cents: written as QString::number writes it, without its cost
+    const long long whole = std::llabs(std::llround(cents));
+    QString text = QString::number(whole / 100);
+    text += QLatin1Char('.');
+    text += QLatin1Char(char('0' + whole % 100 / 10));
+    text += QLatin1Char(char('0' + whole % 10));
+    if (cents < 0)
+        text.prepend(QLatin1Char('-'));
+    return text.rightJustified(9, QLatin1Char(' '));
 }
 
 QString OnlineEngine::dtc(const QDate& date)
@@ -306,7 +319,7 @@ void OnlineEngine::BitBtn_szamla_osszerakasa_xmlbeClick(QObject*)
     if (!f.open(QIODevice::ReadOnly))
         fail(QStringLiteral("A fájl nem olvasható: %1").arg(document));
     const QByteArray finished = f.readAll();
-    invoiceBase64 = QString::fromLatin1(finished.toBase64()) + QStringLiteral("\r\n");
+    invoiceBase64 = base64Line(finished);
     f.close();
     const auto saveCheck = [&](const QVariant& crc) {
         saveRow({{"avkod", avkod},

@@ -261,6 +261,33 @@ QByteArray withDeclaration(const QDomDocument& doc)
     return bytes;
 }
 
+QString base64Line(const QByteArray& bytes)
+{
+    static constexpr char16_t kDigits[] = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const qsizetype size = bytes.size();
+    QString out((size + 2) / 3 * 4 + 2, Qt::Uninitialized);
+    char16_t* o = reinterpret_cast<char16_t*>(out.data());
+    qsizetype i = 0;
+    for (; i + 3 <= size; i += 3) {
+        const unsigned v = unsigned(in[i]) << 16 | unsigned(in[i + 1]) << 8 | in[i + 2];
+        *o++ = kDigits[v >> 18];
+        *o++ = kDigits[(v >> 12) & 63];
+        *o++ = kDigits[(v >> 6) & 63];
+        *o++ = kDigits[v & 63];
+    }
+    if (i < size) {
+        const unsigned v = unsigned(in[i]) << 16 | (i + 1 < size ? unsigned(in[i + 1]) << 8 : 0u);
+        *o++ = kDigits[v >> 18];
+        *o++ = kDigits[(v >> 12) & 63];
+        *o++ = i + 1 < size ? kDigits[(v >> 6) & 63] : u'=';
+        *o++ = u'=';
+    }
+    *o++ = u'\r';
+    *o++ = u'\n';
+    return out;
+}
+
 QDomElement childElement(const QDomElement& parent, int n)
 {
     int i = 0;

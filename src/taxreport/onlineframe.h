@@ -23,6 +23,8 @@ QString workingDirectory();
 // Files of the work folder hold invoices, tokens and signed requests: readable by the owner only.
 void writeOwnerOnly(const QString& path, const QByteArray& bytes);
 QByteArray withDeclaration(const QDomDocument& doc);
+// The bytes in base64 on one line ended by CR LF, as the invoice goes into a request.
+QString base64Line(const QByteArray& bytes);
 // The n-th element child (from 1), whitespace and comments not counted.
 QDomElement childElement(const QDomElement& parent, int n);
 QDomElement at(const QDomElement& root, std::initializer_list<int> path, const QString& templateName);

@@ -290,6 +290,8 @@ private slots:
         QTest::newRow("no negative zero") << -0.001 << "     0.00";
         QTest::newRow("nine characters exactly") << 123456.78 << "123456.78";
         QTest::newRow("wider than nine characters") << 123456789.5 << "123456789.50";
+        QTest::newRow("less than one, negative") << -0.05 << "    -0.05";
+        QTest::newRow("beyond whole cents in a double") << 12345678901234.5 << "12345678901234.50";
     }
 
     void amountText()
@@ -448,6 +450,18 @@ private slots:
         QTest::newRow("not XML") << QByteArray("Service temporarily unavailable") << false
                                  << "A NAV válasza nem XML (1. sor, 1. oszlop): Start tag expected.";
         QTest::newRow("empty") << QByteArray() << false << "A NAV válasza nem XML (1. sor, 0. oszlop): Premature end of document.";
+    }
+
+    // The invoice's base64 line: every length's padding and every byte value.
+    void base64Line()
+    {
+        QByteArray all;
+        for (int i = 0; i < 256 * 3 + 1; ++i)
+            all.append(char(i * 7 % 256));
+        for (int length : {0, 1, 2, 3, 4, 5, 6, 7, int(all.size())}) {
+            const QByteArray bytes = all.left(length);
+            QCOMPARE(taxreport::frame::base64Line(bytes), QString::fromLatin1(bytes.toBase64()) + QStringLiteral("\r\n"));
+        }
     }
 
     // A document is written as Qt's document writes it with an indent of 2, after its declaration,
