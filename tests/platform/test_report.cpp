@@ -706,7 +706,7 @@ private slots:
         text({115, 10, 30, 6}, QStringLiteral("Ez a változat nem fér el itt\x9cRövid"), Qt::AlignRight)
             ->setFont(QStringLiteral("Courier New"), 10);
         text({150, 10, 40, 8}, QStringLiteral("Magas szöveg több sorban, kevés hellyel"), Qt::AlignLeft, true);
-        text({0, 45, 190, 6}, QStringLiteral("Árvíztűrő tükörfúrógép, õ és û"), Qt::AlignLeft | Qt::AlignVCenter);
+        text({0, 45, 190, 6}, QStringLiteral("Árvíztűrő tükörfúrógép, õ és û, jelek: \u2713 \u2192 \u03A9"), Qt::AlignLeft | Qt::AlignVCenter);
         QImage logo(48, 24, QImage::Format_RGB32);
         for (int y = 0; y < logo.height(); ++y)
             for (int x = 0; x < logo.width(); ++x)
