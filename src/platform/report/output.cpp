@@ -281,24 +281,24 @@ private:
         return 0;
     }
 
+    // Where a text or a line of it of this width starts in the box.
+    static qreal leftOffset(const QRectF& box, int flags, qreal width)
+    {
+        if (flags & Qt::AlignRight)
+            return box.width() - width;
+        if (flags & Qt::AlignHCenter)
+            return (box.width() - width) / 2;
+        return 0;
+    }
+
     static bool fits(const LaidOut& laid, const QRectF& box, int flags, qreal yoff)
     {
-        qreal xoff = 0;
-        if (flags & Qt::AlignRight)
-            xoff = box.width() - laid.width;
-        else if (flags & Qt::AlignHCenter)
-            xoff = (box.width() - laid.width) / 2;
-        return box.contains(QRectF(box.x() + xoff, box.y() + yoff, laid.width, laid.height));
+        return box.contains(QRectF(box.x() + leftOffset(box, flags, laid.width), box.y() + yoff, laid.width, laid.height));
     }
 
     static QPointF lineOrigin(const QTextLine& line, const QRectF& box, int flags, qreal yoff)
     {
-        qreal xoff = 0;
-        if (flags & Qt::AlignRight)
-            xoff = box.width() - line.horizontalAdvance();
-        else if (flags & Qt::AlignHCenter)
-            xoff = (box.width() - line.horizontalAdvance()) / 2;
-        return {box.x() + xoff, box.y() + yoff};
+        return {box.x() + leftOffset(box, flags, line.horizontalAdvance()), box.y() + yoff};
     }
 
     // A text into the PDF file, read and placed as QPainter::drawText reads and places it:

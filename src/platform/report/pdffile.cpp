@@ -36,7 +36,7 @@ constexpr quint16 kNoGlyph = 0xffff;
 void appendReal(std::string& out, double v)
 {
     static constexpr int kPow10[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
-    if (std::isnan(v) || std::abs(v) >= 4e9) {
+    if (v == 0 || std::isnan(v) || std::abs(v) >= 4e9) {
         out += '0';
         return;
     }
@@ -382,15 +382,16 @@ void PdfFile::beginObject(int id)
     m_out += " 0 obj\n";
 }
 
-void PdfFile::writeObject(int id, const QByteArray& dictionary, const std::string& packed)
+// A stream object; the dictionary names the stream's filter, if any.
+void PdfFile::writeObject(int id, const QByteArray& dictionary, const char* data, size_t size)
 {
     beginObject(id);
     m_out += "<<";
     m_out.append(dictionary.constData(), size_t(dictionary.size()));
-    m_out += " /Filter /FlateDecode /Length ";
-    appendInt(m_out, static_cast<long long>(packed.size()));
+    m_out += " /Length ";
+    appendInt(m_out, static_cast<long long>(size));
     m_out += " >>\nstream\n";
-    m_out += packed;
+    m_out.append(data, size);
     m_out += "\nendstream\nendobj\n";
     flush(false);
 }
@@ -406,32 +407,17 @@ void PdfFile::writeDeflated(bool all)
             return;
         if (packed->empty())
             m_failed = true;
-        writeObject(m_deflating.front(), QByteArray(), *packed);
+        writeObject(m_deflating.front(), QByteArrayLiteral(" /Filter /FlateDecode"), packed->data(), packed->size());
         m_deflating.erase(m_deflating.begin());
     }
 }
 
-void PdfFile::writeStream(int id, const QByteArray& dictionary, const char* data, size_t size, bool compress)
+void PdfFile::writeStream(int id, const QByteArray& dictionary, const char* data, size_t size)
 {
-    std::string packed;
-    if (compress)
-        packed = deflated(data, size);
-    if (compress && packed.empty() && size)
+    const std::string packed = deflated(data, size);
+    if (packed.empty())
         m_failed = true;
-    beginObject(id);
-    m_out += "<<";
-    m_out.append(dictionary.constData(), size_t(dictionary.size()));
-    if (compress)
-        m_out += " /Filter /FlateDecode";
-    m_out += " /Length ";
-    appendInt(m_out, compress ? (long long)packed.size() : (long long)size);
-    m_out += " >>\nstream\n";
-    if (compress)
-        m_out += packed;
-    else
-        m_out.append(data, size);
-    m_out += "\nendstream\nendobj\n";
-    flush(false);
+    writeObject(id, dictionary + " /Filter /FlateDecode", packed.data(), packed.size());
 }
 
 void PdfFile::flush(bool all)
@@ -591,24 +577,21 @@ std::optional<PdfFile::Glyphs> PdfFile::glyphs(const QGlyphRun& run)
     for (qsizetype i = 0; i < count; ++i) {
         if (i > 0) {
             appendStep(out.tail, positions.at(i).x() - positions.at(i - 1).x());
-            const double dy = positions.at(i - 1).y() - positions.at(i).y();
-            if (dy == 0)
-                out.tail += '0';
-            else
-                appendReal(out.tail, dy);
+            appendReal(out.tail, positions.at(i - 1).y() - positions.at(i).y());
             out.tail += ' ';
         }
         out.tail += "Td <";
         appendHex4(out.tail, f->use(ids.at(i)));
         out.tail += "> Tj\n";
     }
-    out.tail += "ET\n";
+    if (count)
+        out.tail += "ET\n";
     return out;
 }
 
 void PdfFile::drawGlyphs(const Glyphs& glyphs, const QPointF& origin)
 {
-    if (glyphs.tail.size() <= 3)
+    if (glyphs.tail.empty())
         return;
     // The drawing engines place a text on 1/64 of a device unit.
     const double x = std::trunc(origin.x() * 64) / 64 + glyphs.first.x(), y = std::trunc(origin.y() * 64) / 64 + glyphs.first.y();
@@ -621,14 +604,11 @@ void PdfFile::drawImage(const QImage& image, const QRectF& target)
 {
     if (image.isNull())
         return;
-    qsizetype index = -1;
-    for (const auto& [drawn, at] : m_imagesDrawn)
-        if (drawn == image)
-            index = at;
-    if (index < 0) {
-        index = addImage(image);
-        m_imagesDrawn.emplace_back(image, int(index));
-    }
+    qsizetype index = 0;
+    while (index < qsizetype(m_images.size()) && m_images[size_t(index)].first != image)
+        ++index;
+    if (index == qsizetype(m_images.size()))
+        m_images.emplace_back(image, addImage(image));
     m_content += "q\n";
     appendOperator(m_content, {target.width(), 0, 0, -target.height(), target.x(), target.y() + target.height()}, "cm\n/Im");
     appendInt(m_content, index);
@@ -671,10 +651,10 @@ int PdfFile::addImage(const QImage& image)
                     for (int x = 0; x < w; ++x)
                         if (alpha[size_t(y) * w + x])
                             bits[size_t(y) * stride + x / 8] |= char(0x80 >> (x % 8));
-                writeStream(object, dictionary(" /ImageMask true /Decode [1 0]"), bits.data(), bits.size(), true);
+                writeStream(object, dictionary(" /ImageMask true /Decode [1 0]"), bits.data(), bits.size());
                 mask = " /Mask " + QByteArray::number(object) + " 0 R";
             } else {
-                writeStream(object, dictionary(" /ColorSpace /DeviceGray /BitsPerComponent 8"), alpha.data(), alpha.size(), true);
+                writeStream(object, dictionary(" /ColorSpace /DeviceGray /BitsPerComponent 8"), alpha.data(), alpha.size());
                 mask = " /SMask " + QByteArray::number(object) + " 0 R";
             }
         }
@@ -690,7 +670,7 @@ int PdfFile::addImage(const QImage& image)
             for (int x = 0; x < w; ++x)
                 grey += char(qRed(line[x]));
         }
-        writeStream(object, dictionary(" /ColorSpace /DeviceGray /BitsPerComponent 8") + mask, grey.data(), grey.size(), true);
+        writeStream(object, dictionary(" /ColorSpace /DeviceGray /BitsPerComponent 8") + mask, grey.data(), grey.size());
     } else {
         QByteArray jpeg;
         QBuffer buffer(&jpeg);
@@ -698,13 +678,8 @@ int PdfFile::addImage(const QImage& image)
         QImageWriter writer(&buffer, "jpeg");
         writer.setQuality(94);
         if (writer.write(rgb)) {
-            beginObject(object);
-            m_out += "<<" + dictionary(" /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode").toStdString() + mask.toStdString()
-                     + " /Length ";
-            appendInt(m_out, jpeg.size());
-            m_out += " >>\nstream\n";
-            m_out.append(jpeg.constData(), size_t(jpeg.size()));
-            m_out += "\nendstream\nendobj\n";
+            writeObject(object, dictionary(" /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode") + mask, jpeg.constData(),
+                        size_t(jpeg.size()));
         } else {
             std::string colours;
             colours.reserve(size_t(w) * h * 3);
@@ -716,11 +691,10 @@ int PdfFile::addImage(const QImage& image)
                     colours += char(qBlue(line[x]));
                 }
             }
-            writeStream(object, dictionary(" /ColorSpace /DeviceRGB /BitsPerComponent 8") + mask, colours.data(), colours.size(), true);
+            writeStream(object, dictionary(" /ColorSpace /DeviceRGB /BitsPerComponent 8") + mask, colours.data(), colours.size());
         }
     }
-    m_images.push_back(object);
-    return int(m_images.size()) - 1;
+    return object;
 }
 
 void PdfFile::writeFont(Font& f)
@@ -857,7 +831,7 @@ void PdfFile::writeFont(Font& f)
     appendInt(m_out, file);
     m_out += " 0 R >>\nendobj\n";
 
-    writeStream(file, " /Length1 " + QByteArray::number(program.size()), program.constData(), size_t(program.size()), true);
+    writeStream(file, " /Length1 " + QByteArray::number(program.size()), program.constData(), size_t(program.size()));
 
     // the text behind the glyphs, for copying and searching
     const std::vector<char32_t> chars = charactersOf(raw.fontTable("cmap"), f.subsetOf, f.glyphs.size());
@@ -889,7 +863,7 @@ void PdfFile::writeFont(Font& f)
         cmap += "endbfchar\n";
     }
     cmap += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
-    writeStream(unicode, QByteArray(), cmap.data(), cmap.size(), true);
+    writeStream(unicode, QByteArray(), cmap.data(), cmap.size());
 }
 
 bool PdfFile::finish()
@@ -916,7 +890,7 @@ bool PdfFile::finish()
         m_out += " /Im";
         appendInt(m_out, qsizetype(i));
         m_out += ' ';
-        appendInt(m_out, m_images[i]);
+        appendInt(m_out, m_images[i].second);
         m_out += " 0 R";
     }
     m_out += " >> >>\nendobj\n";

@@ -48,7 +48,7 @@ public:
     struct Glyphs {
         std::string head;       // the font
         QPointF first;          // the first glyph's position in the run
-        std::string tail;       // the glyphs, each placed from the one before
+        std::string tail;       // the glyphs, each placed from the one before; empty for none
     };
     // None when the run's font has no TrueType outlines to embed.
     std::optional<Glyphs> glyphs(const QGlyphRun& run);
@@ -67,8 +67,8 @@ private:
     class Deflater;
     int newObject();
     void beginObject(int id);
-    void writeStream(int id, const QByteArray& dictionary, const char* data, size_t size, bool compress);
-    void writeObject(int id, const QByteArray& dictionary, const std::string& packed);
+    void writeStream(int id, const QByteArray& dictionary, const char* data, size_t size);     // deflated
+    void writeObject(int id, const QByteArray& dictionary, const char* data, size_t size);
     void writeDeflated(bool all);
     void appendStep(std::string& out, double step);
     int addImage(const QImage& image);
@@ -101,8 +101,7 @@ private:
 
     std::vector<std::unique_ptr<Font>> m_fonts;
     std::vector<std::pair<QRawFont, Font*>> m_rawFonts;     // each size of a font met so far
-    std::vector<int> m_images;      // image objects, /Im<index>
-    std::vector<std::pair<QImage, int>> m_imagesDrawn;     // each picture once, with its index
+    std::vector<std::pair<QImage, int>> m_images;     // each picture once with its object, /Im<index>
 
     // Pages' contents are compressed beside the drawing, and written in turn.
     std::unique_ptr<Deflater> m_deflater;
