@@ -1,11 +1,13 @@
 #include "format.h"
 
 #include <QHash>
+#include <QVarLengthArray>
 #include <QStringList>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <charconv>
+#include <string_view>
 
 namespace report {
 
@@ -139,74 +141,89 @@ NumberMask parseSection(const QString& s)
     return m;
 }
 
-// |value| as decimal digits rounded to `decimals`, halves away from zero:
-// the integer digits (at least "0") and exactly `decimals` fraction digits.
-void decimalDigits(double value, int decimals, QString& intPart, QString& fracPart)
+// |value| as decimal digits rounded to `decimals`, halves away from zero, from its value to 15
+// significant digits: the integer digits (at least "0") and exactly `decimals` fraction digits.
+struct Decimal {
+    QVarLengthArray<char, 64> digits;
+    qsizetype point = 0;     // where the fraction digits start
+
+    std::string_view intPart() const { return {digits.constData(), size_t(point)}; }
+    std::string_view fracPart() const { return {digits.constData() + point, size_t(digits.size() - point)}; }
+    bool isZero() const { return std::all_of(digits.cbegin(), digits.cend(), [](char c) { return c == '0'; }); }
+};
+
+Decimal decimalDigits(double value, int decimals)
 {
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(value));
-    // buf: d.dddddddddddddde[+-]xx
-    QString digits = QString::fromLatin1(buf, 1) + QString::fromLatin1(buf + 2, 14);
-    const int exponent = std::atoi(buf + 17);
-    int point = exponent + 1;
-    if (point <= 0) {
-        digits.prepend(QString(-point, QLatin1Char('0')));
-        point = 0;
-    }
-    if (point > digits.size())
-        digits.append(QString(point - digits.size(), QLatin1Char('0')));
-    digits.prepend(QLatin1Char('0'));     // room for a carry
+    // d.dddddddddddddde[+-]xx, as printf's "%.14e" writes it
+    char buf[32];
+    const char* end = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 14).ptr;
+    int exponent = 0;
+    for (const char* p = buf + 18; p < end; ++p)
+        exponent = exponent * 10 + (*p - '0');
+    if (buf[17] == '-')
+        exponent = -exponent;
+
+    Decimal out;
+    QVarLengthArray<char, 64>& d = out.digits;
+    d.append('0');      // room for a carry
+    qsizetype point = exponent + 1;
+    for (; point < 0; ++point)
+        d.append('0');
+    d.append(buf[0]);
+    d.append(buf + 2, 14);
+    while (d.size() - 1 < point)
+        d.append('0');
     ++point;
 
-    const int keep = point + decimals;
-    if (keep < digits.size()) {
-        const bool up = digits.at(keep) >= QLatin1Char('5');
-        digits.truncate(keep);
-        for (int i = keep - 1; up && i >= 0; --i) {
-            if (digits.at(i) == QLatin1Char('9')) {
-                digits[i] = QLatin1Char('0');
-            } else {
-                digits[i] = QChar(digits.at(i).unicode() + 1);
+    const qsizetype keep = point + decimals;
+    if (keep < d.size()) {
+        const bool up = d[keep] >= '5';
+        d.resize(keep);
+        for (qsizetype i = keep - 1; up && i >= 0; --i) {
+            if (d[i] != '9') {
+                ++d[i];
                 break;
             }
+            d[i] = '0';
         }
     } else {
-        digits.append(QString(keep - digits.size(), QLatin1Char('0')));
+        d.insert(d.size(), keep - d.size(), '0');
     }
-    intPart = digits.left(point);
-    fracPart = digits.mid(point);
-    int lead = 0;
-    while (lead < intPart.size() - 1 && intPart.at(lead) == QLatin1Char('0'))
+    qsizetype lead = 0;
+    while (lead < point - 1 && d[lead] == '0')
         ++lead;
-    intPart.remove(0, lead);
+    d.remove(0, lead);
+    out.point = point - lead;
+    return out;
 }
 
-bool allZero(const QString& a, const QString& b)
-{
-    for (QChar c : a + b)
-        if (c != QLatin1Char('0'))
-            return false;
-    return true;
-}
-
-QString build(const NumberMask& m, bool minus, QString intPart, QString fracPart)
+QString build(const NumberMask& m, bool minus, std::string_view intPart, std::string_view fracPart)
 {
     if (!m.hasDigits)
         return m.prefix;
-    if (intPart == QLatin1String("0"))
-        intPart.clear();
-    if (intPart.size() < m.intMin)
-        intPart.prepend(QString(m.intMin - intPart.size(), QLatin1Char('0')));
-    if (!m.group.isNull())
-        for (int i = intPart.size() - 3; i > 0; i -= 3)
-            intPart.insert(i, m.group);
-    while (fracPart.size() > m.fracMin && fracPart.endsWith(QLatin1Char('0')))
-        fracPart.chop(1);
-    QString out = minus ? QStringLiteral("-") : QString();
-    out += m.prefix + intPart;
-    if (!fracPart.isEmpty())
-        out += QLatin1Char('.') + fracPart;
-    return out + m.suffix;
+    if (intPart == "0")
+        intPart = {};
+    const qsizetype pad = std::max<qsizetype>(m.intMin - qsizetype(intPart.size()), 0);
+    const qsizetype count = pad + qsizetype(intPart.size());
+    while (qsizetype(fracPart.size()) > m.fracMin && fracPart.back() == '0')
+        fracPart.remove_suffix(1);
+    QString out;
+    out.reserve(1 + m.prefix.size() + count * 4 / 3 + 1 + qsizetype(fracPart.size()) + m.suffix.size());
+    if (minus)
+        out += QLatin1Char('-');
+    out += m.prefix;
+    for (qsizetype i = 0; i < count; ++i) {
+        // the group mark before each three digits from the right
+        if (i > 0 && !m.group.isNull() && (count - i) % 3 == 0)
+            out += m.group;
+        out += QLatin1Char(i < pad ? '0' : intPart[size_t(i - pad)]);
+    }
+    if (!fracPart.empty()) {
+        out += QLatin1Char('.');
+        out += QLatin1StringView(fracPart.data(), qsizetype(fracPart.size()));
+    }
+    out += m.suffix;
+    return out;
 }
 
 } // namespace
@@ -248,26 +265,27 @@ QString formatNumber(double value, const QString& mask)
     const ParsedMask& parsed = parsedMask(mask);
     const bool negative = value < 0 && parsed.hasNegative;
     const NumberMask& m = parsed.sections.at(negative ? 1 : 0);
-    QString intPart;
-    QString fracPart;
-    decimalDigits(value, m.fracMax, intPart, fracPart);
-    const bool zero = allZero(intPart, fracPart);
+    const Decimal digits = decimalDigits(value, m.fracMax);
+    const bool zero = digits.isZero();
     if (zero && parsed.hasZero) {
         const NumberMask& z = parsed.sections.at(2);
-        decimalDigits(0, z.fracMax, intPart, fracPart);
-        return build(z, false, intPart, fracPart);
+        const Decimal none = decimalDigits(0, z.fracMax);
+        return build(z, false, none.intPart(), none.fracPart());
     }
-    return build(m, value < 0 && !negative && !zero, intPart, fracPart);
+    return build(m, value < 0 && !negative && !zero, digits.intPart(), digits.fracPart());
 }
 
 double roundNumber(double value, int decimals)
 {
     if (!std::isfinite(value))
         return value;
-    QString intPart;
-    QString fracPart;
-    decimalDigits(value, std::max(decimals, 0), intPart, fracPart);
-    const double rounded = (fracPart.isEmpty() ? intPart : intPart + QLatin1Char('.') + fracPart).toDouble();
+    Decimal digits = decimalDigits(value, std::max(decimals, 0));
+    if (digits.point < digits.digits.size())
+        digits.digits.insert(digits.point, '.');
+    double rounded = 0;
+    // a value near the largest rounds beyond it
+    if (std::from_chars(digits.digits.cbegin(), digits.digits.cend(), rounded).ec == std::errc::result_out_of_range)
+        rounded = HUGE_VAL;
     return value < 0 ? -rounded : rounded;
 }
 
