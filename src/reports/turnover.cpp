@@ -2,7 +2,6 @@
 
 #include "db/collation.h"
 #include "db/connection.h"
-#include "db/dataset.h"
 #include "db/error.h"
 #include "db/statement.h"
 #include "ui/application.h"
@@ -141,9 +140,6 @@ void writeScratch(const QString& table, const QList<Scratch>& columns, const QHa
 TurnoverReport::TurnoverReport(Layout layout, QWidget* parent)
     : QDialog(parent), m_layout(std::move(layout))
 {
-    Table1 = new db::Dataset(m_layout.table, this);
-    Table1->setObjectName(QStringLiteral("Table1"));
-
     using report::Band;
     Band* head = RLReport1.addBand(Band::Type::PageHeader, QStringLiteral("RLBand1"), 32);
     const double top = addHead(head, m_layout.title, QString());
@@ -209,9 +205,6 @@ void TurnoverReport::FormCreate()
         writeScratch(m_layout.table, m_layout.stored, figures);
         transaction.commit();
     }
-    Table1->setOrder(m_layout.order + QLatin1String(" COLLATE ") + collation);
-    Table1->open();
-    Table1->first();
 }
 
 std::unique_ptr<SummingRows> TurnoverReport::rows() const
@@ -251,7 +244,6 @@ int TurnoverReport::exec()
         RLReport1.setSource(QStringLiteral("Table1"), nullptr);
         ui::reportError(e);
     }
-    Table1->close();
     return result;
 }
 

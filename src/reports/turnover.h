@@ -11,10 +11,6 @@
 
 #include <memory>
 
-namespace db {
-class Dataset;
-}
-
 namespace reports {
 
 // What the items of a period add up to for one customer or product, in forint.
@@ -41,13 +37,12 @@ struct Scratch {
 void writeScratch(const QString& table, const QList<Scratch>& columns, const QHash<qint64, Turnover>& byRow);
 
 // The common part of the two turnover reports: the period, the sums written into the scratch
-// columns of the first row (in the report's order) of each code in one transaction, the table
-// walked by the report, the preview. exec() runs it all and opens the preview, which does not
+// columns of the first row (in the report's order) of each code in one transaction, the rows
+// walked by the report as they were read, the preview. exec() runs it all and opens the preview, which does not
 // block, and returns.
 class TurnoverReport : public QDialog {
     Q_OBJECT
 public:
-    db::Dataset* Table1;
     report::Report RLReport1;
 
     int exec() override;
