@@ -66,13 +66,14 @@ struct Word {
     QRectF box;
 };
 
-QList<Word> words(const QString& pdf)
+// The words of the first page, or of every page.
+QList<Word> words(const QString& pdf, bool everyPage = false)
 {
     QList<Word> out;
     static const QRegularExpression word(QStringLiteral(
         "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
-    const QString html = runProgram(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
-                                                          QStringLiteral("-l"), QStringLiteral("1"), pdf, QStringLiteral("-")});
+    const QStringList pages = everyPage ? QStringList() : QStringList{QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1")};
+    const QString html = runProgram(QStringLiteral("pdftotext"), QStringList{QStringLiteral("-bbox")} + pages + QStringList{pdf, QStringLiteral("-")});
     for (auto m = word.globalMatch(html); m.hasNext();) {
         const auto w = m.next();
         out << Word{w.captured(5), QRectF(QPointF(w.captured(1).toDouble(), w.captured(2).toDouble()),
@@ -122,6 +123,19 @@ report::RowsSource numbers(int count)
     for (int i = 1; i <= count; ++i)
         rows << QVariantList{i, i * 1000.5};
     return report::RowsSource({QStringLiteral("N"), QStringLiteral("OSSZEG")}, rows);
+}
+
+// The same words in the same places, to a hundredth of a point.
+void sameWords(const QList<Word>& written, const QList<Word>& painted)
+{
+    QCOMPARE(written.size(), painted.size());
+    for (qsizetype i = 0; i < written.size(); ++i) {
+        QCOMPARE(written.at(i).text, painted.at(i).text);
+        const QRectF a = written.at(i).box, b = painted.at(i).box;
+        QVERIFY2(qAbs(a.left() - b.left()) < 0.01 && qAbs(a.top() - b.top()) < 0.01 && qAbs(a.right() - b.right()) < 0.01
+                     && qAbs(a.bottom() - b.bottom()) < 0.01,
+                 qPrintable(QStringLiteral("%1 (word %2)").arg(written.at(i).text).arg(i)));
+    }
 }
 
 } // namespace
@@ -683,6 +697,33 @@ private slots:
 
     // The file writer draws a page as the toolkit's PDF engine does (the printers' drawing): the
     // same words in the same boxes from every kind of text, the same frames and pictures around them.
+    // A long list's texts are laid out some pages ahead of the drawing, beside it, and dropped
+    // and laid out again as the pages go by: every word of every page stays where the engine
+    // puts it.
+    void longListsAsThePrintersDrawThem()
+    {
+        WorkDir dir(false);
+        Report r = listReport();
+        r.view(QStringLiteral("osszeg"))->setFont(QStringLiteral("Courier New"), 10, true);
+        QList<QVariantList> values;
+        for (int i = 1; i <= 3000; ++i)
+            values << QVariantList{i, (i % 700) * 1000.5};      // sums come back pages later
+        report::RowsSource rows({QStringLiteral("N"), QStringLiteral("OSSZEG")}, values);
+        r.setSource(QStringLiteral("SOROK"), &rows);
+        r.setVariable(QStringLiteral("darab"), 3000);
+        const QList<Page> pages = r.prepare();
+        QVERIFY(pages.size() > 60);
+        const QString file = dir.file(QStringLiteral("iro.pdf"));
+        const QString reference = dir.file(QStringLiteral("motor.pdf"));
+        report::writePdf(pages, file);
+        report::paintPdf(pages, reference);
+
+        const QList<Word> written = words(file, true);
+        const QList<Word> painted = words(reference, true);
+        QVERIFY(painted.size() > 6000);
+        sameWords(written, painted);
+    }
+
     void pagesAsThePrintersDrawThem()
     {
         WorkDir dir(false);
@@ -729,14 +770,9 @@ private slots:
         const QList<Word> written = words(file);
         const QList<Word> painted = words(reference);
         QVERIFY(painted.size() > 30);
-        QCOMPARE(written.size(), painted.size());
-        for (qsizetype i = 0; i < written.size(); ++i) {
-            QCOMPARE(written.at(i).text, painted.at(i).text);
-            const QRectF a = written.at(i).box, b = painted.at(i).box;
-            QVERIFY2(qAbs(a.left() - b.left()) < 0.01 && qAbs(a.top() - b.top()) < 0.01 && qAbs(a.right() - b.right()) < 0.01
-                         && qAbs(a.bottom() - b.bottom()) < 0.01,
-                     qPrintable(written.at(i).text));
-        }
+        sameWords(written, painted);
+        if (QTest::currentTestFailed())
+            return;
 
         // The glyphs' own pixels may differ by a shade: the engine redraws the outlines it embeds.
         const int dpi = 150;

@@ -27,11 +27,15 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QTextLayout>
+#include <QThread>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cmath>
 #include <exception>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -58,6 +62,257 @@ QPageLayout pageLayout(const PageSetup& setup)
 // A font the PDF file writer cannot embed: the document is drawn by the toolkit's PDF engine.
 struct Unembeddable {};
 
+// Lines a laid-out text as QPainter::drawText lines it, in a box of this size (its width where
+// lines wrap); the size the lines take.
+QSizeF layOutLines(QTextLayout& layout, Qt::LayoutDirection direction, bool wrap, const QSizeF& box, qreal leading)
+{
+    layout.setCacheEnabled(true);
+    QTextOption option;
+    option.setTextDirection(direction);
+    option.setAlignment(Qt::AlignLeft);
+    if (!wrap)
+        option.setFlags(option.flags() | QTextOption::IncludeTrailingSpaces);
+    layout.setTextOption(option);
+    const qreal lineWidth = wrap ? std::max<qreal>(0, box.width()) : 0x01000000;
+    qreal width = 0;
+    qreal height = -leading;
+    layout.beginLayout();
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(lineWidth);
+        height += leading;
+        height = std::ceil(height);     // lines on whole device units
+        line.setPosition(QPointF(0, height));
+        height += line.ascent() + line.descent();
+        width = std::max(width, line.naturalTextWidth());
+        if (height >= box.height())
+            break;
+    }
+    layout.endLayout();
+    return {width, height};
+}
+
+// The faces of the fonts met while texts are laid out for one PDF file, shared by the threads
+// that lay them out: each face's tables are read once.
+class PdfFaces {
+public:
+    std::shared_ptr<const PdfFile::Face> of(const QRawFont& raw)
+    {
+        const QString key = PdfFile::faceKey(raw);
+        if (key.isEmpty())
+            return nullptr;
+        std::lock_guard lock(m_mutex);
+        auto it = m_faces.find(key);
+        if (it == m_faces.end())
+            it = m_faces.emplace(key, PdfFile::face(raw)).first;
+        return it->second;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::map<QString, std::shared_ptr<const PdfFile::Face>> m_faces;
+};
+
+// A text laid out for the PDF file: its size, and of each line its advance and its glyphs.
+struct PdfText {
+    struct Run {
+        std::shared_ptr<const PdfFile::Face> face;
+        qreal pixelSize = 0;
+        QList<quint32> ids;
+        QList<QPointF> positions;
+    };
+    struct Line {
+        qreal advance = 0;
+        std::vector<Run> runs;
+        std::vector<PdfFile::Glyphs> glyphs;     // the runs in the file's terms, made when first drawn
+    };
+    qreal width = 0;
+    qreal height = 0;
+    bool embeddable = true;
+    std::vector<Line> lines;
+};
+
+// What laying a text out for the PDF file takes.
+struct PdfTextJob {
+    int font;           // see Canvas::fontId()
+    QString text;
+    bool wrap;
+    QSizeF box;
+    qreal leading;      // of the font
+    PdfText* out;
+};
+
+// Lays texts out for the PDF file in fonts that belong to the calling thread: a font's engines
+// are its thread's, and glyph runs are read where they were made.
+class PdfLayouter {
+public:
+    PdfLayouter(PdfFaces& faces, Qt::LayoutDirection direction) : m_faces(faces), m_direction(direction) {}
+
+    void layOut(const PdfTextJob& job, const QFont& font)
+    {
+        QTextLayout layout(job.text, font);
+        const QSizeF size = layOutLines(layout, m_direction, job.wrap, job.box, job.leading);
+        PdfText& out = *job.out;
+        out.width = size.width();
+        out.height = size.height();
+        out.lines.resize(size_t(layout.lineCount()));
+        for (int i = 0; i < layout.lineCount(); ++i) {
+            const QTextLine line = layout.lineAt(i);
+            PdfText::Line& to = out.lines[size_t(i)];
+            to.advance = line.horizontalAdvance();
+            for (const QGlyphRun& run : line.glyphRuns()) {
+                const QRawFont raw = run.rawFont();
+                PdfText::Run& r = to.runs.emplace_back();
+                r.face = face(raw);
+                r.pixelSize = raw.pixelSize();
+                r.ids = run.glyphIndexes();
+                r.positions = run.positions();
+                out.embeddable = out.embeddable && r.face;
+            }
+        }
+    }
+
+private:
+    std::shared_ptr<const PdfFile::Face> face(const QRawFont& raw)
+    {
+        for (const auto& [known, face] : m_known)
+            if (known == raw)
+                return face;
+        return m_known.emplace_back(raw, m_faces.of(raw)).second;
+    }
+
+    PdfFaces& m_faces;
+    const Qt::LayoutDirection m_direction;
+    std::vector<std::pair<QRawFont, std::shared_ptr<const PdfFile::Face>>> m_known;     // each size of a font met
+};
+
+// Threads that lay texts out beside the drawing thread, for the pages of one file.
+class LayoutCrew {
+public:
+    LayoutCrew(int threads, PdfFaces& faces, Qt::LayoutDirection direction)
+    {
+        for (int i = 0; i < threads; ++i) {
+            auto worker = std::make_unique<Worker>();
+            Worker* w = worker.get();
+            w->thread.reset(QThread::create([this, w, &faces, direction] { work(*w, faces, direction); }));
+            m_workers.push_back(std::move(worker));
+        }
+        for (const auto& w : m_workers)
+            w->thread->start();
+    }
+
+    ~LayoutCrew()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        for (const auto& w : m_workers)
+            w->thread->wait();
+    }
+
+    // Starts laying the jobs out; the jobs and the fonts by their number as the calling thread
+    // resolved them stay as they are until finish().
+    void start(const std::vector<PdfTextJob>& jobs, const std::vector<QFont>& fonts)
+    {
+        for (const auto& w : m_workers)
+            while (w->fonts.size() < fonts.size())
+                w->fonts.push_back(ownCopy(fonts[w->fonts.size()]));
+        {
+            std::lock_guard lock(m_mutex);
+            m_jobs = &jobs;
+            m_next = 0;
+            m_busy = int(m_workers.size());
+            m_failure = nullptr;
+            ++m_round;
+        }
+        m_wake.notify_all();
+    }
+
+    // Takes a share of what is left with `mine` in the calling thread's fonts, and waits for the rest.
+    void finish(PdfLayouter& mine, const std::vector<QFont>& fonts)
+    {
+        const std::vector<PdfTextJob>& jobs = *m_jobs;
+        std::exception_ptr failure;
+        try {
+            for (size_t i; (i = m_next++) < jobs.size();)
+                mine.layOut(jobs[i], fonts[size_t(jobs[i].font)]);
+        } catch (...) {
+            failure = std::current_exception();
+            m_next = jobs.size();
+        }
+        std::unique_lock lock(m_mutex);
+        m_done.wait(lock, [this] { return m_busy == 0; });
+        m_jobs = nullptr;
+        if (!failure)
+            failure = m_failure;
+        if (failure)
+            std::rethrow_exception(failure);
+    }
+
+private:
+    struct Worker {
+        std::unique_ptr<QThread> thread;
+        std::vector<QFont> fonts;       // its own copies, by their number
+    };
+
+    // A copy of a font that shares nothing with it: a shared font would drop one thread's engines
+    // for the other's at each turn. The copy is made through a device of another resolution and
+    // back to the file's.
+    static QFont ownCopy(const QFont& font)
+    {
+        QImage other(1, 1, QImage::Format_Mono);
+        other.setDotsPerMeterY(qRound((PdfFile::kResolution + 1) / 0.0254));
+        QImage file(1, 1, QImage::Format_Mono);
+        file.setDotsPerMeterY(qRound(PdfFile::kResolution / 0.0254));
+        return QFont(QFont(font, &other), &file);
+    }
+
+    void work(Worker& w, PdfFaces& faces, Qt::LayoutDirection direction)
+    {
+        PdfLayouter layouter(faces, direction);
+        quint64 seen = 0;
+        for (;;) {
+            const std::vector<PdfTextJob>* jobs = nullptr;
+            {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(lock, [&] { return m_stop || m_round != seen; });
+                if (m_stop)
+                    return;
+                seen = m_round;
+                jobs = m_jobs;
+            }
+            std::exception_ptr failure;
+            try {
+                for (size_t i; (i = m_next++) < jobs->size();)
+                    layouter.layOut((*jobs)[i], w.fonts[size_t((*jobs)[i].font)]);
+            } catch (...) {
+                failure = std::current_exception();
+                m_next = jobs->size();
+            }
+            std::lock_guard lock(m_mutex);
+            if (failure && !m_failure)
+                m_failure = failure;
+            if (--m_busy == 0)
+                m_done.notify_all();
+        }
+    }
+
+    std::vector<std::unique_ptr<Worker>> m_workers;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_done;
+    const std::vector<PdfTextJob>* m_jobs = nullptr;
+    std::atomic<size_t> m_next = 0;
+    int m_busy = 0;
+    quint64 m_round = 0;
+    bool m_stop = false;
+    std::exception_ptr m_failure;
+};
+
 // Draws prepared pages through a painter, or into a PDF file; the painter then only resolves the
 // fonts for the file's resolution.
 class Canvas {
@@ -68,6 +323,8 @@ public:
           m_x(painter.device()->logicalDpiX() / 25.4),
           m_y(painter.device()->logicalDpiY() / 25.4)
     {
+        if (m_pdf)
+            m_pdfLayouter = std::make_unique<PdfLayouter>(m_faces, painter.layoutDirection());
     }
 
     void draw(const Page& page)
@@ -203,26 +460,32 @@ private:
         // Text takes its colour from the pen: any of the black line pens draws it as the plain one.
         if (!m_pdf && !m_penWidth && m_p.pen() != QPen(Qt::black))
             m_p.setPen(Qt::black);
-        // Setting a font looks its engine up again even when it is the one in use.
-        if (&v.font() != m_font && (!m_font || v.font() != *m_font)) {
-            m_p.setFont(v.font());
-            m_font = &v.font();
-            m_fontId = fontId(v.font());
-        }
-        const int flags = int(v.alignment()) | (v.wordWrap() ? Qt::TextWordWrap : 0);
-        const QRectF box = r.adjusted(kTextInset * m_x, 0, -kTextInset * m_x, 0);
+        useFont(v);
+        const QRectF box = textBox(item);
+        const int flags = textFlags(v);
         if (m_pdf)
             pdfText(box, flags, item.text);
         else if (!drawLaidOut(box, flags, item.text))
             m_p.drawText(box, flags, item.text);
     }
 
+    // Setting a font looks its engine up again even when it is the one in use.
+    void useFont(const View& v)
+    {
+        if (&v.font() == m_font || (m_font && v.font() == *m_font))
+            return;
+        m_p.setFont(v.font());
+        m_font = &v.font();
+        m_fontId = fontId(v.font());
+    }
+
+    QRectF textBox(const Placed& item) const { return rect(item.rect).adjusted(kTextInset * m_x, 0, -kTextInset * m_x, 0); }
+    static int textFlags(const View& v) { return int(v.alignment()) | (v.wordWrap() ? Qt::TextWordWrap : 0); }
+
     // A text laid out once in the painter's font, placed as QPainter::drawText places it.
     struct LaidOut {
         std::unique_ptr<QTextLayout> layout;
-        qreal width = 0;
-        qreal height = 0;
-        std::vector<std::vector<PdfFile::Glyphs>> runs;    // of each line, made when first drawn into a PDF file
+        QSizeF size;
     };
     struct LayoutKey {
         QString text;
@@ -235,6 +498,11 @@ private:
     struct LayoutKeyHash {
         size_t operator()(const LayoutKey& k) const { return qHashMulti(0, k.text, k.font, k.width, k.height, k.flags); }
     };
+    LayoutKey layoutKey(const QRectF& box, int flags, const QString& text) const
+    {
+        const bool wrap = flags & Qt::TextWordWrap;
+        return {text, m_fontId, wrap ? box.width() : 0, wrap ? box.height() : 0, flags};
+    }
 
     // Pages repeat most of their texts (labels, the issuer, the heads): their layout is kept for
     // the document. False for what drawText must do itself (text it rewrites, text that does not
@@ -248,36 +516,33 @@ private:
         for (QChar c : text)
             if (c == u'\n' || c == u'\r' || c == u'\t' || c == u'&' || c == QChar(0x9c))
                 return false;
-        LaidOut& laid = laidOut(box, flags, text);
-        const qreal yoff = topOffset(laid, box, flags);
-        if (!fits(laid, box, flags, yoff))
-            return false;
-        for (int i = 0; i < laid.layout->lineCount(); ++i) {
-            const QTextLine line = laid.layout->lineAt(i);
-            line.draw(&m_p, lineOrigin(line, box, flags, yoff));
-        }
-        return true;
-    }
-
-    LaidOut& laidOut(const QRectF& box, int flags, const QString& text)
-    {
-        const bool wrap = flags & Qt::TextWordWrap;
-        LayoutKey key{text, m_fontId, wrap ? box.width() : 0, wrap ? box.height() : 0, flags};
+        LayoutKey key = layoutKey(box, flags, text);
         auto it = m_layouts.find(key);
         if (it == m_layouts.end()) {
             if (m_layouts.size() >= kMaxLayouts)
                 m_layouts.clear();
-            it = m_layouts.emplace(std::move(key), layOut(box, wrap, text)).first;
+            LaidOut laid;
+            laid.layout = std::make_unique<QTextLayout>(text, m_p.font());
+            laid.size = layOutLines(*laid.layout, m_p.layoutDirection(), flags & Qt::TextWordWrap, box.size(), currentLeading());
+            it = m_layouts.emplace(std::move(key), std::move(laid)).first;
         }
-        return it->second;
+        const LaidOut& laid = it->second;
+        const qreal yoff = topOffset(laid.size.height(), box, flags);
+        if (!fits(laid.size, box, flags, yoff))
+            return false;
+        for (int i = 0; i < laid.layout->lineCount(); ++i) {
+            const QTextLine line = laid.layout->lineAt(i);
+            line.draw(&m_p, {box.x() + leftOffset(box, flags, line.horizontalAdvance()), box.y() + yoff});
+        }
+        return true;
     }
 
-    static qreal topOffset(const LaidOut& laid, const QRectF& box, int flags)
+    static qreal topOffset(qreal height, const QRectF& box, int flags)
     {
         if (flags & Qt::AlignBottom)
-            return box.height() - laid.height;
+            return box.height() - height;
         if (flags & Qt::AlignVCenter)
-            return (box.height() - laid.height) / 2;
+            return (box.height() - height) / 2;
         return 0;
     }
 
@@ -291,51 +556,49 @@ private:
         return 0;
     }
 
-    static bool fits(const LaidOut& laid, const QRectF& box, int flags, qreal yoff)
+    static bool fits(const QSizeF& size, const QRectF& box, int flags, qreal yoff)
     {
-        return box.contains(QRectF(box.x() + leftOffset(box, flags, laid.width), box.y() + yoff, laid.width, laid.height));
+        return box.contains(QRectF(box.x() + leftOffset(box, flags, size.width()), box.y() + yoff, size.width(), size.height()));
     }
 
-    static QPointF lineOrigin(const QTextLine& line, const QRectF& box, int flags, qreal yoff)
+    // A text as the PDF file shows it, as QPainter::drawText reads it: carriage returns and tabs
+    // are spaces, a line feed breaks the line, and a text in variants (apart by U+009C) is tried
+    // variant by variant.
+    static QList<QString> pdfVariants(QString text)
     {
-        return {box.x() + leftOffset(box, flags, line.horizontalAdvance()), box.y() + yoff};
-    }
-
-    // A text into the PDF file, read and placed as QPainter::drawText reads and places it:
-    // carriage returns and tabs are spaces, a line feed breaks the line, of a text in variants
-    // (apart by U+009C) the first that fits is shown, and a text larger than its box is cut at
-    // the box's sides.
-    void pdfText(const QRectF& box, int flags, QString text)
-    {
+        const auto special = [](QChar c) { return c == u'\r' || c == u'\t' || c == u'\n' || c == QChar(0x9c); };
+        if (std::none_of(text.cbegin(), text.cend(), special))
+            return {text};
         for (QChar& c : text) {
             if (c == u'\r' || c == u'\t')
                 c = u' ';
             else if (c == u'\n')
                 c = QChar::LineSeparator;
         }
-        const QList<QStringView> variants = QStringView(text).split(QChar(0x9c));
+        return text.split(QChar(0x9c));
+    }
+
+    // A text into the PDF file, placed as QPainter::drawText places it: of its variants the first
+    // that fits is shown, and a text larger than its box is cut at the box's sides.
+    void pdfText(const QRectF& box, int flags, const QString& text)
+    {
+        const QList<QString> variants = pdfVariants(text);
         for (qsizetype v = 0; v < variants.size(); ++v) {
-            LaidOut& laid = laidOut(box, flags, variants.at(v).toString());
-            const qreal yoff = topOffset(laid, box, flags);
-            const bool inside = fits(laid, box, flags, yoff);
+            PdfText& laid = pdfLaidOut(box, flags, variants.at(v));
+            const qreal yoff = topOffset(laid.height, box, flags);
+            const bool inside = fits({laid.width, laid.height}, box, flags, yoff);
             if (!inside && v + 1 < variants.size())
                 continue;
-            if (laid.runs.empty()) {
-                for (int i = 0; i < laid.layout->lineCount(); ++i) {
-                    std::vector<PdfFile::Glyphs>& line = laid.runs.emplace_back();
-                    for (const QGlyphRun& run : laid.layout->lineAt(i).glyphRuns()) {
-                        std::optional<PdfFile::Glyphs> glyphs = m_pdf->glyphs(run);
-                        if (!glyphs)
-                            throw Unembeddable();
-                        line.push_back(std::move(*glyphs));
-                    }
-                }
-            }
+            if (!laid.embeddable)
+                throw Unembeddable();
             if (!inside)
                 m_pdf->clip(box);
-            for (int i = 0; i < laid.layout->lineCount(); ++i) {
-                const QPointF origin = lineOrigin(laid.layout->lineAt(i), box, flags, yoff);
-                for (const PdfFile::Glyphs& glyphs : laid.runs[size_t(i)])
+            for (PdfText::Line& line : laid.lines) {
+                if (line.glyphs.size() != line.runs.size())
+                    for (const PdfText::Run& run : line.runs)
+                        line.glyphs.push_back(m_pdf->glyphs(run.face, run.pixelSize, run.ids, run.positions));
+                const QPointF origin(box.x() + leftOffset(box, flags, line.advance), box.y() + yoff);
+                for (const PdfFile::Glyphs& glyphs : line.glyphs)
                     m_pdf->drawGlyphs(glyphs, origin);
             }
             if (!inside)
@@ -344,40 +607,73 @@ private:
         }
     }
 
-    LaidOut layOut(const QRectF& box, bool wrap, const QString& text)
+    // A text laid out for the file: laid out ahead with the page, or now in this thread.
+    PdfText& pdfLaidOut(const QRectF& box, int flags, const QString& text)
     {
-        LaidOut out;
-        out.layout = std::make_unique<QTextLayout>(text, m_p.font());
-        QTextLayout& layout = *out.layout;
-        layout.setCacheEnabled(true);
-        QTextOption option;
-        option.setTextDirection(m_p.layoutDirection());
-        option.setAlignment(Qt::AlignLeft);
-        if (!wrap)
-            option.setFlags(option.flags() | QTextOption::IncludeTrailingSpaces);
-        layout.setTextOption(option);
-        const qreal lineWidth = wrap ? std::max<qreal>(0, box.width()) : 0x01000000;
-        const qreal leading = currentLeading();
-        qreal height = -leading;
-        layout.beginLayout();
-        for (;;) {
-            QTextLine line = layout.createLine();
-            if (!line.isValid())
-                break;
-            line.setLineWidth(lineWidth);
-            height += leading;
-            height = std::ceil(height);     // lines on whole device units
-            line.setPosition(QPointF(0, height));
-            height += line.ascent() + line.descent();
-            out.width = std::max(out.width, line.naturalTextWidth());
-            if (height >= box.height())
-                break;
+        LayoutKey key = layoutKey(box, flags, text);
+        auto it = m_pdfTexts.find(key);
+        if (it == m_pdfTexts.end()) {
+            it = m_pdfTexts.emplace(std::move(key), PdfText()).first;
+            m_pdfLayouter->layOut({m_fontId, text, bool(flags & Qt::TextWordWrap), box.size(), currentLeading(), &it->second},
+                                  m_p.font());
         }
-        layout.endLayout();
-        out.height = height;
-        return out;
+        return it->second;
     }
 
+public:
+    // Starts laying out the texts of these pages that are not laid out yet, beside this thread
+    // when there are many; finishAhead() has them ready.
+    void layOutAhead(const Page* begin, const Page* end)
+    {
+        m_jobs.clear();
+        for (const Page* page = begin; page != end; ++page) {
+            for (const Placed& item : page->items) {
+                const View& v = *item.view;
+                if (v.kind() != View::Kind::Text || item.text.isEmpty())
+                    continue;
+                useFont(v);
+                const QRectF box = textBox(item);
+                const int flags = textFlags(v);
+                for (const QString& variant : pdfVariants(item.text)) {
+                    LayoutKey key = layoutKey(box, flags, variant);
+                    if (m_pdfTexts.contains(key))
+                        continue;
+                    auto [it, added] = m_aheadTexts.try_emplace(std::move(key));
+                    if (added)
+                        m_jobs.push_back({m_fontId, variant, bool(flags & Qt::TextWordWrap), box.size(), currentLeading(), &it->second});
+                }
+            }
+        }
+        m_resolved.clear();
+        for (const KnownFont& f : m_fonts)
+            m_resolved.push_back(f.resolved);
+        if (m_jobs.size() < kManyTexts)
+            return;
+        if (!m_crew)
+            m_crew = std::make_unique<LayoutCrew>(std::clamp(QThread::idealThreadCount() - 1, 1, 3), m_faces, m_p.layoutDirection());
+        m_crew->start(m_jobs, m_resolved);
+        m_crewBusy = true;
+    }
+
+    void finishAhead()
+    {
+        if (m_crewBusy) {
+            m_crewBusy = false;
+            m_crew->finish(*m_pdfLayouter, m_resolved);
+        } else {
+            for (const PdfTextJob& job : m_jobs)
+                m_pdfLayouter->layOut(job, m_resolved[size_t(job.font)]);
+        }
+        m_jobs.clear();
+        // The texts of the pages drawn are kept up to a limit; a text of the next pages dropped
+        // with them is laid out again when drawn.
+        if (m_pdfTexts.size() >= kMaxLayouts)
+            m_pdfTexts.clear();
+        m_pdfTexts.merge(m_aheadTexts);
+        m_aheadTexts.clear();
+    }
+
+private:
     // The painter's font's leading, asked once per font: asking costs more than laying out a
     // short text.
     qreal currentLeading()
@@ -390,6 +686,17 @@ private:
 
     static constexpr size_t kMaxLayouts = 4096;
     std::unordered_map<LayoutKey, LaidOut, LayoutKeyHash> m_layouts;
+
+    // Fewer new texts than this are laid out in this thread alone.
+    static constexpr size_t kManyTexts = 256;
+    std::unordered_map<LayoutKey, PdfText, LayoutKeyHash> m_pdfTexts;
+    std::unordered_map<LayoutKey, PdfText, LayoutKeyHash> m_aheadTexts;    // being laid out
+    std::vector<PdfTextJob> m_jobs;                 // laying them out
+    std::vector<QFont> m_resolved;                  // the fonts by their number, for the jobs
+    PdfFaces m_faces;
+    std::unique_ptr<PdfLayouter> m_pdfLayouter;     // this thread's
+    std::unique_ptr<LayoutCrew> m_crew;             // made for the first pages of many texts
+    bool m_crewBusy = false;
 
     void picture(const Placed& item)
     {
@@ -418,12 +725,13 @@ private:
         for (size_t i = 0; i < m_fonts.size(); ++i)
             if (m_fonts[i].font == font)
                 return int(i);
-        m_fonts.push_back({font, std::nullopt});
+        m_fonts.push_back({font, m_p.font(), std::nullopt});
         return int(m_fonts.size()) - 1;
     }
 
     struct KnownFont {
         QFont font;
+        QFont resolved;                 // as the painter resolved it for its device
         std::optional<qreal> leading;   // asked when first needed
     };
     std::vector<KnownFont> m_fonts;
@@ -552,10 +860,21 @@ void writePdfFile(const QList<Page>& pages, const QString& path, const QString& 
         QPainter painter(&fonts);
         try {
             Canvas canvas(painter, &file);
-            for (const Page& page : pages) {
-                file.beginPage(page.size);
-                canvas.draw(page);
+            // The texts of some pages are laid out together, those of the next pages while these
+            // are drawn.
+            constexpr qsizetype kPagesAhead = 8;
+            const Page* const all = pages.constData();
+            canvas.layOutAhead(all, all + std::min(pages.size(), kPagesAhead));
+            for (qsizetype from = 0; from < pages.size(); from += kPagesAhead) {
+                const qsizetype to = std::min(pages.size(), from + kPagesAhead);
+                canvas.finishAhead();
+                canvas.layOutAhead(all + to, all + std::min(pages.size(), to + kPagesAhead));
+                for (qsizetype i = from; i < to; ++i) {
+                    file.beginPage(pages.at(i).size);
+                    canvas.draw(pages.at(i));
+                }
             }
+            canvas.finishAhead();
             if (pages.isEmpty())
                 file.beginPage(QPageSize(QPageSize::A4).size(QPageSize::Millimeter));     // no pages: one blank page, as before
             painter.end();

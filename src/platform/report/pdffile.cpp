@@ -6,7 +6,6 @@
 #include <QBuffer>
 #include <QDateTime>
 #include <QFile>
-#include <QGlyphRun>
 #include <QImage>
 #include <QImageWriter>
 #include <QPageSize>
@@ -121,6 +120,40 @@ std::string deflated(const char* data, size_t size)
     out.resize(length);
     return out;
 }
+
+// Deflates one text after another through one stream, as compress2() deflates each: setting a
+// stream up and freeing it again for every page cost more than compressing the page.
+class Compressor {
+public:
+    Compressor() { m_ready = deflateInit(&m_stream, kDeflateLevel) == Z_OK; }
+    ~Compressor()
+    {
+        if (m_ready)
+            deflateEnd(&m_stream);
+    }
+    Compressor(const Compressor&) = delete;
+    Compressor& operator=(const Compressor&) = delete;
+
+    // Empty when it could not be done.
+    std::string deflated(const char* data, size_t size)
+    {
+        if (!m_ready || deflateReset(&m_stream) != Z_OK)
+            return {};
+        std::string out(compressBound(uLong(size)), '\0');
+        m_stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
+        m_stream.avail_in = uInt(size);
+        m_stream.next_out = reinterpret_cast<Bytef*>(out.data());
+        m_stream.avail_out = uInt(out.size());
+        if (deflate(&m_stream, Z_FINISH) != Z_STREAM_END)
+            return {};
+        out.resize(m_stream.total_out);
+        return out;
+    }
+
+private:
+    z_stream m_stream{};
+    bool m_ready = false;
+};
 
 // ---- TrueType tables, big-endian
 
@@ -307,6 +340,7 @@ public:
 private:
     void run()
     {
+        Compressor compressor;
         std::unique_lock lock(m_mutex);
         for (;;) {
             m_wake.wait(lock, [this] { return m_stop || !m_jobs.empty(); });
@@ -315,7 +349,7 @@ private:
             std::string job = std::move(m_jobs.front());
             m_jobs.pop_front();
             lock.unlock();
-            std::string packed = deflated(job.data(), job.size());
+            std::string packed = compressor.deflated(job.data(), job.size());
             lock.lock();
             m_done.push_back(std::move(packed));
             m_wake.notify_all();
@@ -331,8 +365,7 @@ private:
 };
 
 struct PdfFile::Font {
-    QRawFont raw;                   // one size of it, for its tables
-    QString key;
+    std::shared_ptr<const Face> face;
     int index = 0;                  // /F<index>
     int object = 0;                 // its font dictionary
     std::vector<quint32> glyphs;    // the font's glyph of each embedded glyph
@@ -504,33 +537,61 @@ void PdfFile::endClip()
     m_lineWidth = -1;       // the state before the clip is back
 }
 
-PdfFile::Font* PdfFile::font(const QRawFont& raw)
+namespace {
+
+QString keyOf(const QString& family, const QString& style, const QByteArray& head)
 {
-    for (const auto& [known, font] : m_rawFonts)
-        if (known == raw)
-            return font;
+    return family + QLatin1Char('/') + style + QLatin1Char('/') + QString::number(u32(head, 8));
+}
+
+} // namespace
+
+QString PdfFile::faceKey(const QRawFont& raw)
+{
     const QByteArray head = raw.fontTable("head");
-    if (head.size() < 54)
+    return head.size() < 54 ? QString() : keyOf(raw.familyName(), raw.styleName(), head);
+}
+
+std::shared_ptr<const PdfFile::Face> PdfFile::face(const QRawFont& raw)
+{
+    auto f = std::make_shared<Face>();
+    f->head = raw.fontTable("head");
+    f->loca = raw.fontTable("loca");
+    f->glyf = raw.fontTable("glyf");
+    if (f->head.size() < 54 || f->loca.isEmpty() || f->glyf.isEmpty())
         return nullptr;
-    const QString key = raw.familyName() + QLatin1Char('/') + raw.styleName() + QLatin1Char('/') + QString::number(u32(head, 8));
+    f->family = raw.familyName();
+    f->style = raw.styleName();
+    f->key = keyOf(f->family, f->style, f->head);
+    f->hhea = raw.fontTable("hhea");
+    f->maxp = raw.fontTable("maxp");
+    f->hmtx = raw.fontTable("hmtx");
+    f->os2 = raw.fontTable("OS/2");
+    f->post = raw.fontTable("post");
+    f->cmap = raw.fontTable("cmap");
+    return f;
+}
+
+PdfFile::Font* PdfFile::font(const std::shared_ptr<const Face>& face)
+{
+    for (const auto& [known, font] : m_faces)
+        if (known == face.get())
+            return font;
     Font* found = nullptr;
     for (const auto& f : m_fonts)
-        if (f->key == key)
+        if (f->face->key == face->key)
             found = f.get();
     if (!found) {
-        if (raw.fontTable("loca").isEmpty() || raw.fontTable("glyf").isEmpty())
-            return nullptr;
         auto f = std::make_unique<Font>();
-        f->raw = raw;
-        f->key = key;
+        f->face = face;
         f->index = int(m_fonts.size());
         f->object = newObject();
-        f->subsetOf.assign(u16(raw.fontTable("maxp"), 4), kNoGlyph);
+        f->subsetOf.assign(u16(face->maxp, 4), kNoGlyph);
         f->use(0);
         found = f.get();
         m_fonts.push_back(std::move(f));
     }
-    m_rawFonts.emplace_back(raw, found);
+    m_faces.emplace_back(face.get(), found);
     return found;
 }
 
@@ -556,19 +617,15 @@ void PdfFile::appendStep(std::string& out, double step)
     out.append(known.text, known.length);
 }
 
-std::optional<PdfFile::Glyphs> PdfFile::glyphs(const QGlyphRun& run)
+PdfFile::Glyphs PdfFile::glyphs(const std::shared_ptr<const Face>& face, qreal pixelSize, const QList<quint32>& ids,
+                                 const QList<QPointF>& positions)
 {
-    const QList<quint32> ids = run.glyphIndexes();
-    const QList<QPointF> positions = run.positions();
-    const QRawFont raw = run.rawFont();
-    Font* f = font(raw);
-    if (!f)
-        return std::nullopt;
+    Font* f = font(face);
     Glyphs out;
     out.head = "BT\n/F";
     appendInt(out.head, f->index);
     out.head += ' ';
-    appendReal(out.head, raw.pixelSize());
+    appendReal(out.head, pixelSize);
     out.head += " Tf 1 0 0 -1 0 0 Tm\n";
     const qsizetype count = std::min(ids.size(), positions.size());
     if (count)
@@ -699,9 +756,9 @@ int PdfFile::addImage(const QImage& image)
 
 void PdfFile::writeFont(Font& f)
 {
-    const QRawFont& raw = f.raw;
-    QByteArray head = raw.fontTable("head"), hhea = raw.fontTable("hhea"), maxp = raw.fontTable("maxp");
-    const QByteArray hmtx = raw.fontTable("hmtx"), loca = raw.fontTable("loca"), glyf = raw.fontTable("glyf");
+    const Face& face = *f.face;
+    QByteArray head = face.head, hhea = face.hhea, maxp = face.maxp;
+    const QByteArray &hmtx = face.hmtx, &loca = face.loca, &glyf = face.glyf;
     const bool longOffsets = s16(head, 50) != 0;
     const quint16 metrics = u16(hhea, 34);
     const double perEm = u16(head, 18) ? 1000.0 / u16(head, 18) : 1;
@@ -768,13 +825,12 @@ void PdfFile::writeFont(Font& f)
     put16(maxp, 4, count);
     std::map<QByteArray, QByteArray> tables{{"glyf", newGlyf}, {"head", head}, {"hhea", hhea}, {"hmtx", newHmtx},
                                             {"loca", newLoca}, {"maxp", maxp}};
-    const QByteArray os2 = raw.fontTable("OS/2");
-    if (!os2.isEmpty())
-        tables.emplace("OS/2", os2);
+    if (!face.os2.isEmpty())
+        tables.emplace("OS/2", face.os2);
     const QByteArray program = fontFile(std::move(tables));
 
     // names: a tag of six capitals marks a font of some glyphs only
-    QString family = raw.familyName(), style = raw.styleName();
+    const QString &family = face.family, &style = face.style;
     std::string name;
     for (int n = f.index, i = 0; i < 6; ++i, n /= 26)
         name += char('A' + n % 26);
@@ -809,7 +865,7 @@ void PdfFile::writeFont(Font& f)
     }
     m_out += "]] >>\nendobj\n";
 
-    const QByteArray post = raw.fontTable("post");
+    const QByteArray& post = face.post;
     const double italic = post.size() >= 8 ? double(qint32(u32(post, 4))) / 65536.0 : 0;
     // Text extraction takes a line's height from these.
     const double ascent = s16(hhea, 4) * perEm, descent = s16(hhea, 6) * perEm;
@@ -834,7 +890,7 @@ void PdfFile::writeFont(Font& f)
     writeStream(file, " /Length1 " + QByteArray::number(program.size()), program.constData(), size_t(program.size()));
 
     // the text behind the glyphs, for copying and searching
-    const std::vector<char32_t> chars = charactersOf(raw.fontTable("cmap"), f.subsetOf, f.glyphs.size());
+    const std::vector<char32_t> chars = charactersOf(face.cmap, f.subsetOf, f.glyphs.size());
     std::string cmap = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
                        "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
                        "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"

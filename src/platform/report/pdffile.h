@@ -16,7 +16,6 @@
 #include <vector>
 
 class QFile;
-class QGlyphRun;
 
 namespace report {
 
@@ -44,14 +43,25 @@ public:
     void setLineWidth(qreal width);
     void strokeLines(const QLineF* lines, qsizetype count);
     void strokeRect(const QRectF& rect);
+    // A TrueType font's names and the tables the file embeds of it, read from any size of it.
+    struct Face {
+        QString family;
+        QString style;
+        QString key;            // one font file's face
+        QByteArray head, hhea, maxp, hmtx, loca, glyf, os2, post, cmap;
+    };
+    // The face of a font, read in the calling thread; null when it has no TrueType outlines to embed.
+    static std::shared_ptr<const Face> face(const QRawFont& raw);
+    // The head table's checksum with the names: the same for every size of one face.
+    static QString faceKey(const QRawFont& raw);
+
     // A run of glyphs put in the file's terms once, to be drawn at any origin.
     struct Glyphs {
         std::string head;       // the font
         QPointF first;          // the first glyph's position in the run
         std::string tail;       // the glyphs, each placed from the one before; empty for none
     };
-    // None when the run's font has no TrueType outlines to embed.
-    std::optional<Glyphs> glyphs(const QGlyphRun& run);
+    Glyphs glyphs(const std::shared_ptr<const Face>& face, qreal pixelSize, const QList<quint32>& ids, const QList<QPointF>& positions);
     // The glyphs at their positions plus origin.
     void drawGlyphs(const Glyphs& glyphs, const QPointF& origin);
     void drawImage(const QImage& image, const QRectF& target);
@@ -73,7 +83,7 @@ private:
     void appendStep(std::string& out, double step);
     int addImage(const QImage& image);
     void endPage();
-    Font* font(const QRawFont& raw);
+    Font* font(const std::shared_ptr<const Face>& face);
     void writeFont(Font& font);
     void flush(bool all);
 
@@ -100,7 +110,7 @@ private:
     std::array<Step, 512> m_steps{};
 
     std::vector<std::unique_ptr<Font>> m_fonts;
-    std::vector<std::pair<QRawFont, Font*>> m_rawFonts;     // each size of a font met so far
+    std::vector<std::pair<const Face*, Font*>> m_faces;     // each face met so far
     std::vector<std::pair<QImage, int>> m_images;     // each picture once with its object, /Im<index>
 
     // Pages' contents are compressed beside the drawing, and written in turn.
