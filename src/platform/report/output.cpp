@@ -121,7 +121,7 @@ struct PdfText {
         std::shared_ptr<const PdfFile::Face> face;
         qreal pixelSize = 0;
         QList<quint32> ids;
-        QList<QPointF> positions;
+        PdfFile::GlyphText text;
     };
     struct Line {
         qreal advance = 0;
@@ -168,7 +168,7 @@ public:
                 r.face = face(raw);
                 r.pixelSize = raw.pixelSize();
                 r.ids = run.glyphIndexes();
-                r.positions = run.positions();
+                r.text = m_writer.write(r.ids, run.positions());
                 out.embeddable = out.embeddable && r.face;
             }
         }
@@ -185,6 +185,7 @@ private:
 
     PdfFaces& m_faces;
     const Qt::LayoutDirection m_direction;
+    PdfFile::GlyphWriter m_writer;
     std::vector<std::pair<QRawFont, std::shared_ptr<const PdfFile::Face>>> m_known;     // each size of a font met
 };
 
@@ -595,8 +596,8 @@ private:
                 m_pdf->clip(box);
             for (PdfText::Line& line : laid.lines) {
                 if (line.glyphs.size() != line.runs.size())
-                    for (const PdfText::Run& run : line.runs)
-                        line.glyphs.push_back(m_pdf->glyphs(run.face, run.pixelSize, run.ids, run.positions));
+                    for (PdfText::Run& run : line.runs)
+                        line.glyphs.push_back(m_pdf->glyphs(run.face, run.pixelSize, run.ids, std::move(run.text)));
                 const QPointF origin(box.x() + leftOffset(box, flags, line.advance), box.y() + yoff);
                 for (const PdfFile::Glyphs& glyphs : line.glyphs)
                     m_pdf->drawGlyphs(glyphs, origin);

@@ -595,9 +595,7 @@ PdfFile::Font* PdfFile::font(const std::shared_ptr<const Face>& face)
     return found;
 }
 
-// A glyph's step from the one before, with its space: the few distinct steps of a document are
-// written out once.
-void PdfFile::appendStep(std::string& out, double step)
+void PdfFile::GlyphWriter::appendStep(std::string& out, double step)
 {
     std::uint64_t bits;
     std::memcpy(&bits, &step, sizeof bits);
@@ -617,8 +615,29 @@ void PdfFile::appendStep(std::string& out, double step)
     out.append(known.text, known.length);
 }
 
-PdfFile::Glyphs PdfFile::glyphs(const std::shared_ptr<const Face>& face, qreal pixelSize, const QList<quint32>& ids,
-                                 const QList<QPointF>& positions)
+PdfFile::GlyphText PdfFile::GlyphWriter::write(const QList<quint32>& ids, const QList<QPointF>& positions)
+{
+    GlyphText out;
+    const qsizetype count = std::min(ids.size(), positions.size());
+    if (!count)
+        return out;
+    out.first = positions.at(0);
+    out.text.reserve(size_t(count) * 24);
+    for (qsizetype i = 0; i < count; ++i) {
+        if (i > 0) {
+            appendStep(out.text, positions.at(i).x() - positions.at(i - 1).x());
+            appendReal(out.text, positions.at(i - 1).y() - positions.at(i).y());
+            out.text += ' ';
+        }
+        out.text += "Td <";
+        appendHex4(out.text, ids.at(i) & 0xffff);
+        out.text += "> Tj\n";
+    }
+    out.text += "ET\n";
+    return out;
+}
+
+PdfFile::Glyphs PdfFile::glyphs(const std::shared_ptr<const Face>& face, qreal pixelSize, const QList<quint32>& ids, GlyphText text)
 {
     Font* f = font(face);
     Glyphs out;
@@ -627,22 +646,20 @@ PdfFile::Glyphs PdfFile::glyphs(const std::shared_ptr<const Face>& face, qreal p
     out.head += ' ';
     appendReal(out.head, pixelSize);
     out.head += " Tf 1 0 0 -1 0 0 Tm\n";
-    const qsizetype count = std::min(ids.size(), positions.size());
-    if (count)
-        out.first = positions.at(0);
-    out.tail.reserve(size_t(count) * 24);
-    for (qsizetype i = 0; i < count; ++i) {
-        if (i > 0) {
-            appendStep(out.tail, positions.at(i).x() - positions.at(i - 1).x());
-            appendReal(out.tail, positions.at(i - 1).y() - positions.at(i).y());
-            out.tail += ' ';
-        }
-        out.tail += "Td <";
-        appendHex4(out.tail, f->use(ids.at(i)));
-        out.tail += "> Tj\n";
+    out.first = text.first;
+    out.tail = std::move(text.text);
+    // each glyph's number in the font becomes its number among the embedded glyphs
+    size_t at = 0;
+    for (const quint32 id : ids) {
+        at = out.tail.find('<', at);
+        if (at == std::string::npos)
+            break;
+        const unsigned embedded = f->use(id);
+        static const char hex[] = "0123456789ABCDEF";
+        for (int i = 0; i < 4; ++i)
+            out.tail[at + 1 + size_t(i)] = hex[(embedded >> (12 - 4 * i)) & 15];
+        at += 5;
     }
-    if (count)
-        out.tail += "ET\n";
     return out;
 }
 

@@ -55,13 +55,36 @@ public:
     // The head table's checksum with the names: the same for every size of one face.
     static QString faceKey(const QRawFont& raw);
 
+    // A run's glyphs in the file's terms, each placed from the one before, still by their numbers
+    // in the font; written in any thread, one writer a thread.
+    struct GlyphText {
+        QPointF first;          // the first glyph's position in the run
+        std::string text;       // empty for no glyphs
+    };
+    class GlyphWriter {
+    public:
+        GlyphText write(const QList<quint32>& ids, const QList<QPointF>& positions);
+
+    private:
+        void appendStep(std::string& out, double step);
+        // A glyph's step from the one before, with its space: the few distinct steps of a
+        // document are written out once.
+        struct Step {
+            double value = 0;
+            std::uint8_t length = 0;    // of text; 0 while unused
+            char text[23];
+        };
+        std::array<Step, 512> m_steps{};
+    };
+
     // A run of glyphs put in the file's terms once, to be drawn at any origin.
     struct Glyphs {
         std::string head;       // the font
         QPointF first;          // the first glyph's position in the run
         std::string tail;       // the glyphs, each placed from the one before; empty for none
     };
-    Glyphs glyphs(const std::shared_ptr<const Face>& face, qreal pixelSize, const QList<quint32>& ids, const QList<QPointF>& positions);
+    // The run's glyphs in the font as the file embeds it.
+    Glyphs glyphs(const std::shared_ptr<const Face>& face, qreal pixelSize, const QList<quint32>& ids, GlyphText text);
     // The glyphs at their positions plus origin.
     void drawGlyphs(const Glyphs& glyphs, const QPointF& origin);
     void drawImage(const QImage& image, const QRectF& target);
@@ -80,7 +103,6 @@ private:
     void writeStream(int id, const QByteArray& dictionary, const char* data, size_t size);     // deflated
     void writeObject(int id, const QByteArray& dictionary, const char* data, size_t size);
     void writeDeflated(bool all);
-    void appendStep(std::string& out, double step);
     int addImage(const QImage& image);
     void endPage();
     Font* font(const std::shared_ptr<const Face>& face);
@@ -101,13 +123,6 @@ private:
     std::string m_content;
     qreal m_lineWidth = -1;         // in force on the page, -1 when not set
     std::vector<int> m_pages;       // page objects
-
-    struct Step {
-        double value = 0;
-        std::uint8_t length = 0;    // of text; 0 while unused
-        char text[23];
-    };
-    std::array<Step, 512> m_steps{};
 
     std::vector<std::unique_ptr<Font>> m_fonts;
     std::vector<std::pair<const Face*, Font*>> m_faces;     // each face met so far
