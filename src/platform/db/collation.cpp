@@ -8,6 +8,9 @@
 
 #include <sqlite3.h>
 
+#include <cstdint>
+#include <cstring>
+
 namespace db {
 
 namespace {
@@ -35,6 +38,19 @@ public:
         m_text.resize(length);      // never more units than bytes
         char16_t* out = m_text.data();
         while (p < end) {
+            // names are mostly plain letters: eight of them at a time
+            while (end - p >= 8) {
+                std::uint64_t eight;
+                std::memcpy(&eight, p, sizeof eight);
+                if (eight & 0x8080808080808080u)
+                    break;
+                for (int i = 0; i < 8; ++i)
+                    out[i] = char16_t(p[i]);
+                out += 8;
+                p += 8;
+            }
+            if (p == end)
+                break;
             const unsigned c = *p;
             if (c < 0x80) {
                 *out++ = char16_t(c);
