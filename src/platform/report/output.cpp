@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QTextLayout>
+#include <QVarLengthArray>
 #include <QThread>
 
 #include <algorithm>
@@ -116,6 +117,7 @@ private:
 };
 
 // A text laid out for the PDF file: its size, and of each line its advance and its glyphs.
+// A document holds thousands of them: a short text's lines and runs are kept in place.
 struct PdfText {
     struct Run {
         std::shared_ptr<const PdfFile::Face> face;
@@ -125,13 +127,13 @@ struct PdfText {
     };
     struct Line {
         qreal advance = 0;
-        std::vector<Run> runs;
-        std::vector<PdfFile::Glyphs> glyphs;     // the runs in the file's terms, made when first drawn
+        QVarLengthArray<Run, 1> runs;
+        QVarLengthArray<PdfFile::Glyphs, 1> glyphs;     // the runs in the file's terms, made when first drawn
     };
     qreal width = 0;
     qreal height = 0;
     bool embeddable = true;
-    std::vector<Line> lines;
+    QVarLengthArray<Line, 1> lines;
 };
 
 // What laying a text out for the PDF file takes.
@@ -157,10 +159,10 @@ public:
         PdfText& out = *job.out;
         out.width = size.width();
         out.height = size.height();
-        out.lines.resize(size_t(layout.lineCount()));
+        out.lines.resize(layout.lineCount());
         for (int i = 0; i < layout.lineCount(); ++i) {
             const QTextLine line = layout.lineAt(i);
-            PdfText::Line& to = out.lines[size_t(i)];
+            PdfText::Line& to = out.lines[i];
             to.advance = line.horizontalAdvance();
             for (const QGlyphRun& run : line.glyphRuns()) {
                 const QRawFont raw = run.rawFont();
@@ -862,18 +864,21 @@ void writePdfFile(const QList<Page>& pages, const QString& path, const QString& 
         try {
             Canvas canvas(painter, &file);
             // The texts of some pages are laid out together, those of the next pages while these
-            // are drawn.
+            // are drawn; the first page alone, so that drawing starts at once.
             constexpr qsizetype kPagesAhead = 8;
             const Page* const all = pages.constData();
-            canvas.layOutAhead(all, all + std::min(pages.size(), kPagesAhead));
-            for (qsizetype from = 0; from < pages.size(); from += kPagesAhead) {
-                const qsizetype to = std::min(pages.size(), from + kPagesAhead);
+            qsizetype to = std::min<qsizetype>(pages.size(), 1);
+            canvas.layOutAhead(all, all + to);
+            for (qsizetype from = 0; from < pages.size();) {
                 canvas.finishAhead();
-                canvas.layOutAhead(all + to, all + std::min(pages.size(), to + kPagesAhead));
+                const qsizetype next = std::min(pages.size(), to + kPagesAhead);
+                canvas.layOutAhead(all + to, all + next);
                 for (qsizetype i = from; i < to; ++i) {
                     file.beginPage(pages.at(i).size);
                     canvas.draw(pages.at(i));
                 }
+                from = to;
+                to = next;
             }
             canvas.finishAhead();
             if (pages.isEmpty())

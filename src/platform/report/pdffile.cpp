@@ -641,11 +641,15 @@ PdfFile::Glyphs PdfFile::glyphs(const std::shared_ptr<const Face>& face, qreal p
 {
     Font* f = font(face);
     Glyphs out;
-    out.head = "BT\n/F";
-    appendInt(out.head, f->index);
-    out.head += ' ';
-    appendReal(out.head, pixelSize);
-    out.head += " Tf 1 0 0 -1 0 0 Tm\n";
+    std::string& head = m_heads[{f->index, pixelSize}];
+    if (head.empty()) {
+        head = "BT\n/F";
+        appendInt(head, f->index);
+        head += ' ';
+        appendReal(head, pixelSize);
+        head += " Tf 1 0 0 -1 0 0 Tm\n";
+    }
+    out.head = &head;
     out.first = text.first;
     out.tail = std::move(text.text);
     // each glyph's number in the font becomes its number among the embedded glyphs
@@ -669,7 +673,7 @@ void PdfFile::drawGlyphs(const Glyphs& glyphs, const QPointF& origin)
         return;
     // The drawing engines place a text on 1/64 of a device unit.
     const double x = std::trunc(origin.x() * 64) / 64 + glyphs.first.x(), y = std::trunc(origin.y() * 64) / 64 + glyphs.first.y();
-    m_content += glyphs.head;
+    m_content += *glyphs.head;
     appendOperator(m_content, {x, -y}, "");
     m_content += glyphs.tail;
 }

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <array>
+#include <map>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -79,7 +80,7 @@ public:
 
     // A run of glyphs put in the file's terms once, to be drawn at any origin.
     struct Glyphs {
-        std::string head;       // the font
+        const std::string* head = nullptr;     // the font, as the file keeps it
         QPointF first;          // the first glyph's position in the run
         std::string tail;       // the glyphs, each placed from the one before; empty for none
     };
@@ -125,6 +126,7 @@ private:
     std::vector<int> m_pages;       // page objects
 
     std::vector<std::unique_ptr<Font>> m_fonts;
+    std::map<std::pair<int, qreal>, std::string> m_heads;     // each font and size's text operators
     std::vector<std::pair<const Face*, Font*>> m_faces;     // each face met so far
     std::vector<std::pair<QImage, int>> m_images;     // each picture once with its object, /Im<index>
 
