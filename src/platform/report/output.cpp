@@ -204,6 +204,8 @@ public:
         }
         for (const auto& w : m_workers)
             w->thread->start();
+        // a thread the system would not start leaves its share to the others
+        std::erase_if(m_workers, [](const std::unique_ptr<Worker>& w) { return !w->thread->isRunning() && !w->thread->isFinished(); });
     }
 
     ~LayoutCrew()
