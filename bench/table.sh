@@ -27,6 +27,7 @@ for seed in "$@"; do
     rm -rf "$work"
     cp -r "$seed" "$work"
     rm -f "$work/.mentes_futas"     # a backup noted by an earlier start would be told at the first start
+    sync                            # the copy's own writing out would slow the first saves down
     echo "== $name (cpus: ${cpus:-all}, load: $(cut -d' ' -f1-3 /proc/loadavg))"
     for cmd in "startup" "edit-invoice" "open-register" "invoice-xml --count 300" "report-invoices --count 100" \
                "print-invoices --count 300" "lists" "locate"; do
