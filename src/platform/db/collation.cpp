@@ -8,9 +8,6 @@
 
 #include <sqlite3.h>
 
-#include <cstdint>
-#include <cstring>
-
 namespace db {
 
 namespace {
@@ -38,23 +35,16 @@ public:
         m_text.resize(length);      // never more units than bytes
         char16_t* out = m_text.data();
         while (p < end) {
-            // names are mostly plain letters: eight of them at a time
-            while (end - p >= 8) {
-                std::uint64_t eight;
-                std::memcpy(&eight, p, sizeof eight);
-                if (eight & 0x8080808080808080u)
-                    break;
-                for (int i = 0; i < 8; ++i)
-                    out[i] = char16_t(p[i]);
-                out += 8;
-                p += 8;
-            }
-            if (p == end)
-                break;
             const unsigned c = *p;
             if (c < 0x80) {
                 *out++ = char16_t(c);
                 ++p;
+                continue;
+            }
+            // the accented letters of Latin names take two bytes
+            if (c >= 0xC2 && c < 0xE0 && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
+                *out++ = char16_t(((c & 0x1F) << 6) | (p[1] & 0x3F));
+                p += 2;
                 continue;
             }
             int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : -1;
