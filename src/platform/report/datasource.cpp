@@ -51,14 +51,24 @@ void RowsSource::next()
         m_eof = true;
 }
 
+// A report asks for a field by name for every row: the names are compared folded without a
+// folded copy of each.
+int RowsSource::column(const QString& name) const
+{
+    for (int i = 0; i < m_columns.size(); ++i)
+        if (name.compare(m_columns.at(i), Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
 bool RowsSource::hasField(const QString& name) const
 {
-    return m_columns.contains(name.toCaseFolded());
+    return column(name) >= 0;
 }
 
 QVariant RowsSource::value(const QString& name) const
 {
-    const int c = m_columns.indexOf(name.toCaseFolded());
+    const int c = column(name);
     if (c < 0 || m_pos >= m_rows.size())
         return {};
     return m_rows.at(m_pos).value(c);

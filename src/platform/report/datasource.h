@@ -53,6 +53,7 @@ public:
     int rowCount() const { return m_rows.size(); }
 
 private:
+    int column(const QString& name) const;     // -1 when none
     QStringList m_columns;      // case-folded
     QList<QVariantList> m_rows;
     int m_pos = 0;
