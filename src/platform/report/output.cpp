@@ -1,6 +1,7 @@
 // Drawing prepared pages on printers, the print preview and PDF files.
 
 #include "pdffile.h"
+#include "pdflayout.h"
 #include "preview.h"
 #include "report.h"
 
@@ -13,7 +14,6 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
-#include <QGlyphRun>
 #include <QGraphicsView>
 #include <QKeySequence>
 #include <QLabel>
@@ -27,16 +27,12 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QTextLayout>
-#include <QVarLengthArray>
 #include <QThread>
 
 #include <algorithm>
-#include <atomic>
-#include <condition_variable>
 #include <cmath>
 #include <exception>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -62,261 +58,6 @@ QPageLayout pageLayout(const PageSetup& setup)
 
 // A font the PDF file writer cannot embed: the document is drawn by the toolkit's PDF engine.
 struct Unembeddable {};
-
-// Lines a laid-out text as QPainter::drawText lines it, in a box of this size (its width where
-// lines wrap); the size the lines take.
-QSizeF layOutLines(QTextLayout& layout, Qt::LayoutDirection direction, bool wrap, const QSizeF& box, qreal leading)
-{
-    layout.setCacheEnabled(true);
-    QTextOption option;
-    option.setTextDirection(direction);
-    option.setAlignment(Qt::AlignLeft);
-    if (!wrap)
-        option.setFlags(option.flags() | QTextOption::IncludeTrailingSpaces);
-    layout.setTextOption(option);
-    const qreal lineWidth = wrap ? std::max<qreal>(0, box.width()) : 0x01000000;
-    qreal width = 0;
-    qreal height = -leading;
-    layout.beginLayout();
-    for (;;) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(lineWidth);
-        height += leading;
-        height = std::ceil(height);     // lines on whole device units
-        line.setPosition(QPointF(0, height));
-        height += line.ascent() + line.descent();
-        width = std::max(width, line.naturalTextWidth());
-        if (height >= box.height())
-            break;
-    }
-    layout.endLayout();
-    return {width, height};
-}
-
-// The faces of the fonts met while texts are laid out for one PDF file, shared by the threads
-// that lay them out: each face's tables are read once.
-class PdfFaces {
-public:
-    std::shared_ptr<const PdfFile::Face> of(const QRawFont& raw)
-    {
-        const QString key = PdfFile::faceKey(raw);
-        if (key.isEmpty())
-            return nullptr;
-        std::lock_guard lock(m_mutex);
-        auto it = m_faces.find(key);
-        if (it == m_faces.end())
-            it = m_faces.emplace(key, PdfFile::face(raw)).first;
-        return it->second;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::map<QString, std::shared_ptr<const PdfFile::Face>> m_faces;
-};
-
-// A text laid out for the PDF file: its size, and of each line its advance and its glyphs.
-// A document holds thousands of them: a short text's lines and runs are kept in place.
-struct PdfText {
-    struct Run {
-        std::shared_ptr<const PdfFile::Face> face;
-        qreal pixelSize = 0;
-        QList<quint32> ids;
-        PdfFile::GlyphText text;
-    };
-    struct Line {
-        qreal advance = 0;
-        QVarLengthArray<Run, 1> runs;
-        QVarLengthArray<PdfFile::Glyphs, 1> glyphs;     // the runs in the file's terms, made when first drawn
-    };
-    qreal width = 0;
-    qreal height = 0;
-    bool embeddable = true;
-    QVarLengthArray<Line, 1> lines;
-};
-
-// What laying a text out for the PDF file takes.
-struct PdfTextJob {
-    int font;           // see Canvas::fontId()
-    QString text;
-    bool wrap;
-    QSizeF box;
-    qreal leading;      // of the font
-    PdfText* out;
-};
-
-// Lays texts out for the PDF file in fonts that belong to the calling thread: a font's engines
-// are its thread's, and glyph runs are read where they were made.
-class PdfLayouter {
-public:
-    PdfLayouter(PdfFaces& faces, Qt::LayoutDirection direction) : m_faces(faces), m_direction(direction) {}
-
-    void layOut(const PdfTextJob& job, const QFont& font)
-    {
-        QTextLayout layout(job.text, font);
-        const QSizeF size = layOutLines(layout, m_direction, job.wrap, job.box, job.leading);
-        PdfText& out = *job.out;
-        out.width = size.width();
-        out.height = size.height();
-        out.lines.resize(layout.lineCount());
-        for (int i = 0; i < layout.lineCount(); ++i) {
-            const QTextLine line = layout.lineAt(i);
-            PdfText::Line& to = out.lines[i];
-            to.advance = line.horizontalAdvance();
-            for (const QGlyphRun& run : line.glyphRuns()) {
-                const QRawFont raw = run.rawFont();
-                PdfText::Run& r = to.runs.emplace_back();
-                r.face = face(raw);
-                r.pixelSize = raw.pixelSize();
-                r.ids = run.glyphIndexes();
-                r.text = m_writer.write(r.ids, run.positions());
-                out.embeddable = out.embeddable && r.face;
-            }
-        }
-    }
-
-private:
-    std::shared_ptr<const PdfFile::Face> face(const QRawFont& raw)
-    {
-        for (const auto& [known, face] : m_known)
-            if (known == raw)
-                return face;
-        return m_known.emplace_back(raw, m_faces.of(raw)).second;
-    }
-
-    PdfFaces& m_faces;
-    const Qt::LayoutDirection m_direction;
-    PdfFile::GlyphWriter m_writer;
-    std::vector<std::pair<QRawFont, std::shared_ptr<const PdfFile::Face>>> m_known;     // each size of a font met
-};
-
-// Threads that lay texts out beside the drawing thread, for the pages of one file.
-class LayoutCrew {
-public:
-    LayoutCrew(int threads, PdfFaces& faces, Qt::LayoutDirection direction)
-    {
-        for (int i = 0; i < threads; ++i) {
-            auto worker = std::make_unique<Worker>();
-            Worker* w = worker.get();
-            w->thread.reset(QThread::create([this, w, &faces, direction] { work(*w, faces, direction); }));
-            m_workers.push_back(std::move(worker));
-        }
-        for (const auto& w : m_workers)
-            w->thread->start();
-        // a thread the system would not start leaves its share to the others
-        std::erase_if(m_workers, [](const std::unique_ptr<Worker>& w) { return !w->thread->isRunning() && !w->thread->isFinished(); });
-    }
-
-    ~LayoutCrew()
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_stop = true;
-        }
-        m_wake.notify_all();
-        for (const auto& w : m_workers)
-            w->thread->wait();
-    }
-
-    // Starts laying the jobs out; the jobs and the fonts by their number as the calling thread
-    // resolved them stay as they are until finish().
-    void start(const std::vector<PdfTextJob>& jobs, const std::vector<QFont>& fonts)
-    {
-        for (const auto& w : m_workers)
-            while (w->fonts.size() < fonts.size())
-                w->fonts.push_back(ownCopy(fonts[w->fonts.size()]));
-        {
-            std::lock_guard lock(m_mutex);
-            m_jobs = &jobs;
-            m_next = 0;
-            m_busy = int(m_workers.size());
-            m_failure = nullptr;
-            ++m_round;
-        }
-        m_wake.notify_all();
-    }
-
-    // Takes a share of what is left with `mine` in the calling thread's fonts, and waits for the rest.
-    void finish(PdfLayouter& mine, const std::vector<QFont>& fonts)
-    {
-        const std::vector<PdfTextJob>& jobs = *m_jobs;
-        std::exception_ptr failure;
-        try {
-            for (size_t i; (i = m_next++) < jobs.size();)
-                mine.layOut(jobs[i], fonts[size_t(jobs[i].font)]);
-        } catch (...) {
-            failure = std::current_exception();
-            m_next = jobs.size();
-        }
-        std::unique_lock lock(m_mutex);
-        m_done.wait(lock, [this] { return m_busy == 0; });
-        m_jobs = nullptr;
-        if (!failure)
-            failure = m_failure;
-        if (failure)
-            std::rethrow_exception(failure);
-    }
-
-private:
-    struct Worker {
-        std::unique_ptr<QThread> thread;
-        std::vector<QFont> fonts;       // its own copies, by their number
-    };
-
-    // A copy of a font that shares nothing with it: a shared font would drop one thread's engines
-    // for the other's at each turn. The copy is made through a device of another resolution and
-    // back to the file's.
-    static QFont ownCopy(const QFont& font)
-    {
-        QImage other(1, 1, QImage::Format_Mono);
-        other.setDotsPerMeterY(qRound((PdfFile::kResolution + 1) / 0.0254));
-        QImage file(1, 1, QImage::Format_Mono);
-        file.setDotsPerMeterY(qRound(PdfFile::kResolution / 0.0254));
-        return QFont(QFont(font, &other), &file);
-    }
-
-    void work(Worker& w, PdfFaces& faces, Qt::LayoutDirection direction)
-    {
-        PdfLayouter layouter(faces, direction);
-        quint64 seen = 0;
-        for (;;) {
-            const std::vector<PdfTextJob>* jobs = nullptr;
-            {
-                std::unique_lock lock(m_mutex);
-                m_wake.wait(lock, [&] { return m_stop || m_round != seen; });
-                if (m_stop)
-                    return;
-                seen = m_round;
-                jobs = m_jobs;
-            }
-            std::exception_ptr failure;
-            try {
-                for (size_t i; (i = m_next++) < jobs->size();)
-                    layouter.layOut((*jobs)[i], w.fonts[size_t((*jobs)[i].font)]);
-            } catch (...) {
-                failure = std::current_exception();
-                m_next = jobs->size();
-            }
-            std::lock_guard lock(m_mutex);
-            if (failure && !m_failure)
-                m_failure = failure;
-            if (--m_busy == 0)
-                m_done.notify_all();
-        }
-    }
-
-    std::vector<std::unique_ptr<Worker>> m_workers;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::condition_variable m_done;
-    const std::vector<PdfTextJob>* m_jobs = nullptr;
-    std::atomic<size_t> m_next = 0;
-    int m_busy = 0;
-    quint64 m_round = 0;
-    bool m_stop = false;
-    std::exception_ptr m_failure;
-};
 
 // Draws prepared pages through a painter, or into a PDF file; the painter then only resolves the
 // fonts for the file's resolution.
