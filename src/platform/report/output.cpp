@@ -360,10 +360,15 @@ private:
         auto it = m_pdfTexts.find(key);
         if (it == m_pdfTexts.end()) {
             it = m_pdfTexts.emplace(std::move(key), PdfText()).first;
-            m_pdfLayouter->layOut({m_fontId, text, bool(flags & Qt::TextWordWrap), box.size(), currentLeading(), &it->second},
-                                  m_p.font());
+            m_pdfLayouter->layOut(pdfTextJob(box, flags, text, it->second), m_p.font());
         }
         return it->second;
+    }
+
+    // Laying a text out in the painter's font, into `out`.
+    PdfTextJob pdfTextJob(const QRectF& box, int flags, const QString& text, PdfText& out)
+    {
+        return {m_fontId, text, bool(flags & Qt::TextWordWrap), box.size(), currentLeading(), &out};
     }
 
 public:
@@ -386,13 +391,10 @@ public:
                         continue;
                     auto [it, added] = m_aheadTexts.try_emplace(std::move(key));
                     if (added)
-                        m_jobs.push_back({m_fontId, variant, bool(flags & Qt::TextWordWrap), box.size(), currentLeading(), &it->second});
+                        m_jobs.push_back(pdfTextJob(box, flags, variant, it->second));
                 }
             }
         }
-        m_resolved.clear();
-        for (const KnownFont& f : m_fonts)
-            m_resolved.push_back(f.resolved);
         if (m_jobs.size() < kManyTexts)
             return;
         if (!m_crew)
@@ -438,7 +440,7 @@ private:
     std::unordered_map<LayoutKey, PdfText, LayoutKeyHash> m_pdfTexts;
     std::unordered_map<LayoutKey, PdfText, LayoutKeyHash> m_aheadTexts;    // being laid out
     std::vector<PdfTextJob> m_jobs;                 // laying them out
-    std::vector<QFont> m_resolved;                  // the fonts by their number, for the jobs
+    std::vector<QFont> m_resolved;                  // the fonts by their place in m_fonts, as the painter resolved them
     PdfFaces m_faces;
     std::unique_ptr<PdfLayouter> m_pdfLayouter;     // this thread's
     std::unique_ptr<LayoutCrew> m_crew;             // made for the first pages of many texts
@@ -471,13 +473,13 @@ private:
         for (size_t i = 0; i < m_fonts.size(); ++i)
             if (m_fonts[i].font == font)
                 return int(i);
-        m_fonts.push_back({font, m_p.font(), std::nullopt});
+        m_fonts.push_back({font, std::nullopt});
+        m_resolved.push_back(m_p.font());
         return int(m_fonts.size()) - 1;
     }
 
     struct KnownFont {
         QFont font;
-        QFont resolved;                 // as the painter resolved it for its device
         std::optional<qreal> leading;   // asked when first needed
     };
     std::vector<KnownFont> m_fonts;
@@ -623,7 +625,6 @@ void writePdfFile(const QList<Page>& pages, const QString& path, const QString& 
                 from = to;
                 to = next;
             }
-            canvas.finishAhead();
             if (pages.isEmpty())
                 file.beginPage(QPageSize(QPageSize::A4).size(QPageSize::Millimeter));     // no pages: one blank page, as before
             painter.end();
