@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <exception>
+#include <future>
+#include <numeric>
 
 namespace reports {
 
@@ -97,44 +99,28 @@ QHash<QString, Turnover> sumItems(TurnoverKey key, const QDate& from, const QDat
 
 void writeScratch(const QString& table, const QList<Scratch>& columns, const QHash<qint64, Turnover>& byRow)
 {
-    // Only the rows whose figures change are written: a report run again over the same period
-    // writes nothing.
-    QStringList reset;
-    QStringList set;
-    QStringList held;
-    QStringList changed;
-    for (const Scratch& c : columns) {
-        const QString column = db::Connection::quoted(c.column);
-        reset << column + QStringLiteral(" = 0");
-        set << column + QStringLiteral(" = ?");
-        held << column + QStringLiteral(" IS NOT 0");
-        changed << column + QStringLiteral(" IS NOT ?");
-    }
-    const QString name = db::Connection::quoted(table);
-
-    // the rows holding figures that get none now
-    QList<qint64> stale;
-    QSqlQuery holding = db::Connection::query(QStringLiteral("SELECT rowid FROM %1 WHERE %2").arg(name, held.join(QStringLiteral(" OR "))));
-    while (holding.next()) {
-        const qint64 id = holding.value(0).toLongLong();
-        if (!byRow.contains(id))
-            stale << id;
-    }
-    db::Command zero(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(name, reset.join(QStringLiteral(", "))));
-    for (const qint64 id : std::as_const(stale))
-        zero.exec({id});
-
-    db::Command update(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ? AND (%3)")
-                           .arg(name, set.join(QStringLiteral(", ")), changed.join(QStringLiteral(" OR "))));
+    // One pass over the table writes each row's figures, 0 for a row without any; only the rows
+    // whose figures change are written: a report run again over the same period writes nothing.
+    if (columns.isEmpty())
+        return;
+    QHash<qint64, QList<double>> figures;
+    figures.reserve(byRow.size());
     for (auto it = byRow.cbegin(); it != byRow.cend(); ++it) {
-        QVariantList values;
+        QList<double>& values = figures[it.key()];
         for (const Scratch& c : columns)
             values << (*it).*c.figure;
-        values << it.key();
-        for (const Scratch& c : columns)
-            values << (*it).*c.figure;
-        update.exec(values);
     }
+    QStringList set;
+    QStringList changed;
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        const QString column = db::Connection::quoted(columns.at(i).column);
+        const QString figure = QStringLiteral("row_value(rowid, %1, 0)").arg(i);
+        set << column + QStringLiteral(" = ") + figure;
+        changed << column + QStringLiteral(" IS NOT ") + figure;
+    }
+    const db::RowValues held(figures);
+    db::Connection::exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                             .arg(db::Connection::quoted(table), set.join(QStringLiteral(", ")), changed.join(QStringLiteral(" OR "))));
 }
 
 TurnoverReport::TurnoverReport(Layout layout, QWidget* parent)
@@ -172,32 +158,66 @@ void TurnoverReport::FormCreate()
     setHeadTexts(RLReport1, period, QStringLiteral("Készült: "));
     const QDate from = periodDate(period.from);
     const QDate to = periodDate(period.to);
-    const QHash<QString, Turnover> sums = sumItems(m_layout.key, from, to);
 
-    // The rows in the report's order with the columns it prints; each code's figures go to
-    // its first row.
+    // The rows with the columns the report prints, each code's figures on its first row in the
+    // report's order: by name in the Hungarian alphabetical order, as the registers sort their
+    // names. The rows are read in stored order and put in that order while the items are summed;
+    // a name that is neither NULL nor a text leaves the ordering to SQLite.
+    const QString name = db::Connection::quoted(m_layout.order);
     QStringList columns{QStringLiteral("rowid"), QStringLiteral("KOD")};
-    for (const QString& name : std::as_const(m_layout.printed))
-        columns << db::Connection::quoted(name);
-    // by name in the Hungarian alphabetical order, as the registers sort their names
-    const QString collation = QLatin1String(db::kNameCollation);
-    QSqlQuery rows = db::Connection::query(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3 COLLATE %4, rowid")
-                                               .arg(columns.join(QLatin1Char(',')), db::Connection::quoted(m_layout.table),
-                                                    db::Connection::quoted(m_layout.order), collation));
+    for (const QString& printed : std::as_const(m_layout.printed))
+        columns << db::Connection::quoted(printed);
+    columns << QStringLiteral("typeof(%1)").arg(name) << QStringLiteral("CAST(%1 AS BLOB)").arg(name);
+    struct Read {
+        Row row;
+        QString code;
+    };
+    QList<Read> read;
+    std::vector<db::StoredName> names;
+    auto readRows = [&](const QString& orderBy) {
+        read.clear();
+        names.clear();
+        bool texts = true;
+        QSqlQuery rows = db::Connection::query(QStringLiteral("SELECT %1 FROM %2%3")
+                                                   .arg(columns.join(QLatin1Char(',')), db::Connection::quoted(m_layout.table), orderBy));
+        const int typeAt = int(m_layout.printed.size()) + 2;
+        while (rows.next()) {
+            Read r{{rows.value(0).toLongLong(), {}, {}}, rows.value(1).toString()};
+            for (int i = 0; i < m_layout.printed.size(); ++i)
+                r.row.printed << rows.value(i + 2);
+            const QString type = rows.value(typeAt).toString();
+            texts = texts && (type == QLatin1String("null") || type == QLatin1String("text"));
+            names.push_back({r.row.id, type == QLatin1String("null"), rows.value(typeAt + 1).toByteArray()});
+            read << r;
+        }
+        return texts;
+    };
+    std::future<std::vector<int>> ordering;
+    const bool texts = readRows(QString());
+    if (texts)
+        ordering = std::async(std::launch::async, db::nameOrder, std::cref(names));
+    else
+        readRows(QStringLiteral(" ORDER BY %1 COLLATE %2, rowid").arg(name, QLatin1String(db::kNameCollation)));
+    const QHash<QString, Turnover> sums = sumItems(m_layout.key, from, to);
+    std::vector<int> order(read.size());
+    if (texts)
+        order = ordering.get();
+    else
+        std::iota(order.begin(), order.end(), 0);
+
     m_rows.clear();
+    m_rows.reserve(read.size());
     QHash<qint64, Turnover> figures;
     QSet<QString> placed;
-    while (rows.next()) {
-        Row row{rows.value(0).toLongLong(), {}, {}};
-        const QString code = rows.value(1).toString();
+    for (const int at : order) {
+        Row row = read.at(at).row;
+        const QString& code = read.at(at).code;
         const auto sum = sums.constFind(code);
         if (sum != sums.constEnd() && !placed.contains(code)) {
             placed.insert(code);
             figures.insert(row.id, *sum);
             row.figures = *sum;
         }
-        for (int i = 0; i < m_layout.printed.size(); ++i)
-            row.printed << rows.value(i + 2);
         m_rows << row;
     }
     {

@@ -3,6 +3,7 @@
 // figures, and the scratch columns the turnover reports keep.
 #include "support/workdir.h"
 
+#include "db/connection.h"
 #include "reports/bandedreport.h"
 #include "reports/registerwindows.h"
 #include "report/format.h"
@@ -17,6 +18,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QtTest>
 
 using shell::globals;
@@ -337,11 +339,25 @@ private slots:
             QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral("\n") + text));
         QCOMPARE(ui::Dialogs::shown(), QStringList());
 
-        // a second run over another period replaces the figures
+        // a second run over another period replaces the figures, writing only the rows whose figures change
+        m_dir->exec(QStringLiteral("CREATE TEMP TABLE irasok (n INTEGER)"));
+        m_dir->exec(QStringLiteral("INSERT INTO irasok VALUES (0)"));
+        m_dir->exec(QStringLiteral("CREATE TEMP TRIGGER ugyfel_iras AFTER UPDATE ON main.ugyfelek BEGIN UPDATE irasok SET n = n + 1; END"));
+        const QString written = QStringLiteral("SELECT n FROM irasok");
+        m_dir->exec(QStringLiteral("INSERT INTO ugyfelek (KOD, NEV1, ertek, brutto_ertek) VALUES ('00015', 'Délibáb Kft', 0, 0)"));
         run(&Tfomenu::MenuItem52Click, {{QStringLiteral("2024.04.01"), QStringLiteral("2024.04.30"), QString()}});
         QCOMPARE(m_dir->scalar(QStringLiteral("SELECT group_concat(KOD || ':' || printf('%g', ertek) || ':' || printf('%g', brutto_ertek), '|') FROM "
                                               "(SELECT * FROM ugyfelek ORDER BY KOD)")).toString(),
-                 QStringLiteral("00012:7000:8890|00013:4000:5080|00014:0:0"));
+                 QStringLiteral("00012:7000:8890|00013:4000:5080|00014:0:0|00015:0:0"));
+        QCOMPARE(m_dir->scalar(written).toInt(), 2);
+        run(&Tfomenu::MenuItem52Click, {{QStringLiteral("2024.04.01"), QStringLiteral("2024.04.30"), QString()}});
+        QCOMPARE(m_dir->scalar(written).toInt(), 2);
+        // an empty period takes the figures back to 0 where they were not
+        run(&Tfomenu::MenuItem52Click, {{QStringLiteral("2023.01.01"), QStringLiteral("2023.01.31"), QString()}});
+        QCOMPARE(m_dir->scalar(QStringLiteral("SELECT group_concat(KOD || ':' || quote(ertek) || ':' || quote(brutto_ertek), '|') FROM "
+                                              "(SELECT * FROM ugyfelek ORDER BY KOD)")).toString(),
+                 QStringLiteral("00012:0:0|00013:0:0|00014:0:0|00015:0:0"));
+        QCOMPARE(m_dir->scalar(written).toInt(), 4);
     }
 
     void productTurnover()
@@ -383,6 +399,51 @@ private slots:
         QCOMPARE(s.column(customers ? "NEV1" : "NEV"),
                  (QStringList{"00003 alma", "00002 Árpa", "00007 cékla", "00008 Csiga", "00005 Ökör", "00004 Őz", "00006 Ugar",
                               "00001 Zab"}));
+    }
+
+    // Names the alphabet leaves equal, empty or missing, bytes that are no UTF-8, characters
+    // beyond the first plane: the report lists its rows as SQLite orders them by the collation,
+    // ties by rowid; so it does when a name is stored as bytes.
+    void turnoverInTheCollationsOrder_data()
+    {
+        QTest::addColumn<bool>("customers");
+        QTest::addColumn<bool>("withBytes");
+        QTest::newRow("customers") << true << false;
+        QTest::newRow("products") << false << false;
+        QTest::newRow("customers, a name stored as bytes") << true << true;
+    }
+
+    void turnoverInTheCollationsOrder()
+    {
+        QFETCH(bool, customers);
+        QFETCH(bool, withBytes);
+        const QString table = customers ? QStringLiteral("ugyfelek") : QStringLiteral("cikktorzs");
+        const QString name = customers ? QStringLiteral("NEV1") : QStringLiteral("NEV");
+        const QStringList stored{
+            "CAST(X'00' AS TEXT)",          // a character the collation ignores
+            "'\u00AD'",                    // so is a soft hyphen
+            "'alma'", "'Alma'", "''", "NULL", "'ALMA'", "'Cukor'", "'Csiga'", "'cz'", "''", "NULL",
+            "CAST(X'C3' AS TEXT)",          // a lead byte alone
+            "CAST(X'4180' AS TEXT)",        // a continuation byte alone
+            "CAST(X'EDA080' AS TEXT)",      // a surrogate written out
+            "'\U0001F600 mosoly'", "'Ödön'", "'Öböl'", "'Eger'", "'Érd'", "'eger'",
+        };
+        for (int i = 0; i < stored.size(); ++i)
+            m_dir->exec(QStringLiteral("INSERT INTO %1 (KOD, %2) VALUES ('%3', %4)")
+                            .arg(table, name, QStringLiteral("%1").arg(i + 1, 5, 10, QLatin1Char('0')), stored.at(i)));
+        if (withBytes)
+            m_dir->exec(QStringLiteral("INSERT INTO %1 (KOD, %2) VALUES ('00099', X'414243')").arg(table, name));
+        QStringList expected;
+        QSqlQuery q = db::Connection::query(QStringLiteral("SELECT KOD FROM %1 ORDER BY %2 COLLATE MAGYAR, rowid").arg(table, name));
+        while (q.next())
+            expected << q.value(0).toString();
+        const Shown s = run(customers ? &Tfomenu::MenuItem52Click : &Tfomenu::MenuItem44Click,
+                            {{QStringLiteral("2024.03.01"), QStringLiteral("2024.03.31"), QString()}});
+        QCOMPARE(s.count, 1);
+        QStringList listed;
+        for (const QString& line : s.column(customers ? "NEV1" : "NEV"))
+            listed << line.left(5);
+        QCOMPARE(listed, expected);
     }
 
     // A foreign item whose date is no date stops the report before anything is written; so

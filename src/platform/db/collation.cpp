@@ -6,6 +6,9 @@
 #include <QLocale>
 #include <QVarLengthArray>
 
+#include <algorithm>
+#include <numeric>
+
 #include <sqlite3.h>
 
 namespace db {
@@ -19,6 +22,7 @@ const QCollator& collator()
         made.setCaseSensitivity(Qt::CaseInsensitive);
         made.setNumericMode(false);
         made.setIgnorePunctuation(false);
+        made.compare(u"a", u"b");       // opens ICU's collator now, so that threads share it read-only
         return made;
     }();
     return c;
@@ -74,6 +78,7 @@ public:
         m_text.resize(out - m_text.data());
     }
     QStringView view() const { return QStringView(m_text.constData(), m_text.size()); }
+    QString text() const { return view().toString(); }
 
 private:
     QVarLengthArray<char16_t, 128> m_text;
@@ -94,6 +99,32 @@ int compareNames(QStringView a, QStringView b)
 QCollatorSortKey nameSortKey(const QString& text)
 {
     return collator().sortKey(text);
+}
+
+std::vector<int> nameOrder(const std::vector<StoredName>& names)
+{
+    // A sort key compares as the collation compares two texts that are not empty; an empty text
+    // comes before every other, also before one the collation ignores whole.
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(names.size());
+    for (const StoredName& name : names)
+        keys.push_back(collator().sortKey(name.null ? QString() : Utf16(name.utf8.constData(), int(name.utf8.size())).text()));
+    std::vector<int> order(names.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&names, &keys](int a, int b) {
+        const StoredName& x = names[a];
+        const StoredName& y = names[b];
+        if (x.null != y.null)
+            return x.null;
+        int cmp = 0;
+        if (!x.null) {
+            if (x.utf8.isEmpty() != y.utf8.isEmpty())
+                return x.utf8.isEmpty();
+            cmp = keys[a].compare(keys[b]);
+        }
+        return cmp != 0 ? cmp < 0 : x.rowid < y.rowid;
+    });
+    return order;
 }
 
 void registerNameCollation(sqlite3* handle)

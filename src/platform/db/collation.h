@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QByteArray>
 #include <QCollatorSortKey>
 #include <QString>
 #include <QStringView>
+
+#include <vector>
 
 struct sqlite3;
 
@@ -17,6 +20,16 @@ inline constexpr const char kNameCollation[] = "MAGYAR";
 int compareNames(QStringView a, QStringView b);
 // A key that compares as compareNames compares its text: for sorting many names in memory.
 QCollatorSortKey nameSortKey(const QString& text);
+
+// A row's name as SQLite stores it, for ordering rows in memory.
+struct StoredName {
+    qint64 rowid = 0;
+    bool null = false;
+    QByteArray utf8;        // a text's bytes as stored
+};
+// The positions of `names` in the order "ORDER BY name COLLATE MAGYAR, rowid" gives them: NULL
+// first, then the texts as the registered collation compares their bytes, ties by rowid.
+std::vector<int> nameOrder(const std::vector<StoredName>& names);
 
 // Registers the collation on an open SQLite handle.
 void registerNameCollation(sqlite3* handle);

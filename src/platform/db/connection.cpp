@@ -90,6 +90,7 @@ void Connection::open(const QString& path)
     // Registers re-read their rows often: keep the pages of a large register in memory.
     wal.exec(QStringLiteral("PRAGMA cache_size=-65536"));
     registerNameCollation(handle());
+    RowValues::registerFunction(handle());
     changes::follow(handle());
 }
 

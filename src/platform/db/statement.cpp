@@ -275,4 +275,48 @@ bool Command::execKept(const QString& sql, const QVariantList& values)
     throw failure;
 }
 
+namespace {
+
+const RowValues* g_rowValues = nullptr;
+
+} // namespace
+
+struct RowValuesCall {
+    static void call(sqlite3_context* context, int, sqlite3_value** args)
+    {
+        if (!g_rowValues) {
+            sqlite3_result_error(context, "row_value: no figures are held", -1);
+            return;
+        }
+        const auto row = g_rowValues->m_figures.constFind(sqlite3_value_int64(args[0]));
+        const sqlite3_int64 n = sqlite3_value_int64(args[1]);
+        if (row == g_rowValues->m_figures.constEnd())
+            sqlite3_result_value(context, args[2]);
+        else if (n < 0 || n >= row->size())
+            sqlite3_result_null(context);
+        else
+            sqlite3_result_double(context, row->at(n));
+    }
+};
+
+RowValues::RowValues(const QHash<qint64, QList<double>>& figures)
+    : m_previous(g_rowValues), m_figures(figures)
+{
+    g_rowValues = this;
+}
+
+RowValues::~RowValues()
+{
+    g_rowValues = m_previous;
+}
+
+void RowValues::registerFunction(sqlite3* handle)
+{
+    // not for triggers and views: only a statement of the program's own calls it
+    if (sqlite3_create_function_v2(handle, "row_value", 3, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr, RowValuesCall::call, nullptr,
+                                   nullptr, nullptr)
+        != SQLITE_OK)
+        throw Error(QStringLiteral("Az adatbázis függvénye nem állítható be: %1").arg(message(handle)));
+}
+
 } // namespace db

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
 
+struct sqlite3;
 struct sqlite3_stmt;
 
 namespace db {
@@ -56,6 +59,26 @@ public:
 private:
     sqlite3_stmt* m_stmt = nullptr;
     QString m_sql;
+};
+
+// Figures held in memory by rowid, for a statement that writes many rows at once to read through
+// the SQL function row_value(rowid, n, other): the row's n-th figure, or `other` for a row without
+// figures. They are there while the object lives, one set at a time; a statement that calls the
+// function at another time fails.
+class RowValues {
+public:
+    explicit RowValues(const QHash<qint64, QList<double>>& figures);
+    ~RowValues();
+    RowValues(const RowValues&) = delete;
+    RowValues& operator=(const RowValues&) = delete;
+
+    // Makes the function known to an open SQLite handle.
+    static void registerFunction(sqlite3* handle);
+
+private:
+    const RowValues* m_previous;
+    const QHash<qint64, QList<double>>& m_figures;
+    friend struct RowValuesCall;
 };
 
 } // namespace db
