@@ -372,11 +372,11 @@ private:
     }
 
 public:
-    // Starts laying out the texts of these pages that are not laid out yet, beside this thread
-    // when there are many; finishAhead() has them ready.
-    void layOutAhead(const Page* begin, const Page* end)
+    // The texts of these pages that are neither laid out nor being laid out, gathered while the
+    // texts of the pages before them are laid out; startAhead() starts laying them out.
+    void gatherAhead(const Page* begin, const Page* end)
     {
-        m_jobs.clear();
+        m_nextJobs.clear();
         for (const Page* page = begin; page != end; ++page) {
             for (const Placed& item : page->items) {
                 const View& v = *item.view;
@@ -387,14 +387,24 @@ public:
                 const int flags = textFlags(v);
                 for (const QString& variant : pdfVariants(item.text)) {
                     LayoutKey key = layoutKey(box, flags, variant);
-                    if (m_pdfTexts.contains(key))
+                    if (m_pdfTexts.contains(key) || m_aheadTexts.contains(key))
                         continue;
-                    auto [it, added] = m_aheadTexts.try_emplace(std::move(key));
+                    auto [it, added] = m_nextTexts.try_emplace(std::move(key));
                     if (added)
-                        m_jobs.push_back(pdfTextJob(box, flags, variant, it->second));
+                        m_nextJobs.push_back(pdfTextJob(box, flags, variant, it->second));
                 }
             }
         }
+    }
+
+    // Starts laying out the texts gathered, beside this thread when there are many;
+    // finishAhead() has them ready.
+    void startAhead()
+    {
+        m_aheadTexts = std::move(m_nextTexts);
+        m_nextTexts.clear();
+        m_jobs.swap(m_nextJobs);
+        m_nextJobs.clear();
         if (m_jobs.size() < kManyTexts)
             return;
         if (!m_crew)
@@ -440,6 +450,8 @@ private:
     std::unordered_map<LayoutKey, PdfText, LayoutKeyHash> m_pdfTexts;
     std::unordered_map<LayoutKey, PdfText, LayoutKeyHash> m_aheadTexts;    // being laid out
     std::vector<PdfTextJob> m_jobs;                 // laying them out
+    std::unordered_map<LayoutKey, PdfText, LayoutKeyHash> m_nextTexts;     // gathered, to be laid out next
+    std::vector<PdfTextJob> m_nextJobs;
     std::vector<QFont> m_resolved;                  // the fonts by their place in m_fonts, as the painter resolved them
     PdfFaces m_faces;
     std::unique_ptr<PdfLayouter> m_pdfLayouter;     // this thread's
@@ -609,15 +621,18 @@ void writePdfFile(const QList<Page>& pages, const QString& path, const QString& 
         try {
             Canvas canvas(painter, &file);
             // The texts of some pages are laid out together, those of the next pages while these
-            // are drawn; the first page alone, so that drawing starts at once.
+            // are drawn, and the texts of the pages after them are gathered while those are laid
+            // out; the first page alone, so that drawing starts at once.
             constexpr qsizetype kPagesAhead = 8;
             const Page* const all = pages.constData();
             qsizetype to = std::min<qsizetype>(pages.size(), 1);
-            canvas.layOutAhead(all, all + to);
+            canvas.gatherAhead(all, all + to);
+            canvas.startAhead();
             for (qsizetype from = 0; from < pages.size();) {
-                canvas.finishAhead();
                 const qsizetype next = std::min(pages.size(), to + kPagesAhead);
-                canvas.layOutAhead(all + to, all + next);
+                canvas.gatherAhead(all + to, all + next);
+                canvas.finishAhead();
+                canvas.startAhead();
                 for (qsizetype i = from; i < to; ++i) {
                     file.beginPage(pages.at(i).size);
                     canvas.draw(pages.at(i));
