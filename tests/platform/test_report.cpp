@@ -722,6 +722,23 @@ private slots:
         const QList<Word> painted = words(reference, true);
         QVERIFY(painted.size() > 6000);
         sameWords(written, painted);
+
+        // written again, the file is the same but for the time it was made
+        const QString again = dir.file(QStringLiteral("ujra.pdf"));
+        report::writePdf(pages, again);
+        const auto withoutTime = [](const QString& path) {
+            QFile f(path);
+            if (!f.open(QIODevice::ReadOnly))
+                return QByteArray();
+            QByteArray bytes = f.readAll();
+            const qsizetype at = bytes.indexOf("/CreationDate (D:");
+            if (at >= 0)
+                bytes.replace(at, 32, QByteArray(32, '-'));
+            return bytes;
+        };
+        const QByteArray first = withoutTime(file);
+        QVERIFY(first.size() > 100000);
+        QVERIFY(first == withoutTime(again));
     }
 
     void pagesAsThePrintersDrawThem()

@@ -324,14 +324,11 @@ public:
         m_wake.notify_all();
     }
 
-    // The oldest result; waits for it when asked to, else none when it is not ready.
-    std::optional<std::string> pop(bool wait)
+    // The oldest result, waited for.
+    std::string pop()
     {
         std::unique_lock lock(m_mutex);
-        if (wait)
-            m_wake.wait(lock, [this] { return !m_done.empty(); });
-        if (m_done.empty())
-            return std::nullopt;
+        m_wake.wait(lock, [this] { return !m_done.empty(); });
         std::string out = std::move(m_done.front());
         m_done.pop_front();
         return out;
@@ -429,18 +426,17 @@ void PdfFile::writeObject(int id, const QByteArray& dictionary, const char* data
     flush(false);
 }
 
-// The pages' contents compressed so far, in turn; all of them waited for, or only what is ready
-// and what is more than a few pages behind.
+// The pages' contents compressed, in turn: all of them, or those more than a few pages behind.
+// They are written at the same places whenever their compressing ends, so that a file written
+// again is the same file.
 void PdfFile::writeDeflated(bool all)
 {
     constexpr size_t kBehind = 4;
-    while (!m_deflating.empty()) {
-        std::optional<std::string> packed = m_deflater->pop(all || m_deflating.size() > kBehind);
-        if (!packed)
-            return;
-        if (packed->empty())
+    while (!m_deflating.empty() && (all || m_deflating.size() > kBehind)) {
+        const std::string packed = m_deflater->pop();
+        if (packed.empty())
             m_failed = true;
-        writeObject(m_deflating.front(), QByteArrayLiteral(" /Filter /FlateDecode"), packed->data(), packed->size());
+        writeObject(m_deflating.front(), QByteArrayLiteral(" /Filter /FlateDecode"), packed.data(), packed.size());
         m_deflating.erase(m_deflating.begin());
     }
 }
