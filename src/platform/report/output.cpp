@@ -451,7 +451,7 @@ private:
     std::unordered_map<LayoutKey, PdfText, LayoutKeyHash> m_aheadTexts;    // being laid out
     std::vector<PdfTextJob> m_jobs;                 // laying them out
     std::unordered_map<LayoutKey, PdfText, LayoutKeyHash> m_nextTexts;     // gathered, to be laid out next
-    std::vector<PdfTextJob> m_nextJobs;
+    std::vector<PdfTextJob> m_nextJobs;             // laying those out
     std::vector<QFont> m_resolved;                  // the fonts by their place in m_fonts, as the painter resolved them
     PdfFaces m_faces;
     std::unique_ptr<PdfLayouter> m_pdfLayouter;     // this thread's
