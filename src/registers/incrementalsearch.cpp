@@ -270,19 +270,13 @@ void IncrementalSearch::build()
                 return cmp != 0 ? cmp < 0 : r.ids[a.row] < r.ids[b.row];
             });
         } else {
-            // the collation's sort keys, one per row, compare as the collation does
-            std::vector<QCollatorSortKey> keys;
-            keys.reserve(count);
-            for (int i = 0; i < count; ++i) {
-                order[i] = {0, i};
-                keys.push_back(db::nameSortKey(r.nulls[i] ? QString() : QString::fromUtf8(raw(i))));
-            }
-            std::sort(order.begin(), order.end(), [&](const Key& a, const Key& b) {
-                if (r.nulls[a.row] != r.nulls[b.row])
-                    return bool(r.nulls[a.row]);
-                const int cmp = r.nulls[a.row] ? 0 : keys[a.row].compare(keys[b.row]);
-                return cmp != 0 ? cmp < 0 : r.ids[a.row] < r.ids[b.row];
-            });
+            std::vector<db::StoredName> stored;
+            stored.reserve(count);
+            for (int i = 0; i < count; ++i)
+                stored.push_back({r.ids[i], bool(r.nulls[i]), raw(i)});
+            const std::vector<int> byName = db::nameOrder(stored);
+            for (int i = 0; i < count; ++i)
+                order[i] = {0, byName[size_t(i)]};
         }
         Column& column = *targets[c];
         column = Column();

@@ -169,8 +169,9 @@ private slots:
         db::Dataset table(QStringLiteral("cikktorzs"));
         table.open();
         registers::IncrementalSearch search(&table, QStringLiteral("KOD"), QStringLiteral("NEV"));
-        // the index holds the rows in the order SQLite gives the dataset, NULL and empty texts included
-        dir.exec(QStringLiteral("INSERT INTO cikktorzs (KOD, NEV) VALUES (NULL, ''), ('', NULL), ('a', 'Ä'), ('A', 'ä')"));
+        // the index holds the rows in the order SQLite gives the dataset, NULL and empty texts included,
+        // and a name the alphabet ignores whole (a soft hyphen), which still comes after the empty one
+        dir.exec(QStringLiteral("INSERT INTO cikktorzs (KOD, NEV) VALUES ('z', '\u00AD'), (NULL, ''), ('', NULL), ('a', 'Ä'), ('A', 'ä')"));
         search.build();
         for (const bool byName : {false, true}) {
             QSqlQuery q = db::Connection::query(byName ? QStringLiteral("SELECT rowid FROM cikktorzs ORDER BY NEV COLLATE MAGYAR, rowid")
@@ -180,7 +181,7 @@ private slots:
                 order.push_back(q.value(0).toLongLong());
             QCOMPARE(search.orderedIds(byName), order);
         }
-        dir.exec(QStringLiteral("DELETE FROM cikktorzs WHERE NEV IS NULL OR NEV IN ('', 'Ä', 'ä')"));
+        dir.exec(QStringLiteral("DELETE FROM cikktorzs WHERE NEV IS NULL OR NEV IN ('', 'Ä', 'ä') OR KOD = 'z'"));
         table.refresh();
         QString betuk;
         QVERIFY(search.type(betuk, QStringLiteral("K"), 1));

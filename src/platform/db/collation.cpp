@@ -3,6 +3,7 @@
 #include "error.h"
 
 #include <QCollator>
+#include <QCollatorSortKey>
 #include <QLocale>
 #include <QVarLengthArray>
 
@@ -94,11 +95,6 @@ int compareCallback(void*, int lengthA, const void* a, int lengthB, const void* 
 int compareNames(QStringView a, QStringView b)
 {
     return collator().compare(a, b);
-}
-
-QCollatorSortKey nameSortKey(const QString& text)
-{
-    return collator().sortKey(text);
 }
 
 std::vector<int> nameOrder(const std::vector<StoredName>& names)

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QCollatorSortKey>
 #include <QString>
 #include <QStringView>
 
@@ -18,9 +17,6 @@ inline constexpr const char kNameCollation[] = "MAGYAR";
 
 // <0, 0 or >0 as a comes before, with or after b in that order.
 int compareNames(QStringView a, QStringView b);
-// A key that compares as compareNames compares its text: for sorting many names in memory.
-QCollatorSortKey nameSortKey(const QString& text);
-
 // A row's name as SQLite stores it, for ordering rows in memory.
 struct StoredName {
     qint64 rowid = 0;
