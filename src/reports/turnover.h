@@ -38,8 +38,8 @@ void writeScratch(const QString& table, const QList<Scratch>& columns, const QHa
 
 // The common part of the two turnover reports: the period, the sums written into the scratch
 // columns of the first row (in the report's order) of each code in one transaction, the rows
-// walked by the report as they were read, the preview. exec() runs it all and opens the preview, which does not
-// block, and returns.
+// walked by the report as they were read, the preview. exec() runs it all and opens the preview,
+// which does not block, and returns.
 class TurnoverReport : public QDialog {
     Q_OBJECT
 public:

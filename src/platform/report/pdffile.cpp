@@ -111,18 +111,8 @@ void appendTextString(std::string& out, const QString& text)
     out += '>';
 }
 
-std::string deflated(const char* data, size_t size)
-{
-    uLongf length = compressBound(uLong(size));
-    std::string out(length, '\0');
-    if (compress2(reinterpret_cast<Bytef*>(out.data()), &length, reinterpret_cast<const Bytef*>(data), uLong(size), kDeflateLevel) != Z_OK)
-        return {};
-    out.resize(length);
-    return out;
-}
-
-// Deflates one text after another through one stream, as compress2() deflates each: setting a
-// stream up and freeing it again for every page cost more than compressing the page.
+// Deflates one text after another through one stream: setting a stream up and freeing it again
+// for every page cost more than compressing the page.
 class Compressor {
 public:
     Compressor() { m_ready = deflateInit(&m_stream, kDeflateLevel) == Z_OK; }
@@ -443,7 +433,7 @@ void PdfFile::writeDeflated(bool all)
 
 void PdfFile::writeStream(int id, const QByteArray& dictionary, const char* data, size_t size)
 {
-    const std::string packed = deflated(data, size);
+    const std::string packed = Compressor().deflated(data, size);
     if (packed.empty())
         m_failed = true;
     writeObject(id, dictionary + " /Filter /FlateDecode", packed.data(), packed.size());

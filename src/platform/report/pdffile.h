@@ -12,7 +12,6 @@
 #include <map>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
