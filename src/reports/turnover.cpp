@@ -42,9 +42,9 @@ QHash<QString, Turnover> sumItems(TurnoverKey key, const QDate& from, const QDat
 
     // A scan in stored order: walking the whole item table in code order through the code index
     // costs more than sorting the period's items.
-    QSqlQuery forint = db::Connection::query(QStringLiteral("SELECT %1, %2 FROM mktet NOT INDEXED WHERE date(DATUM) BETWEEN ? AND ? GROUP BY %1")
-                                                 .arg(column, QString::fromLatin1(kSums)),
-                                             {from.toString(Qt::ISODate), to.toString(Qt::ISODate)});
+    db::Statement forint(QStringLiteral("SELECT %1, %2 FROM mktet NOT INDEXED WHERE date(DATUM) BETWEEN ? AND ? GROUP BY %1")
+                             .arg(column, QString::fromLatin1(kSums)),
+                         {from.toString(Qt::ISODate), to.toString(Qt::ISODate)});
     while (forint.next()) {
         const QString code = forint.value(0).toString();
         if (code.isEmpty())
@@ -78,7 +78,7 @@ QHash<QString, Turnover> sumItems(TurnoverKey key, const QDate& from, const QDat
         values << text;
     QStringList marks(inPeriod.size(), QStringLiteral("?"));
     // Each invoice's items at the rate of its first header; an invoice without a header drops out.
-    QSqlQuery foreign = db::Connection::query(
+    db::Statement foreign(
         QStringLiteral("SELECT g.code, g.quantity, g.net, g.gross, h.ARFOLYAM FROM "
                        "(SELECT KOD, %1 AS code, %2 FROM mktet_deviza NOT INDEXED WHERE DATUM IN (%3) GROUP BY KOD, %1) g "
                        "JOIN mszkifej_deviza h ON h.rowid = (SELECT min(rowid) FROM mszkifej_deviza WHERE KOD = g.KOD)")
@@ -167,7 +167,7 @@ void TurnoverReport::FormCreate()
     QStringList columns{QStringLiteral("rowid"), QStringLiteral("KOD")};
     for (const QString& printed : std::as_const(m_layout.printed))
         columns << db::Connection::quoted(printed);
-    columns << QStringLiteral("typeof(%1)").arg(name) << QStringLiteral("CAST(%1 AS BLOB)").arg(name);
+    columns << name;
     struct Read {
         Row row;
         QString code;
@@ -178,16 +178,15 @@ void TurnoverReport::FormCreate()
         read.clear();
         names.clear();
         bool texts = true;
-        QSqlQuery rows = db::Connection::query(QStringLiteral("SELECT %1 FROM %2%3")
-                                                   .arg(columns.join(QLatin1Char(',')), db::Connection::quoted(m_layout.table), orderBy));
-        const int typeAt = int(m_layout.printed.size()) + 2;
+        db::Statement rows(QStringLiteral("SELECT %1 FROM %2%3").arg(columns.join(QLatin1Char(',')), db::Connection::quoted(m_layout.table), orderBy));
+        const int nameAt = int(m_layout.printed.size()) + 2;
         while (rows.next()) {
             Read r{{rows.value(0).toLongLong(), {}, {}}, rows.value(1).toString()};
             for (int i = 0; i < m_layout.printed.size(); ++i)
                 r.row.printed << rows.value(i + 2);
-            const QString type = rows.value(typeAt).toString();
-            texts = texts && (type == QLatin1String("null") || type == QLatin1String("text"));
-            names.push_back({r.row.id, type == QLatin1String("null"), rows.value(typeAt + 1).toByteArray()});
+            const bool null = rows.isNull(nameAt);
+            texts = texts && (null || rows.isText(nameAt));
+            names.push_back({r.row.id, null, rows.bytes(nameAt)});
             read << r;
         }
         return texts;

@@ -403,7 +403,7 @@ private slots:
 
     // Names the alphabet leaves equal, empty or missing, bytes that are no UTF-8, characters
     // beyond the first plane: the report lists its rows as SQLite orders them by the collation,
-    // ties by rowid; so it does when a name is stored as bytes.
+    // ties by rowid, each name as the driver reads it; so it does when a name is stored as bytes.
     void turnoverInTheCollationsOrder_data()
     {
         QTest::addColumn<bool>("customers");
@@ -434,16 +434,13 @@ private slots:
         if (withBytes)
             m_dir->exec(QStringLiteral("INSERT INTO %1 (KOD, %2) VALUES ('00099', X'414243')").arg(table, name));
         QStringList expected;
-        QSqlQuery q = db::Connection::query(QStringLiteral("SELECT KOD FROM %1 ORDER BY %2 COLLATE MAGYAR, rowid").arg(table, name));
+        QSqlQuery q = db::Connection::query(QStringLiteral("SELECT KOD, %2 FROM %1 ORDER BY %2 COLLATE MAGYAR, rowid").arg(table, name));
         while (q.next())
-            expected << q.value(0).toString();
+            expected << q.value(0).toString() + QLatin1Char(' ') + q.value(1).toString();
         const Shown s = run(customers ? &Tfomenu::MenuItem52Click : &Tfomenu::MenuItem44Click,
                             {{QStringLiteral("2024.03.01"), QStringLiteral("2024.03.31"), QString()}});
         QCOMPARE(s.count, 1);
-        QStringList listed;
-        for (const QString& line : s.column(customers ? "NEV1" : "NEV"))
-            listed << line.left(5);
-        QCOMPARE(listed, expected);
+        QCOMPARE(s.column(customers ? "NEV1" : "NEV"), expected);
     }
 
     // A foreign item whose date is no date stops the report before anything is written; so

@@ -23,6 +23,11 @@ public:
 
     bool next();
     qint64 integer(int column) const;
+    // What the value is stored as.
+    bool isNull(int column) const;
+    bool isText(int column) const;
+    // The stored bytes of a text or a BLOB; empty for NULL.
+    QByteArray bytes(int column) const;
     // The value as Qt's SQLite driver reads it.
     QVariant value(int column) const;
 
