@@ -234,6 +234,7 @@ private:
         QSizeF size;
     };
     struct LayoutKey {
+        size_t hash;        // of the rest, made once: a text is looked up in several tables
         QString text;
         int font;           // see fontId()
         qreal width;        // the box's size where lines wrap, else 0
@@ -242,12 +243,14 @@ private:
         bool operator==(const LayoutKey&) const = default;
     };
     struct LayoutKeyHash {
-        size_t operator()(const LayoutKey& k) const { return qHashMulti(0, k.text, k.font, k.width, k.height, k.flags); }
+        size_t operator()(const LayoutKey& k) const { return k.hash; }
     };
     LayoutKey layoutKey(const QRectF& box, int flags, const QString& text) const
     {
         const bool wrap = flags & Qt::TextWordWrap;
-        return {text, m_fontId, wrap ? box.width() : 0, wrap ? box.height() : 0, flags};
+        const qreal width = wrap ? box.width() : 0;
+        const qreal height = wrap ? box.height() : 0;
+        return {qHashMulti(0, text, m_fontId, width, height, flags), text, m_fontId, width, height, flags};
     }
 
     // Pages repeat most of their texts (labels, the issuer, the heads): their layout is kept for
@@ -310,25 +313,27 @@ private:
     // A text as the PDF file shows it, as QPainter::drawText reads it: carriage returns and tabs
     // are spaces, a line feed breaks the line, and a text in variants (apart by U+009C) is tried
     // variant by variant.
-    static QList<QString> pdfVariants(QString text)
+    using Variants = QVarLengthArray<QString, 1>;
+    static Variants pdfVariants(QString text)
     {
         const auto special = [](QChar c) { return c == u'\r' || c == u'\t' || c == u'\n' || c == QChar(0x9c); };
         if (std::none_of(text.cbegin(), text.cend(), special))
-            return {text};
+            return {std::move(text)};
         for (QChar& c : text) {
             if (c == u'\r' || c == u'\t')
                 c = u' ';
             else if (c == u'\n')
                 c = QChar::LineSeparator;
         }
-        return text.split(QChar(0x9c));
+        const QStringList variants = text.split(QChar(0x9c));
+        return Variants(variants.begin(), variants.end());
     }
 
     // A text into the PDF file, placed as QPainter::drawText places it: of its variants the first
     // that fits is shown, and a text larger than its box is cut at the box's sides.
     void pdfText(const QRectF& box, int flags, const QString& text)
     {
-        const QList<QString> variants = pdfVariants(text);
+        const Variants variants = pdfVariants(text);
         for (qsizetype v = 0; v < variants.size(); ++v) {
             PdfText& laid = pdfLaidOut(box, flags, variants.at(v));
             const qreal yoff = topOffset(laid.height, box, flags);
