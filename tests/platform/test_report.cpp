@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QGraphicsView>
 #include <QLineEdit>
 #include <QPainter>
@@ -21,6 +22,7 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QRawFont>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -136,6 +138,67 @@ void sameWords(const QList<Word>& written, const QList<Word>& painted)
                      && qAbs(a.bottom() - b.bottom()) < 0.01,
                  qPrintable(QStringLiteral("%1 (word %2)").arg(written.at(i).text).arg(i)));
     }
+}
+
+// A Type 1 font (PFA) of block glyphs: "A" and "C" tall blocks, "B" a low one. It has no
+// TrueType outlines, as some fonts a system may give for a report's font have none.
+QByteArray blockFont()
+{
+    const auto number = [](QByteArray& out, int v) {
+        if (v >= -107 && v <= 107) {
+            out += char(v + 139);
+        } else if (v >= 108) {
+            v -= 108;
+            out += char((v >> 8) + 247);
+            out += char(v & 0xff);
+        } else {
+            v = -v - 108;
+            out += char((v >> 8) + 251);
+            out += char(v & 0xff);
+        }
+    };
+    const auto glyph = [&](int width, int block, int height) {
+        constexpr char hsbw = 13, rmoveto = 21, rlineto = 5, closepath = 9, endchar = 14;
+        QByteArray cs;
+        number(cs, 0);
+        number(cs, width);
+        cs += hsbw;
+        if (block) {
+            for (const auto& [dx, dy, op] : {std::tuple{50, 0, rmoveto}, {block, 0, rlineto}, {0, height, rlineto}, {-block, 0, rlineto}}) {
+                number(cs, dx);
+                number(cs, dy);
+                cs += op;
+            }
+            cs += closepath;
+        }
+        return cs + endchar;
+    };
+    QByteArray secret = QByteArray(4, '\0')
+                        + "dup /Private 8 dict dup begin\n/RD{string currentfile exch readstring pop}executeonly def\n"
+                          "/ND{noaccess def}executeonly def\n/NP{noaccess put}executeonly def\n/lenIV -1 def\n"
+                          "/BlueValues[]def\n/MinFeature{16 16}def\n/password 5839 def\n2 index /CharStrings 5 dict dup begin\n";
+    for (const auto& [name, cs] : {std::pair{".notdef", glyph(500, 0, 0)}, {"space", glyph(300, 0, 0)}, {"A", glyph(600, 450, 700)},
+                                   {"B", glyph(600, 450, 300)}, {"C", glyph(600, 450, 700)}})
+        secret += "/" + QByteArray(name) + " " + QByteArray::number(cs.size()) + " RD " + cs + " ND\n";
+    secret += "end\nend\nreadonly put\nnoaccess put\ndup/FontName get exch definefont pop\nmark currentfile closefile\n";
+    QByteArray encrypted;       // eexec
+    quint16 r = 55665;
+    for (const char p : std::as_const(secret)) {
+        const quint8 c = quint8(p) ^ quint8(r >> 8);
+        encrypted += char(c);
+        r = quint16((c + r) * 52845u + 22719u);
+    }
+    QByteArray font = "%!PS-AdobeFont-1.0: ProbaBlokk 001.000\n12 dict begin\n/FontInfo 4 dict dup begin\n"
+                      "/FullName(Proba Blokk)readonly def\n/FamilyName(Proba Blokk)readonly def\n/Weight(Regular)readonly def\n"
+                      "/version(001.000)readonly def\nend readonly def\n/FontName/ProbaBlokk def\n/Encoding StandardEncoding def\n"
+                      "/PaintType 0 def\n/FontType 1 def\n/FontMatrix[0.001 0 0 0.001 0 0]readonly def\n"
+                      "/FontBBox{0 0 600 700}readonly def\ncurrentdict end\ncurrentfile eexec\n";
+    const QByteArray hex = encrypted.toHex();
+    for (qsizetype i = 0; i < hex.size(); i += 64)
+        font += hex.mid(i, 64) + "\n";
+    for (int i = 0; i < 8; ++i)
+        font += QByteArray(64, '0') + "\n";
+    return font + "cleartomark\n";
 }
 
 } // namespace
@@ -821,6 +884,47 @@ private slots:
                 }
         QVERIFY(compared > outside.width() * outside.height() / 2);
         QVERIFY(dark > 1000);
+    }
+
+    // A text in a font without TrueType outlines: the file is written by the toolkit's PDF
+    // engine instead, the font's glyphs in their box and the other texts as text.
+    void fontWithoutTrueTypeOutlines()
+    {
+        WorkDir dir(false);
+        const QString fontFile = dir.file(QStringLiteral("blokk.pfa"));
+        {
+            QFile out(fontFile);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(blockFont());
+        }
+        const int id = QFontDatabase::addApplicationFont(fontFile);
+        QVERIFY(id >= 0);
+        const QString family = QFontDatabase::applicationFontFamilies(id).value(0);
+        QCOMPARE(QRawFont::fromFont(QFont(family)).fontTable("glyf"), QByteArray());
+        Report r;
+        Band* band = r.addBand(Band::Type::Title, QStringLiteral("Cim"), 60);
+        band->addText(QStringLiteral("blokk"), {0, 0, 100, 20}, QStringLiteral("ABBA"))->setFont(family, 28);
+        band->addText(QStringLiteral("szoveg"), {0, 30, 190, 8}, QStringLiteral("Árvíztűrő tükörfúrógép"));
+        const QString file = dir.file(QStringLiteral("blokk.pdf"));
+        r.writePdf(file);
+        QFontDatabase::removeApplicationFont(id);
+
+        QVERIFY(runProgram(QStringLiteral("pdftotext"), {file, QStringLiteral("-")}).contains(QStringLiteral("Árvíztűrő tükörfúrógép")));
+        runProgram(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-gray"), QStringLiteral("-singlefile"), file, file});
+        QImage page;
+        QVERIFY(page.load(file + QStringLiteral(".pgm")));
+        // dark pixels in mm from the page's top left corner
+        const auto dark = [&](const QRectF& mm) {
+            const QRect px = QRectF(mm.topLeft() * 72 / 25.4, mm.bottomRight() * 72 / 25.4).toRect();
+            int n = 0;
+            for (int y = px.top(); y <= px.bottom(); ++y)
+                for (int x = px.left(); x <= px.right(); ++x)
+                    n += qGray(page.pixel(x, y)) < 128;
+            return n;
+        };
+        // four blocks of 28 points: two as tall as the font's capitals, two under half as tall
+        QVERIFY2(dark({10, 10, 100, 20}) > 600, qPrintable(QString::number(dark({10, 10, 100, 20}))));
+        QCOMPARE(dark({115, 10, 85, 20}), 0);
     }
 
     void outputErrors()
