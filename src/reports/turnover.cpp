@@ -181,7 +181,7 @@ void TurnoverReport::FormCreate()
         db::Statement rows(QStringLiteral("SELECT %1 FROM %2%3").arg(columns.join(QLatin1Char(',')), db::Connection::quoted(m_layout.table), orderBy));
         const int nameAt = int(m_layout.printed.size()) + 2;
         while (rows.next()) {
-            Read r{{rows.value(0).toLongLong(), {}, {}}, rows.value(1).toString()};
+            Read r{{rows.integer(0), {}, {}}, rows.value(1).toString()};
             for (int i = 0; i < m_layout.printed.size(); ++i)
                 r.row.printed << rows.value(i + 2);
             const bool null = rows.isNull(nameAt);
