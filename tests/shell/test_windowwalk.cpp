@@ -319,6 +319,11 @@ private slots:
             "('2026-00001', '2026-00001/BSZ', '00001', 'Első Vevő', '2026-03-02', 'L', '2026.03.02 18:58:59', '2026.03.02 18:59:08', "
             "'Beküldve,OK (mfr)', 12700000, 2700000),"
             "('2026-00002', '2026-00002/BSZ', '00001', 'Első Vevő', '2026-03-02', 'L', '2026.03.02 18:58:59', NULL, 'Nyomtatható', 1270, 270)"));
+        dir.exec(QStringLiteral(
+            "INSERT INTO mszkifej_deviza (KOD, kod_hosszu, AVKOD, AVNEV1, DATUM, DEVIZAKOD, ARFOLYAM, LEZARVA, lezar_dat, siker_bek, nav_status, "
+            "MINDOSSZESEN, AFA_ERTEK, brutto_ertek_ft, afa_ertek_ft) VALUES "
+            "('2026-00001', '2026-00001/DEV', '00001', 'Első Vevő', '2026-03-02', 'EUR', 400, 'L', '2026.03.02 18:58:59', "
+            "'2026.03.02 18:59:08', 'Beküldve,OK (mfr)', 31750, 6750, 12700000, 2700000)"));
         // the words and times the online client stores, at their longest
         for (const QString& result : {QStringLiteral("Feldolgozás alatt"), QStringLiteral("Befogadva"), QStringLiteral("Hiba!")})
             dir.exec(QStringLiteral("INSERT INTO nav_online_szamlak (szamlaszam, szamla_valid, crcszam, avkod, avnev, afa_ertek_ft, "
@@ -351,17 +356,33 @@ private slots:
             problems << cellProblems(child<QTableView>(&w, "DBGrid2"),
                                      {"crcszam", "lezaras_idopontja", "tranzakction_id", "last_result_time", "result_kod"});
         }
-        {
-            Teladasok w;
-            check(&w);
+        auto registerGrids = [&](QDialog* w, const QStringList& ownNames) {
+            check(w);
             for (const char* grid : {"DBGrid2", "DBGrid3", "DBGrid4"}) {
-                auto* view = child<QTableView>(&w, grid);
-                auto* tabs = child<QTabWidget>(&w, "PageControl1");
+                auto* view = child<QTableView>(w, grid);
+                auto* tabs = child<QTabWidget>(w, "PageControl1");
                 for (int i = 0; i < tabs->count(); ++i)
                     if (tabs->widget(i)->isAncestorOf(view))
                         tabs->setCurrentIndex(i);
-                problems << cellProblems(view);
+                QVERIFY(view->model()->rowCount() > 0);
+                problems << cellProblems(view, ownNames);
+                // the reporting state, the status tab's last column, shows without scrolling
+                if (qstrcmp(grid, "DBGrid4") == 0) {
+                    const int last = view->model()->columnCount() - 1;
+                    if (view->columnViewportPosition(last) + view->columnWidth(last) > view->viewport()->width())
+                        problems << QStringLiteral("%1: \"%2\" lies beyond the grid's right edge")
+                                        .arg(nameOf(w), view->model()->headerData(last, Qt::Horizontal).toString());
+                }
             }
+        };
+        {
+            Teladasok w;
+            registerGrids(&w, {});
+        }
+        {
+            // the currency's heading is the program's own text
+            Teladasok_deviza w;
+            registerGrids(&w, {"devizakod"});
         }
         {
             Tbevelaimp entry(qobject_cast<Tfugyfelek*>(shell::instance(QStringLiteral("Tfugyfelek"))));
