@@ -157,7 +157,8 @@ void InvoiceRegister::buildGrids(ui::NullableDateEdit* paymentDate)
     auto* status = new db::DatasetModel(Table1, this);
     status->addColumn(QStringLiteral("KOD"), QStringLiteral("Számlaszám"), 90);
     status->addColumn(QStringLiteral("AVKOD"), QStringLiteral("Vevő"), 50);
-    status->addColumn(QStringLiteral("AVNEV1"), QStringLiteral("és neve"), 200);
+    // narrow enough names that the reporting state shows without scrolling
+    status->addColumn(QStringLiteral("AVNEV1"), QStringLiteral("és neve"), 140);
     status->addColumn(foreign ? QStringLiteral("brutto_ertek_ft") : QStringLiteral("MINDOSSZESEN"),
                       QStringLiteral("Bruttó érték (Ft)"), 110, amount);
     status->addColumn(foreign ? QStringLiteral("afa_ertek_ft") : QStringLiteral("AFA_ERTEK"),

@@ -77,18 +77,19 @@ QHash<QString, Turnover> sumItems(TurnoverKey key, const QDate& from, const QDat
     for (const QString& text : inPeriod)
         values << text;
     QStringList marks(inPeriod.size(), QStringLiteral("?"));
-    // Each invoice's items at the rate of its first header; an invoice without a header drops out.
+    // Each invoice's items at the rate of its first header; the items of an invoice without a
+    // header add their quantity, and no value, as there is no rate to convert it at.
     db::Statement foreign(
         QStringLiteral("SELECT g.code, g.quantity, g.net, g.gross, h.ARFOLYAM FROM "
                        "(SELECT KOD, %1 AS code, %2 FROM mktet_deviza NOT INDEXED WHERE DATUM IN (%3) GROUP BY KOD, %1) g "
-                       "JOIN mszkifej_deviza h ON h.rowid = (SELECT min(rowid) FROM mszkifej_deviza WHERE KOD = g.KOD)")
+                       "LEFT JOIN mszkifej_deviza h ON h.rowid = (SELECT min(rowid) FROM mszkifej_deviza WHERE KOD = g.KOD)")
             .arg(column, QString::fromLatin1(kSums), marks.join(QLatin1Char(','))),
         values);
     while (foreign.next()) {
         const QString code = foreign.value(0).toString();
         if (code.isEmpty())
             continue;
-        const double rate = foreign.value(4).toDouble();
+        const double rate = foreign.value(4).toDouble();    // 0 without a header
         Turnover& t = sums[code];
         t.quantity += foreign.value(1).toDouble();
         t.net += rate * foreign.value(2).toDouble();

@@ -24,8 +24,9 @@ enum class TurnoverKey { Customer, Product };      // the item's AVKOD or CIKKSZ
 
 // Sums the forint and the foreign-currency items dated from `from` to `to` (both included) by
 // the whole customer or product code; foreign items count at the rate of their invoice, and one
-// whose invoice header is missing counts nowhere, as does an item without a code. A foreign item
-// whose date text is no date stops the sums with a ui::MessageError naming the invoice and the text.
+// whose invoice header is missing adds its quantity but no value. An item without a code counts
+// nowhere. A foreign item whose date text is no date stops the sums with a ui::MessageError naming
+// the invoice and the text.
 QHash<QString, Turnover> sumItems(TurnoverKey key, const QDate& from, const QDate& to);
 
 // A scratch column of a customer or product and the figure it holds.

@@ -5,6 +5,7 @@
 #include "db/datasetmodel.h"
 #include "shell/helpers.h"
 #include "shell/globals.h"
+#include "ui/views.h"
 
 #include <QDir>
 #include <QEvent>
@@ -97,6 +98,7 @@ TFnavonline_indy::TFnavonline_indy(QWidget* parent)
     m_log->addColumn(QStringLiteral("last_result_time"), QStringLiteral("last_result_time"), 110);
     m_log->addColumn(QStringLiteral("result_kod"), QStringLiteral("result_kod"), 63);
     m_log->attach(ui->DBGrid2);
+    ui::fitColumnsToContents(ui->DBGrid2);
     ui->DBGrid2->setEditTriggers(QAbstractItemView::NoEditTriggers);
     db::bind(ui->DBEdit_requestid, Table1, QStringLiteral("requestid"));
     db::bind(ui->DBEdit_timestamp, Table1, QStringLiteral("timestamp"));

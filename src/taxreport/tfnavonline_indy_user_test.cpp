@@ -122,6 +122,22 @@ Tfnavonline_indy_user_test::Credentials Tfnavonline_indy_user_test::typed() cons
             secret(ui->Ed_xml_alairo_kulcs, m_stored.signKey), secret(ui->Ed_xml_cserekulcs, m_stored.exchangeKey)};
 }
 
+bool Tfnavonline_indy_user_test::unsaved() const
+{
+    const Credentials c = typed();
+    return c.login != m_stored.login || c.password != m_stored.password || c.signKey != m_stored.signKey
+        || c.exchangeKey != m_stored.exchangeKey;
+}
+
+void Tfnavonline_indy_user_test::reject()
+{
+    // a failed save throws and leaves the window open with the values typed
+    if (unsaved() && ui::Dialogs::ask(QStringLiteral("A technikai felhasználó beírt adatai nincsenek elmentve.\r"
+                                                     "Elmenti őket kilépés előtt ?")))
+        BitBtn3Click();
+    QDialog::reject();
+}
+
 void Tfnavonline_indy_user_test::showResult(int index)
 {
     m_resultImage = index;

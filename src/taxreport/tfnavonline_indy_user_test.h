@@ -39,11 +39,16 @@ public:
     // The picture of ImageList1 shown in nav_eredmeny: 0 success, 1 not yet tested, 2 failure.
     int resultImage() const { return m_resultImage; }
 
+    // Leaving the window (the close button, the title bar, Esc) with typed values that are not
+    // stored asks whether to save them first.
+    void reject() override;
+
 private:
     struct Credentials {
         QString login, password, signKey, exchangeKey;
     };
     Credentials typed() const;
+    bool unsaved() const;
     void showStored(const Credentials& stored);
     void showResult(int index);
     static Credentials readFirstRow();

@@ -11,6 +11,7 @@
 #include "shell/numbering.h"
 #include "ui/application.h"
 #include "ui/dialogs.h"
+#include "ui/views.h"
 #include "ui/texts.h"
 
 #include <QCoreApplication>
@@ -68,6 +69,7 @@ Tnavonline_utemezo::Tnavonline_utemezo(QWidget* parent)
     m_model->addColumn(QStringLiteral("szamlalo"), QStringLiteral("Sz."), 25);
     m_model->setEditable(true);
     m_model->attach(ui->DBGrid2);
+    ui::fitColumnsToContents(ui->DBGrid2);
     auto* remove = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete), ui->DBGrid2);
     remove->setContext(Qt::WidgetShortcut);
     connect(remove, &QShortcut::activated, this, [this] {

@@ -112,7 +112,7 @@ void insertItems(const WorkDir& dir)
     dir.exec(QStringLiteral(
         "INSERT INTO mktet_deviza (KOD, AVKOD, CIKKSZAM, KESZLET, EGYSEGAR, AFA, DATUM) VALUES "
         "('2024-00001', '00013', 'A0002', 2, 10, 27, '2024.03.15'),"
-        "('2024-00099', '00013', 'A0002', 5, 10, 27, '2024.03.15'),"        // no header, no rate
+        "('2024-00099', '00013', 'A0002', 5, 10, 27, '2024.03.15'),"        // no header: its quantity, no value
         "('2024-00001', '00013', 'A0002', 1, 10, 27, '2024.04.01')"));
 }
 
@@ -366,7 +366,8 @@ private slots:
         const Shown s = run(&Tfomenu::MenuItem44Click, {{QStringLiteral("2024.03.01"), QStringLiteral("2024.03.31"), QString()}});
         QCOMPARE(s.count, 1);
         QCOMPARE(s.column("NEV"), (QStringList{"A0003 Csiszolás", "A0002 Fenyő léc", "A0001 Tölgy deszka"}));
-        QCOMPARE(s.column("mennyiseg"), (QStringList{"0", "2", "1"}));
+        // the foreign item without its invoice header counts its 5 pieces, but no value
+        QCOMPARE(s.column("mennyiseg"), (QStringList{"0", "7", "1"}));
         QCOMPARE(s.column("MEGYSEG"), (QStringList{"óra", "m", "db"}));
         QCOMPARE(s.column("ERTEK"), (QStringList{money(0), money(8000), money(1000)}));
         QCOMPARE(s.first("RLosszesen_ERTEK"), money(9000));

@@ -6,6 +6,7 @@
 #include "support/workdir.h"
 
 #include "db/connection.h"
+#include "db/datasetmodel.h"
 #include "invoicing/registerwindows.h"
 #include "invoicing/teladasok.h"
 #include "invoicing/teladasok_deviza.h"
@@ -23,6 +24,8 @@
 #include "shell/startup.h"
 #include "shell/tfomenu.h"
 #include "taxreport/registerwindows.h"
+#include "taxreport/tfnavonline_indy.h"
+#include "taxreport/tnavonline_utemezo.h"
 #include "ui/application.h"
 #include "ui/dialogs.h"
 #include "ui/processrunner.h"
@@ -87,6 +90,47 @@ QStringList fitProblems(QWidget* window)
         }
     }
     return problems;
+}
+
+// The cells of a grid whose texts do not fit their columns, and headings that show a column's
+// own name; `ownNames` lists the names a heading may show as they stand.
+QStringList cellProblems(QTableView* view, const QStringList& ownNames = {})
+{
+    QStringList problems;
+    const QString window = nameOf(view->window()) + QLatin1Char('.') + nameOf(view);
+    QAbstractItemModel* model = view->model();
+    const QFontMetrics fm(view->font());
+    // the item delegate's text margin on each side, and the grid line
+    const int margin = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1) + 1;
+    for (int c = 0; c < model->columnCount(); ++c) {
+        if (view->isColumnHidden(c))
+            continue;
+        const QString heading = model->headerData(c, Qt::Horizontal).toString();
+        if (auto* m = qobject_cast<db::DatasetModel*>(model); m && !ownNames.contains(heading)
+            && heading.compare(m->columns().at(c).field, Qt::CaseInsensitive) == 0)
+            problems << QStringLiteral("%1: heading \"%2\" is the column's name").arg(window, heading);
+        for (int r = 0; r < model->rowCount(); ++r) {
+            const QString text = model->index(r, c).data().toString();
+            if (fm.horizontalAdvance(text) + margin > view->columnWidth(c))
+                problems << QStringLiteral("%1: \"%2\" under \"%3\" is cut (%4 of %5 pixels)")
+                                .arg(window, text, heading).arg(view->columnWidth(c)).arg(fm.horizontalAdvance(text) + margin);
+        }
+    }
+    return problems;
+}
+
+// Whether an edit shows its whole text.
+QStringList editProblems(QLineEdit* edit)
+{
+    const QFontMetrics fm(edit->font());
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    const QRect room = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+    const int needed = fm.horizontalAdvance(edit->text()) + 2 * 2 + edit->textMargins().left() + edit->textMargins().right();
+    if (needed > room.width())
+        return {QStringLiteral("%1.%2: \"%3\" is cut (%4 of %5 pixels)")
+                    .arg(nameOf(edit->window()), nameOf(edit), edit->text()).arg(room.width()).arg(needed)};
+    return {};
 }
 
 // What an accessibility client reads: every cell of every view of every window.
@@ -258,6 +302,99 @@ private slots:
         ui::Dialogs::unscript();
         modalguard::watchQuestions();
         ui::Clock::unfix();
+    }
+
+    // The longest texts the program writes in its reporting grids and a customer's bank account
+    // are readable whole on the laptop screen, and no grid heads a column with its bare name
+    // where the program has a text of its own.
+    void longestTextsReadable()
+    {
+        WorkDir dir(false);
+        db::Connection::open(dir.file(QString::fromLatin1(Tfomenu::kDatabaseFile)));
+        dir.exec(QStringLiteral("INSERT INTO system (AKTEV, TULAJDONOS, kellsound) VALUES ('2026', 'Kiállító Kft', 0)"));
+        dir.exec(QStringLiteral("INSERT INTO ugyfelek (KOD, NEV1, BANK) VALUES ('00001', 'Első Vevő', "
+                                "'OTP Bank Nyrt. 11773016-12345678-00000000')"));
+        dir.exec(QStringLiteral(
+            "INSERT INTO mszkifej (KOD, kod_hosszu, AVKOD, AVNEV1, DATUM, LEZARVA, lezar_dat, siker_bek, nav_status, MINDOSSZESEN, AFA_ERTEK) VALUES "
+            "('2026-00001', '2026-00001/BSZ', '00001', 'Első Vevő', '2026-03-02', 'L', '2026.03.02 18:58:59', '2026.03.02 18:59:08', "
+            "'Beküldve,OK (mfr)', 12700000, 2700000),"
+            "('2026-00002', '2026-00002/BSZ', '00001', 'Első Vevő', '2026-03-02', 'L', '2026.03.02 18:58:59', NULL, 'Nyomtatható', 1270, 270)"));
+        dir.exec(QStringLiteral(
+            "INSERT INTO mszkifej_deviza (KOD, kod_hosszu, AVKOD, AVNEV1, DATUM, DEVIZAKOD, ARFOLYAM, LEZARVA, lezar_dat, siker_bek, nav_status, "
+            "MINDOSSZESEN, AFA_ERTEK, brutto_ertek_ft, afa_ertek_ft) VALUES "
+            "('2026-00001', '2026-00001/DEV', '00001', 'Első Vevő', '2026-03-02', 'EUR', 400, 'L', '2026.03.02 18:58:59', "
+            "'2026.03.02 18:59:08', 'Beküldve,OK (mfr)', 31750, 6750, 12700000, 2700000)"));
+        // the words and times the online client stores, at their longest
+        for (const QString& result : {QStringLiteral("Feldolgozás alatt"), QStringLiteral("Befogadva"), QStringLiteral("Hiba!")})
+            dir.exec(QStringLiteral("INSERT INTO nav_online_szamlak (szamlaszam, szamla_valid, crcszam, avkod, avnev, afa_ertek_ft, "
+                                    "lezaras_idopontja, requestid, tranzakction_id, bekuldes_kezdete, last_result_time, result_kod, szamlalo) "
+                                    "VALUES ('2026-00001/BSZ', 'Valid', '4294967295', '00001', 'Első Vevő', 2700000, "
+                                    "'2026.03.02 18:58:59', 'RID902716908050', '2OTKXOXXE2AB', '2026-03-02 18:59:01', "
+                                    "'2026-03-02 18:59:58', ?, 9999)"),
+                     {result});
+        db::Connection::close();
+        ui::Dialogs::script();
+        ui::Dialogs::onUnanswered([](const QString&) {});
+        Tfomenu window;
+        shell::createLongLivedWindows();
+
+        QStringList problems;
+        auto check = [&](QWidget* w) {
+            w->show();
+            QVERIFY(QTest::qWaitForWindowExposed(w));
+            problems << fitProblems(w);
+        };
+        {
+            Tnavonline_utemezo w;
+            check(&w);
+            problems << cellProblems(child<QTableView>(&w, "DBGrid2"));
+        }
+        {
+            TFnavonline_indy w;
+            check(&w);
+            // the log's headings that show column names are the program's own texts
+            problems << cellProblems(child<QTableView>(&w, "DBGrid2"),
+                                     {"crcszam", "lezaras_idopontja", "tranzakction_id", "last_result_time", "result_kod"});
+        }
+        auto registerGrids = [&](QDialog* w, const QStringList& ownNames) {
+            check(w);
+            for (const char* grid : {"DBGrid2", "DBGrid3", "DBGrid4"}) {
+                auto* view = child<QTableView>(w, grid);
+                auto* tabs = child<QTabWidget>(w, "PageControl1");
+                for (int i = 0; i < tabs->count(); ++i)
+                    if (tabs->widget(i)->isAncestorOf(view))
+                        tabs->setCurrentIndex(i);
+                QVERIFY(view->model()->rowCount() > 0);
+                problems << cellProblems(view, ownNames);
+                // the reporting state, the status tab's last column, shows without scrolling
+                if (qstrcmp(grid, "DBGrid4") == 0) {
+                    const int last = view->model()->columnCount() - 1;
+                    if (view->columnViewportPosition(last) + view->columnWidth(last) > view->viewport()->width())
+                        problems << QStringLiteral("%1: \"%2\" lies beyond the grid's right edge")
+                                        .arg(nameOf(w), view->model()->headerData(last, Qt::Horizontal).toString());
+                }
+            }
+        };
+        {
+            Teladasok w;
+            registerGrids(&w, {});
+        }
+        {
+            // the currency's heading is the program's own text
+            Teladasok_deviza w;
+            registerGrids(&w, {"devizakod"});
+        }
+        {
+            Tbevelaimp entry(qobject_cast<Tfugyfelek*>(shell::instance(QStringLiteral("Tfugyfelek"))));
+            check(&entry);
+            QCOMPARE(child<QLineEdit>(&entry, "DBEbank")->text(), QStringLiteral("OTP Bank Nyrt. 11773016-12345678-00000000"));
+            problems << editProblems(child<QLineEdit>(&entry, "DBEbank"));
+        }
+        for (const QString& p : problems)
+            qWarning("%s", qPrintable(p));
+        QVERIFY(problems.isEmpty());
+        ui::Dialogs::unscript();
+        modalguard::watchQuestions();
     }
 
     // A new product typed in and the register left, then the PTGSZLA work tables made: while the

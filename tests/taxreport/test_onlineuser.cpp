@@ -22,6 +22,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
+#include <QWindow>
 #include <QtTest>
 
 using Fault = StandinAuthority::Fault;
@@ -258,6 +259,87 @@ private slots:
         QCOMPARE(child<QLineEdit>(&w, "Ed_tech_felh_jelszo")->placeholderText(), QString());
         QCOMPARE(ui::Dialogs::shown(), (QStringList{"Adatok kiirása megtörtént.", "Adatok kiirása megtörtént.",
                                                     "Adatok beolvasás megtörtént.", "Adatok beolvasás megtörtént."}));
+    }
+
+    // Leaving the window with typed values that are not stored asks whether to save them: Yes
+    // stores them as the save button does, No leaves the table as it was; by the close button,
+    // the title bar's close and Esc alike. Nothing typed, or everything saved, asks nothing.
+    void leaveWithUnsavedValues_data()
+    {
+        QTest::addColumn<QString>("before");    // "none" or "stored": the table at the start
+        QTest::addColumn<QString>("edits");     // "all four", "login", "saved" or "none"
+        QTest::addColumn<int>("way");           // 0 "Kilépés", 1 the title bar, 2 Esc
+        QTest::addColumn<QVariant>("answer");   // Yes, No, or no question at all
+        QTest::addColumn<QString>("after");
+
+        const QString typed = QStringLiteral("right");
+        for (int way : {0, 1, 2}) {
+            const QByteArray by = QByteArray(" by ") + (way == 0 ? "Kilépés" : way == 1 ? "title bar" : "Esc");
+            QTest::newRow("four typed, tested, Yes" + by) << "none" << "all four" << way << QVariant(true) << typed;
+            QTest::newRow("four typed, tested, No" + by) << "none" << "all four" << way << QVariant(false) << QString();
+        }
+        QTest::newRow("stored, login changed, Yes") << "stored" << "login" << 0 << QVariant(true) << "uj-felhasznalo";
+        QTest::newRow("stored, login changed, No") << "stored" << "login" << 1 << QVariant(false) << "stored";
+        QTest::newRow("stored, nothing typed") << "stored" << "none" << 0 << QVariant() << "stored";
+        QTest::newRow("empty table, nothing typed") << "none" << "none" << 1 << QVariant() << QString();
+        QTest::newRow("typed and saved") << "none" << "saved" << 0 << QVariant() << typed;
+    }
+
+    void leaveWithUnsavedValues()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, edits);
+        QFETCH(int, way);
+        QFETCH(QVariant, answer);
+        QFETCH(QString, after);
+        WorkDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("xml_most")));
+        const StandinAuthority::TechnicalUser user = authority->technicalUser();
+        const QString right = user.login + '|' + user.password + '|' + user.signKey + '|' + user.exchangeKey;
+        if (before == QLatin1String("stored"))
+            fixtures::insertTechnicalUser(dir, user);
+
+        Tfnavonline_indy_user_test w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        if (edits == QLatin1String("all four") || edits == QLatin1String("saved")) {
+            type(&w, "Ed_tecnikai_felh", user.login);
+            type(&w, "Ed_tech_felh_jelszo", user.password);
+            type(&w, "Ed_xml_cserekulcs", user.exchangeKey);
+            type(&w, "Ed_xml_alairo_kulcs", user.signKey);
+            // the typed user works before it is stored
+            QTest::mouseClick(child<QPushButton>(&w, "BitBtn4"), Qt::LeftButton);
+            QCOMPARE(w.resultImage(), 0);
+            if (edits == QLatin1String("saved"))
+                QTest::mouseClick(child<QPushButton>(&w, "BitBtn3"), Qt::LeftButton);
+        } else if (edits == QLatin1String("login")) {
+            type(&w, "Ed_tecnikai_felh", QStringLiteral("uj-felhasznalo"));
+        }
+        ui::Dialogs::clearShown();
+        ui::Dialogs::script(answer.isValid() ? QList<QVariant>{answer} : QList<QVariant>{});
+
+        if (way == 0)
+            QTest::mouseClick(child<QPushButton>(&w, "BitBtn1"), Qt::LeftButton);
+        else if (way == 1)
+            w.windowHandle()->close();
+        else
+            QTest::keyClick(&w, Qt::Key_Escape);
+
+        QTRY_VERIFY(!w.isVisible());
+        QCOMPARE(ui::Dialogs::pendingAnswers(), 0);
+        QStringList expected;
+        if (answer.isValid())
+            expected << QStringLiteral("A technikai felhasználó beírt adatai nincsenek elmentve.\rElmenti őket kilépés előtt ?");
+        if (answer.toBool())
+            expected << QStringLiteral("Adatok kiirása megtörtént.");
+        QCOMPARE(ui::Dialogs::shown(), expected);
+        QString stored = after;
+        if (after == QLatin1String("right") || after == QLatin1String("stored"))
+            stored = right;
+        else if (!after.isEmpty())
+            stored = after + right.mid(right.indexOf('|'));
+        QCOMPARE(techUser(dir), stored);
+        QCOMPARE(dir.count(QStringLiteral("nav_tech_user")), stored.isEmpty() ? 0 : 1);
     }
 
     // The diagnostic window: the log of every report, the operations on the chosen one.
