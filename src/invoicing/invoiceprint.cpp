@@ -83,14 +83,13 @@ report::View* logoView(const report::Report& layout)
     return nullptr;
 }
 
-// The logo size from the settings: a whole number of millimetres, or nothing.
+// The logo size from the settings in whole millimetres, as the start-up reads it, or nothing.
 bool logoSize(const QString& text, double& mm)
 {
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
-    if (!ok || value <= 0)
+    const std::optional<int> size = shell::storedLogoSize(text);
+    if (!size)
         return false;
-    mm = value;
+    mm = *size;
     return true;
 }
 
@@ -237,7 +236,7 @@ void fillInvoiceViews(report::Report& layout, shell::Series series, const db::Da
         }
     }
 
-    // The logo: shown or not, its size in mm when the settings give whole numbers (the width is
+    // The logo: shown or not, its size in mm when the settings give usable sizes (the width is
     // set first, so a bad height still leaves the new width), kept within the header's free room.
     picture->setVisible(g.print_logo);
     QSizeF size = picture->rect().size();

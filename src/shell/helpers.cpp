@@ -61,6 +61,33 @@ QString Me_Nav_Konv(const QString& unitName)
     return codes.value(unitName, QStringLiteral("OWN"));
 }
 
+namespace {
+
+std::optional<int> logoSizeInRange(double mm)
+{
+    if (mm < 1 || mm > kLogoSizeMax)
+        return std::nullopt;
+    return int(mm);
+}
+
+} // namespace
+
+std::optional<int> typedLogoSize(const QString& text)
+{
+    const std::optional<double> mm = ui::parseNumberText(text);
+    if (!mm || *mm != std::floor(*mm))
+        return std::nullopt;
+    return logoSizeInRange(*mm);
+}
+
+std::optional<int> storedLogoSize(const QString& text)
+{
+    const std::optional<double> mm = ui::parseNumberText(text);
+    if (!mm)
+        return std::nullopt;
+    return logoSizeInRange(ui::roundHalfEven(*mm, 0));
+}
+
 QString NowStringbe()
 {
     return ui::localTimeText(ui::Clock::now());

@@ -25,6 +25,15 @@ QString datetostr_hosszu(const QDateTime& local);
 // Marks the internet as available; no network access is made.
 bool internetnet_check();
 
+// The logo's size in the settings: whole millimetres from 1 to kLogoSizeMax.
+constexpr int kLogoSizeMax = 999;
+// A logo size as typed in the settings: a whole number of millimetres ("40", also "40,0"); nothing
+// for a fraction or anything out of range.
+std::optional<int> typedLogoSize(const QString& text);
+// A stored logo size: a fraction kept by older data ("40.5") is rounded to the nearest whole
+// millimetre, halves to even; nothing when it is empty, not a number or out of range.
+std::optional<int> storedLogoSize(const QString& text);
+
 // The first and last day of a month (1 to 12) of a business year; nothing when the year is not one.
 std::optional<std::pair<QDate, QDate>> monthPeriod(const QString& year, int month);
 

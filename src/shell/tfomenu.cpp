@@ -30,12 +30,21 @@ QString workFile(const QString& name)
     return QDir::currentPath() + QLatin1Char('/') + name;
 }
 
-// A logo size in millimetres: whole and above 0, else the default "20".
-QString logoSize(const QString& text)
+// A logo size in whole millimetres from the settings row: empty gives the default "20", a fraction
+// left by older data is rounded. A size that cannot be used gives "20" too, and the user is told
+// when the logo is printed.
+QString logoSize(const QString& text, const QString& which)
 {
-    bool ok = false;
-    const int v = text.trimmed().toInt(&ok);
-    return ok && v > 0 ? QString::number(v) : QStringLiteral("20");
+    const QString kDefault = QStringLiteral("20");
+    if (text.trimmed().isEmpty())
+        return kDefault;
+    if (const std::optional<int> mm = shell::storedLogoSize(text))
+        return QString::number(*mm);
+    if (globals().print_logo)
+        ui::Dialogs::message(QStringLiteral("A logó beállított %1 (\"%2\") nem egész milliméter 1 és %3 között: "
+                                            "a számlára %4 mm-es méretben kerül. A Beállításokban javítható.")
+                                 .arg(which, text.trimmed(), QString::number(shell::kLogoSizeMax), kDefault));
+    return kDefault;
 }
 
 } // namespace
@@ -259,8 +268,8 @@ void Tfomenu::ujmezokkesziteseClick()
 void Tfomenu::scaleLogoPanel()
 {
     auto& g = globals();
-    g.logo_width_mm = logoSize(g.logo_width_mm);
-    g.logo_height_mm = logoSize(g.logo_height_mm);
+    g.logo_width_mm = logoSize(g.logo_width_mm, QStringLiteral("szélessége"));
+    g.logo_height_mm = logoSize(g.logo_height_mm, QStringLiteral("magassága"));
     const double ratio = g.logo_width_mm.toDouble() / g.logo_height_mm.toDouble();
     const int height = int(ui::roundHalfEven(kLogoPanelHeight / ratio, 0));
     ui->Pnl_ugyfellogo->resize(ui->Pnl_ugyfellogo->width(), height);

@@ -126,16 +126,17 @@ void Tregisztracio1::Button2Click()
         ui::Dialogs::message(QStringLiteral("A számla példányszáma egész szám legyen (például 2)."));
         return;
     }
-    // the logo sizes are kept with a decimal point, whichever mark was typed
+    // the logo sizes are whole millimetres; empty leaves the default
     QStringList logoSizes;
     for (const QLineEdit* box : {ui->DBBDENEV, ui->DBBDEUTVONAL}) {
         const QString text = box->text().trimmed();
-        const std::optional<double> mm = ui::parseNumberText(text);
-        if (!text.isEmpty() && (!mm || *mm <= 0)) {
-            ui::Dialogs::message(QStringLiteral("A logó mérete pozitív szám legyen (például 40)."));
+        const std::optional<int> mm = shell::typedLogoSize(text);
+        if (!text.isEmpty() && !mm) {
+            ui::Dialogs::message(QStringLiteral("A logó mérete egész milliméter legyen, 1 és %1 között (például 40).")
+                                     .arg(shell::kLogoSizeMax));
             return;
         }
-        logoSizes << (mm ? QString::number(*mm, 'g', 15) : QString());
+        logoSizes << (mm ? QString::number(*mm) : QString());
     }
     auto& g = globals();
     const db::Dataset& t = *Table1;

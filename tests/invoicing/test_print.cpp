@@ -9,6 +9,7 @@
 #include "report/report.h"
 #include "shell/globals.h"
 #include "shell/tfomenu.h"
+#include "shell/tregisztracio1.h"
 #include "ui/dialogs.h"
 #include "ui/printers.h"
 #include "ui/texts.h"
@@ -53,7 +54,7 @@ void insertSettings()
               {{"AKTEV", "2026"}, {"TULAJDONOS", "Kis Vállalkozás Kft."}, {"TULAJDON1", "Asztalosműhely"},
                {"ADOSZAM", "12345678-2-41"}, {"euadoszam", "HU12345678"}, {"IRSZAM", "1011"}, {"VAROS", "Budapest"},
                {"CIM", "Fő utca 12."}, {"BANK", "11711041-20012345-00000000"}, {"email", "szamla@kisvall.hu"},
-               {"swiftkod", "OTPVHUHB"}, {"iban_code", "HU42117110412001234500000000"}});
+               {"swiftkod", "OTPVHUHB"}, {"iban_code", "HU42117110412001234500000000"}, {"ALAIRAS", "Kiállította"}});
 }
 
 // A forint invoice of 1000 Ft net at 27 % with two items; columns override the defaults.
@@ -163,6 +164,37 @@ QList<std::pair<QString, QRectF>> pdfWords(const QString& file)
         out.append({w.captured(5), QRectF(QPointF(mm(1), mm(2)), QPointF(mm(3), mm(4)))});
     }
     return out;
+}
+
+// The words of a row of text: those whose top lies within [top, bottom) and right of `left`, joined by blanks,
+// with the box around them.
+std::pair<QString, QRectF> wordsIn(const QList<std::pair<QString, QRectF>>& words, double left, double top, double bottom)
+{
+    QStringList texts;
+    QRectF box;
+    for (const auto& [text, rect] : words) {
+        if (rect.left() >= left && rect.top() >= top && rect.top() < bottom) {
+            texts << text;
+            box |= rect;
+        }
+    }
+    return {texts.join(QLatin1Char(' ')), box};
+}
+
+// The line drawn nearest above a view, in the view's band.
+QRectF lineAbove(const report::Report& layout, const report::View& view)
+{
+    QRectF found;
+    for (const auto& band : layout.bands()) {
+        if (!band->view(view.name()))
+            continue;
+        for (const auto& v : band->views())
+            if (v->kind() == report::View::Kind::Line && v->rect().top() <= view.rect().top()
+                && (found.isNull() || v->rect().top() > found.top()) && v->rect().left() <= view.rect().center().x()
+                && v->rect().right() >= view.rect().center().x())
+                found = v->rect();
+    }
+    return found;
 }
 
 // Where the dark blue of the test logo lies on a PDF's first page, in mm.
@@ -704,7 +736,9 @@ private slots:
         QTest::newRow("logo") << true << true << "20" << "10" << true << QSizeF(20, 10);
         QTest::newRow("logo not wanted") << false << true << "20" << "10" << false << QSizeF();
         QTest::newRow("logo.jpg missing") << true << false << "20" << "10" << false << QSizeF(20, 10);
-        QTest::newRow("width not a whole number") << true << true << "20.5" << "10" << true << QSizeF(35, 18);
+        QTest::newRow("width a fraction, halves to even") << true << true << "20.5" << "10" << true << QSizeF(20, 10);
+        QTest::newRow("width a fraction, rounded up") << true << true << "21,5" << "10" << true << QSizeF(22, 10);
+        QTest::newRow("width not a number") << true << true << "x" << "10" << true << QSizeF(35, 18);
         QTest::newRow("height not a whole number") << true << true << "30" << "x" << true << QSizeF(30, 18);
     }
 
@@ -802,6 +836,167 @@ private slots:
         }
         QVERIFY2(words.join(QLatin1Char(' ')).contains(QStringLiteral("Eladó:")), qPrintable(words.join(QLatin1Char(' '))));
         QVERIFY(words.join(QLatin1Char(' ')).contains(QStringLiteral("Kis Vállalkozás Kft.")));
+    }
+
+    // A stored logo size is what the start-up made of it: a fraction left by older data is
+    // rounded, not thrown away; one that cannot be used is told at the start.
+    void logoSizeFromStart_data()
+    {
+        QTest::addColumn<QString>("width");       // as stored
+        QTest::addColumn<double>("printed");      // mm
+        QTest::addColumn<int>("told");            // messages at the start
+        QTest::newRow("40.5 rounded to 40") << "40.5" << 40.0 << 0;
+        QTest::newRow("31,5 rounded to 32") << "31,5" << 32.0 << 0;
+        QTest::newRow("not a number: 20, told") << "széles" << 20.0 << 1;
+    }
+
+    void logoSizeFromStart()
+    {
+        QFETCH(QString, width);
+        QFETCH(double, printed);
+        QFETCH(int, told);
+        WorkDir dir(false);
+        db::Connection::open(dir.file(QString::fromLatin1(Tfomenu::kDatabaseFile)));
+        insertSettings();
+        dir.exec(QStringLiteral("UPDATE system SET BDENEV=?, BDEUTVONAL='20', kelllogo=1, kellsound=0"), {width});
+        db::Connection::close();
+        QImage logo(400, 200, QImage::Format_RGB32);
+        logo.fill(Qt::darkBlue);
+        QVERIFY(logo.save(dir.file(QStringLiteral("logo.jpg")), "JPG"));
+        Tfomenu window;
+        QCOMPARE(ui::Dialogs::shown().size(), told);
+        insertForint(QStringLiteral("2026-00001"));
+        invoicing::setPrintOutput([this](const report::Report& r, QWidget*) { capture(r, m_printed); });
+        QVERIFY(printForint(QStringLiteral("2026-00001"), PrintMode::Print));
+        QVERIFY(m_printed.logoDrawn);
+        QCOMPARE(m_printed.logoRect.size(), QSizeF(printed, 20));
+        QCOMPARE(dir.scalar(QStringLiteral("SELECT BDENEV FROM system")).toString(), width);
+    }
+
+    // Every unit the program knows by name prints whole in its column, clear of the quantity and
+    // the price; so do five of the widest letters, the width of a product's unit.
+    void unitColumn_data()
+    {
+        QTest::addColumn<Series>("series");
+        QTest::newRow("forint") << Series::Forint;
+        QTest::newRow("foreign") << Series::Foreign;
+    }
+
+    void unitColumn()
+    {
+        QFETCH(Series, series);
+        WorkDir dir;
+        Tfomenu::ujmezokkesziteseClick();
+        insertSettings();
+        const QString kod = QStringLiteral("2026-00001");
+        const bool forint = series == Series::Forint;
+        forint ? insertForint(kod) : insertForeign(kod);
+        const QString items = forint ? QStringLiteral("mktet") : QStringLiteral("mktet_deviza");
+        dir.exec(QStringLiteral("DELETE FROM ") + items);
+        const QStringList units{"Darab", "Kilogramm", "Tonna", "Kilowatt óra", "Nap", "Óra", "Perc", "Hónap", "Liter",
+                                "Kilométer", "Köbméter", "Méter", "Folyóméter", "Karton", "Csomag", "Saját", "WWWWW"};
+        for (const QString& unit : units) {
+            QVariantMap item{{"KOD", kod}, {"NEV", "Tétel"}, {"ITJ", "31.09"}, {"KESZLET", 1.25}, {"EGYSEGAR", 9999999.0},
+                             {"AFA", 27.0}, {"MEGYSEG", unit}};
+            if (!forint)
+                item.insert(QStringLiteral("cafa"), QStringLiteral("27%"));
+            insertRow(items, item);
+        }
+        const QString pdf = dir.file(QStringLiteral("szamla.pdf"));
+        invoicing::setPrintOutput([pdf](const report::Report& r, QWidget*) { r.writePdf(pdf); });
+        QVERIFY(printAny(series, kod, PrintMode::Print));
+
+        const report::Report layout = invoicing::invoiceLayout(series);
+        const QRectF column = layout.view(QStringLiteral("Megyseg"))->rect();
+        QVERIFY(column.left() >= layout.view(QStringLiteral("Mennyiseg"))->rect().right());
+        QVERIFY(column.right() <= layout.view(QStringLiteral("Egysegar"))->rect().left());
+        const auto words = pdfWords(pdf);
+        QList<double> rows;     // the top of each item row, from its name
+        for (const auto& [text, box] : words)
+            if (text == QStringLiteral("Tétel"))
+                rows << box.top();
+        QCOMPARE(rows.size(), units.size());
+        for (qsizetype i = 0; i < units.size(); ++i) {
+            const QStringList parts = units.at(i).split(QLatin1Char(' '));
+            QStringList unit;
+            QRectF box;
+            QList<QRectF> others;
+            for (const auto& [text, rect] : words) {
+                if (qAbs(rect.top() - rows.at(i)) >= 0.5)
+                    continue;
+                if (parts.contains(text)) {
+                    unit << text;
+                    box |= rect;
+                } else {
+                    others << rect;
+                }
+            }
+            QCOMPARE(unit.join(QLatin1Char(' ')), units.at(i));
+            QVERIFY2(box.left() >= column.left() - 0.01 && box.right() <= column.right() + 0.01,
+                     qPrintable(QStringLiteral("%1: %2 to %3").arg(units.at(i)).arg(box.left()).arg(box.right())));
+            for (const QRectF& other : others)
+                QVERIFY2(!other.intersects(box), qPrintable(units.at(i)));
+        }
+    }
+
+    void signature_data()
+    {
+        QTest::addColumn<Series>("series");
+        QTest::addColumn<QString>("name");      // typed as "Számlakiállitó neve:"; empty: the shipped row
+        QTest::addColumn<QString>("printed");
+        for (const Series series : {Series::Forint, Series::Foreign}) {
+            const char* name = series == Series::Forint ? "forint" : "foreign";
+            QTest::addRow("%s, shipped row", name) << series << "" << "Kiállította";
+            QTest::addRow("%s, a name", name) << series << "Kovács Péter" << "Kovács Péter";
+            QTest::addRow("%s, 40 capitals", name) << series << "KOVÁCSNÉ SZABÓ ERZSÉBET MÁRIA, ÜGYVEZETŐ"
+                                                   << "KOVÁCSNÉ SZABÓ ERZSÉBET MÁRIA, ÜGYVEZETŐ";
+        }
+    }
+
+    // The name set as "Számlakiállitó neve:" prints under the issuer's signature line, whole.
+    void signature()
+    {
+        QFETCH(Series, series);
+        QFETCH(QString, name);
+        QFETCH(QString, printed);
+        WorkDir dir(false);
+        Tfomenu window;     // writes the shipped settings row
+        if (!name.isEmpty()) {
+            Tregisztracio1 settings(&window);
+            settings.show();
+            auto* edit = child<QLineEdit>(&settings, "DBALAIRAS");
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClick(edit, Qt::Key_Delete);
+            typeText(edit, name);
+            QTest::mouseClick(child<QPushButton>(&settings, "button2"), Qt::LeftButton);
+            QCOMPARE(settings.result(), int(QDialog::Accepted));
+        }
+        QCOMPARE(dir.scalar(QStringLiteral("SELECT ALAIRAS FROM system")).toString(), printed);
+        series == Series::Forint ? insertForint(QStringLiteral("2026-00001")) : insertForeign(QStringLiteral("2026-00001"));
+        const QString pdf = dir.file(QStringLiteral("szamla.pdf"));
+        invoicing::setPrintOutput([pdf](const report::Report& r, QWidget*) { r.writePdf(pdf); });
+        QVERIFY(printAny(series, QStringLiteral("2026-00001"), PrintMode::Print));
+        QCOMPARE(ui::Dialogs::shown(), QStringList());
+
+        // on the line of "Átvevő", right of the middle of the page, centred under the signature line
+        const auto words = pdfWords(pdf);
+        QRectF receiver;
+        for (const auto& [text, box] : words)
+            if (text == QStringLiteral("Átvevő"))
+                receiver = box;
+        QVERIFY(!receiver.isNull());
+        const auto [text, box] = wordsIn(words, 105, receiver.top() - 0.5, receiver.top() + 6.5);
+        QCOMPARE(text, printed);
+        const report::Report layout = invoicing::invoiceLayout(series);
+        const report::View* view = layout.view(QStringLiteral("Kiallitotta"));
+        const QRectF line = lineAbove(layout, *view);
+        QVERIFY2(qAbs(box.center().x() - line.center().x()) < 0.3, qPrintable(QString::number(box.center().x())));
+        QVERIFY(box.left() >= view->rect().left() && box.right() <= view->rect().right());
+        if (name.isEmpty())
+            QVERIFY2(qAbs(box.center().x() - 158) < 0.3, "where it printed before");
+        else
+            QVERIFY(!pdfText(pdf).contains(QStringLiteral("Kiállította")));
     }
 
     // The real preview window: it does not block, stays open after the register is gone, and a

@@ -112,6 +112,39 @@ private slots:
         QCOMPARE(shell::Me_Nav_Konv(unit), code);
     }
 
+    // A logo size typed in the settings must be whole; one stored by older data is rounded.
+    void logoSizes_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("typed");     // 0: refused
+        QTest::addColumn<int>("stored");    // 0: not usable
+        QTest::newRow("40") << "40" << 40 << 40;
+        QTest::newRow("blanks around") << " 40 " << 40 << 40;
+        QTest::newRow("zero fraction") << "40,0" << 40 << 40;
+        QTest::newRow("decimal comma") << "40,5" << 0 << 40;
+        QTest::newRow("decimal point, halves to even") << "41.5" << 0 << 42;
+        QTest::newRow("below a half") << "40.49" << 0 << 40;
+        QTest::newRow("1") << "1" << 1 << 1;
+        QTest::newRow("0.5 rounds to 0") << "0.5" << 0 << 0;
+        QTest::newRow("0") << "0" << 0 << 0;
+        QTest::newRow("negative") << "-40" << 0 << 0;
+        QTest::newRow("999") << "999" << 999 << 999;
+        QTest::newRow("999.4") << "999.4" << 0 << 999;
+        QTest::newRow("1000") << "1000" << 0 << 0;
+        QTest::newRow("a huge number") << "99999999999999999999" << 0 << 0;
+        QTest::newRow("letters") << "széles" << 0 << 0;
+        QTest::newRow("empty") << "" << 0 << 0;
+    }
+
+    void logoSizes()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, typed);
+        QFETCH(int, stored);
+        QCOMPARE(shell::typedLogoSize(text).value_or(0), typed);
+        QCOMPARE(shell::storedLogoSize(text).value_or(0), stored);
+    }
+
     void timeTexts()
     {
         ui::Clock::fix(QDateTime(QDate(2019, 4, 29), QTime(9, 5, 3)));

@@ -113,8 +113,9 @@ private slots:
         QTest::newRow("year not a number") << "DBAKTEV" << "20x9" << "Az aktuális év négy számjegy legyen (például 2019).";
         QTest::newRow("copies not a number") << "DBPELDANYSZ" << "két" << "A számla példányszáma egész szám legyen (például 2).";
         QTest::newRow("copies empty") << "DBPELDANYSZ" << "" << "A számla példányszáma egész szám legyen (például 2).";
-        QTest::newRow("logo width zero") << "DBBDENEV" << "0,0" << "A logó mérete pozitív szám legyen (például 40).";
-        QTest::newRow("logo height a lone mark") << "DBBDEUTVONAL" << "," << "A logó mérete pozitív szám legyen (például 40).";
+        QTest::newRow("logo width zero") << "DBBDENEV" << "0,0" << "A logó mérete egész milliméter legyen, 1 és 999 között (például 40).";
+        QTest::newRow("logo width a fraction") << "DBBDENEV" << "40,5" << "A logó mérete egész milliméter legyen, 1 és 999 között (például 40).";
+        QTest::newRow("logo height a lone mark") << "DBBDEUTVONAL" << "," << "A logó mérete egész milliméter legyen, 1 és 999 között (például 40).";
     }
 
     void notStored()
@@ -124,7 +125,8 @@ private slots:
         QFETCH(QString, message);
         WorkDir dir(false);
         Tfomenu window;
-        const QString sql = QStringLiteral("SELECT AKTEV||'|'||PELDANYSZ||'|'||TULAJDONOS||'|'||kelllogo FROM system");
+        dir.exec(QStringLiteral("UPDATE system SET BDENEV='35', BDEUTVONAL='18'"));
+        const QString sql = QStringLiteral("SELECT AKTEV||'|'||PELDANYSZ||'|'||TULAJDONOS||'|'||kelllogo||'|'||BDENEV||'|'||BDEUTVONAL FROM system");
         const QString before = dir.scalar(sql).toString();
         ui::Dialogs::clearShown();
         Tregisztracio1 dialog(&window);
@@ -143,38 +145,58 @@ private slots:
         QVERIFY(!globals().print_logo);
     }
 
-    // The logo sizes typed with a decimal comma or a decimal point are stored alike.
+    // The logo sizes are whole millimetres: anything else is refused with the row kept as it was,
+    // and a whole size typed next is stored.
     void typedLogoSize_data()
     {
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<QString>("stored");
-        QTest::newRow("comma") << "1234,5" << "1234.5";
-        QTest::newRow("point") << "1234.5" << "1234.5";
-        QTest::newRow("whole") << "40" << "40";
-        QTest::newRow("letters refused") << "4x0" << "40";
-        QTest::newRow("empty") << "" << "";
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QString>("stored");    // when taken
+        QTest::newRow("decimal comma") << "40,5" << true << "";
+        QTest::newRow("decimal point") << "40.5" << true << "";
+        QTest::newRow("above the largest") << "1000" << true << "";
+        QTest::newRow("whole") << "40" << false << "40";
+        QTest::newRow("whole with a zero fraction") << "40,0" << false << "40";
+        QTest::newRow("the largest") << "999" << false << "999";
+        QTest::newRow("letters refused") << "4x0" << false << "40";
+        QTest::newRow("empty") << "" << false << "";
     }
 
     void typedLogoSize()
     {
         QFETCH(QString, typed);
+        QFETCH(bool, refused);
         QFETCH(QString, stored);
         WorkDir dir(false);
         Tfomenu window;
+        dir.exec(QStringLiteral("UPDATE system SET BDENEV='35', BDEUTVONAL='18'"));
+        const QString sql = QStringLiteral("SELECT coalesce(BDENEV, '')||'|'||coalesce(BDEUTVONAL, '') FROM system");
         ui::Dialogs::clearShown();
         Tregisztracio1 dialog(&window);
         dialog.show();
-        for (const char* name : {"DBBDENEV", "DBBDEUTVONAL"}) {
-            auto* edit = child<QLineEdit>(&dialog, name);
-            edit->setFocus();
-            edit->selectAll();
-            QTest::keyClick(edit, Qt::Key_Delete);
-            QTest::keyClicks(edit, typed);
-        }
+        const auto typeSizes = [&dialog](const QString& text) {
+            for (const char* name : {"DBBDENEV", "DBBDEUTVONAL"}) {
+                auto* edit = child<QLineEdit>(&dialog, name);
+                edit->setFocus();
+                edit->selectAll();
+                QTest::keyClick(edit, Qt::Key_Delete);
+                QTest::keyClicks(edit, text);
+            }
+        };
+        typeSizes(typed);
         QTest::mouseClick(child<QPushButton>(&dialog, "button2"), Qt::LeftButton);
+        if (refused) {
+            QCOMPARE(ui::Dialogs::shown(), QStringList{QStringLiteral("A logó mérete egész milliméter legyen, 1 és 999 között (például 40).")});
+            QVERIFY(dialog.isVisible());
+            QCOMPARE(dir.scalar(sql).toString(), QStringLiteral("35|18"));
+            ui::Dialogs::clearShown();
+            typeSizes(QStringLiteral("40"));
+            stored = QStringLiteral("40");
+            QTest::mouseClick(child<QPushButton>(&dialog, "button2"), Qt::LeftButton);
+        }
         QVERIFY(ui::Dialogs::shown().isEmpty());
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
-        QCOMPARE(dir.scalar(QStringLiteral("SELECT coalesce(BDENEV, '')||'|'||coalesce(BDEUTVONAL, '') FROM system")).toString(), stored + QLatin1Char('|') + stored);
+        QCOMPARE(dir.scalar(sql).toString(), stored + QLatin1Char('|') + stored);
     }
 
     // The main window's "Beállítások": whichever way the dialog is left, the restart message

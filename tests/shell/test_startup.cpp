@@ -115,24 +115,45 @@ private slots:
     {
         QTest::addColumn<QString>("width");
         QTest::addColumn<QString>("height");
+        QTest::addColumn<bool>("printLogo");
         QTest::addColumn<int>("panel");
-        QTest::newRow("empty") << "" << "" << 111;
-        QTest::newRow("40 x 20, 55.5 to even") << "40" << "20" << 56;
-        QTest::newRow("20 x 40") << "20" << "40" << 222;
-        QTest::newRow("zero width") << "0" << "20" << 111;
-        QTest::newRow("not a number") << "széles" << "20" << 111;
-        QTest::newRow("zero height") << "20" << "0" << 111;
+        QTest::addColumn<QString>("sizes");     // the sizes the invoices print with, mm
+        QTest::addColumn<QStringList>("told");
+        const auto unusable = [](const char* which, const char* value) {
+            return QStringList{QStringLiteral("A logó beállított %1 (\"%2\") nem egész milliméter 1 és 999 között: a számlára 20 mm-es méretben kerül. A Beállításokban javítható.").arg(QString::fromUtf8(which), QString::fromUtf8(value))};
+        };
+        QTest::newRow("empty") << "" << "" << false << 111 << "20|20" << QStringList();
+        QTest::newRow("40 x 20, 55.5 to even") << "40" << "20" << false << 56 << "40|20" << QStringList();
+        QTest::newRow("20 x 40") << "20" << "40" << false << 222 << "20|40" << QStringList();
+        QTest::newRow("zero width") << "0" << "20" << false << 111 << "20|20" << QStringList();
+        QTest::newRow("not a number") << "széles" << "20" << false << 111 << "20|20" << QStringList();
+        QTest::newRow("zero height") << "20" << "0" << false << 111 << "20|20" << QStringList();
+        QTest::newRow("a fraction of older data rounded") << "40.5" << "20" << true << 56 << "40|20" << QStringList();
+        QTest::newRow("a fraction with a comma rounded") << "39,6" << "20,4" << true << 56 << "40|20" << QStringList();
+        QTest::newRow("zero width, logo printed: told") << "0" << "20" << true << 111 << "20|20" << unusable("szélessége", "0");
+        QTest::newRow("height not a number, logo printed: told") << "40" << "magas" << true << 56 << "40|20"
+                                                                  << unusable("magassága", "magas");
+        QTest::newRow("too wide, logo printed: told") << "1000" << "20" << true << 111 << "20|20" << unusable("szélessége", "1000");
     }
 
+    // A stored logo size is used, rounded to whole millimetres; one that cannot be used gives
+    // way to 20 mm, and when the logo is printed the user is told which.
     void logoPanel()
     {
         QFETCH(QString, width);
         QFETCH(QString, height);
+        QFETCH(bool, printLogo);
         QFETCH(int, panel);
+        QFETCH(QString, sizes);
+        QFETCH(QStringList, told);
         WorkDir dir(false);
-        prepare(dir, QStringLiteral("INSERT INTO system (AKTEV, BDENEV, BDEUTVONAL) VALUES ('2020', ?, ?)"), {width, height});
+        prepare(dir, QStringLiteral("INSERT INTO system (AKTEV, BDENEV, BDEUTVONAL, kelllogo) VALUES ('2020', ?, ?, ?)"),
+                {width, height, printLogo});
         Tfomenu window;
         QCOMPARE(child<QFrame>(&window, "Pnl_ugyfellogo")->height(), panel);
+        QCOMPARE(globals().logo_width_mm + QLatin1Char('|') + globals().logo_height_mm, sizes);
+        QCOMPARE(ui::Dialogs::shown(), told);
+        QCOMPARE(dir.scalar(QStringLiteral("SELECT BDENEV||'|'||BDEUTVONAL FROM system")).toString(), width + QLatin1Char('|') + height);
     }
 
     void secondStartKeepsTheUpgradedColumns()
