@@ -136,7 +136,7 @@ private slots:
     {
         QFETCH(double, amount);
         QFETCH(double, rounded);
-        QCOMPARE(cashRounded(amount), rounded);
+        QCOMPARE(otrekerekites(amount), rounded);
     }
 
     void cashRoundingApplies_data()

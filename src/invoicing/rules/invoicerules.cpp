@@ -83,13 +83,13 @@ void Totals::add(const Item& item)
     vat += tax;
 }
 
-void Totals::finish(bool cashRounded)
+void Totals::finish(bool cashRounding)
 {
     const double gross = net + vat;
-    grandTotal = cashRounded ? invoicing::cashRounded(gross) : gross;
+    grandTotal = cashRounding ? otrekerekites(gross) : gross;
 }
 
-double cashRounded(double amount)
+double otrekerekites(double amount)
 {
     if (amount == 0)
         return 0;

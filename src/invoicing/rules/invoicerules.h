@@ -52,22 +52,22 @@ struct Totals {
 
     void add(const Item& item);
     // Closes the sums: the grand total from the net and the VAT, cash rounded when asked.
-    void finish(bool cashRounded);
+    void finish(bool cashRounding);
 };
 
 // The totals of these items; the grand total is cash rounded when asked.
 template <class Items>
-Totals totals(const Items& items, bool cashRounded)
+Totals totals(const Items& items, bool cashRounding)
 {
     Totals t;
     for (const Item& item : items)
         t.add(item);
-    t.finish(cashRounded);
+    t.finish(cashRounding);
     return t;
 }
 
 // Cash rounding: to a last digit of 0 or 5 (1232 -> 1230, 1233 -> 1235, 1238 -> 1240).
-double cashRounded(double amount);
+double otrekerekites(double amount);
 // A payment mode of cash ("Készpénz", "K..."): such an invoice is paid when kept, on its invoice date,
 // and counts as paid whatever its payment date says.
 bool isCash(const QString& paymentMode);
