@@ -3,7 +3,7 @@
 
 #include "commands.h"
 
-#include "invoicing/itemworkfile.h"
+#include "invoicing/rules/invoicerules.h"
 
 #include "db/dataset.h"
 #include "invoicing/invoiceprint.h"
@@ -31,7 +31,7 @@ void addItemValues(db::Dataset& items)
         return d.number(QStringLiteral("KESZLET")) * d.number(QStringLiteral("EGYSEGAR")) * (d.number(QStringLiteral("AFA")) / 100 + 1);
     });
     items.addCalculated(QStringLiteral("cafa"), [](const db::Dataset& d) -> QVariant {
-        return invoicing::vatLabel(d.number(QStringLiteral("AFA")));
+        return invoicing::vatLabel(d.number(QStringLiteral("AFA")), shell::globals().zero_vat_code);
     });
 }
 

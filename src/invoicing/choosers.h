@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/helpers.h"
+
 #include <QString>
 
 class QDialog;
@@ -43,6 +45,6 @@ private:
 // chooser when no library provides it.
 Chooser chooser(const char* className);
 
-inline const QString kCancelMarker = QStringLiteral("xxx");
+using shell::kCancelMarker;
 
 } // namespace invoicing

@@ -4,9 +4,9 @@
 #include "formpart.h"
 #include "invoiceregister.h"
 #include "workfilemodel.h"
+#include "rules/invoicerules.h"
 
 #include "db/bindings.h"
-#include "report/format.h"
 #include "shell/helpers.h"
 #include "shell/globals.h"
 #include "shell/tadat.h"
@@ -130,18 +130,13 @@ void InvoiceEditor::setUp(const Form& form)
     setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
-QString InvoiceEditor::amountText(double value)
-{
-    return report::formatNumber(value, QStringLiteral("### ### ##0.00"));
-}
-
 // The header keeps its totals as computed; the box shows them to the fillér, as the printed invoice.
 void InvoiceEditor::showTotal(QLineEdit* box, const QString& column)
 {
     const auto show = [this, box, column] {
         const bool active = m_header->isOpen() && (m_header->isEditing() || !m_header->isEmpty());
         const QVariant v = active ? m_header->value(column) : QVariant();
-        box->setText(v.isNull() ? QString() : amountText(v.toDouble()));
+        box->setText(v.isNull() ? QString() : shell::amountText(v.toDouble()));
     };
     connect(m_header, &db::Dataset::scrolled, box, show);
     connect(m_header, &db::Dataset::changed, box, show);
@@ -234,9 +229,7 @@ void InvoiceEditor::BBTmennyiClick()
     work.checkBrowseMode();
     const int remembered = work.position();
     const QString number = m_header->text(QStringLiteral("KOD"));
-    double net = 0, vat = 0;
-    double bases[4] = {0, 0, 0, 0};
-    const double rates[4] = {0, 5, 18, 27};
+    Totals totals;
     for (bool more = work.first(); more; more = work.next()) {
         // a row that already carries the number is not written again
         if (work.text(QStringLiteral("KOD")) != number) {
@@ -244,24 +237,18 @@ void InvoiceEditor::BBTmennyiClick()
             work.setValue(QStringLiteral("KOD"), number);
             work.post();
         }
-        const double value = work.number(QStringLiteral("EGYSEGAR")) * work.number(QStringLiteral("KESZLET"));
-        const double rate = work.number(QStringLiteral("AFA"));
-        for (int i = 0; i < 4; ++i)
-            if (rate == rates[i])
-                bases[i] += value;
-        net += value;
-        vat += rate * value / 100;
+        totals.add({work.number(QStringLiteral("KESZLET")), work.number(QStringLiteral("EGYSEGAR")),
+                    work.number(QStringLiteral("AFA"))});
     }
     work.moveTo(remembered);
     if (!m_header->isEditing())
         return;
-    m_header->setValue(QStringLiteral("SZAMLFT"), net);
-    m_header->setValue(QStringLiteral("AFA_ERTEK"), vat);
-    m_header->setValue(QStringLiteral("MINDOSSZESEN"), grossTotal(net, vat));
-    m_header->setValue(QStringLiteral("ALAP0"), bases[0]);
-    m_header->setValue(QStringLiteral("ALAP5"), bases[1]);
-    m_header->setValue(QStringLiteral("ALAP18"), bases[2]);
-    m_header->setValue(QStringLiteral("ALAP27"), bases[3]);
+    totals.finish(cashRoundingApplies(table1.series(), globals().cash_rounding, m_header->text(QStringLiteral("FIZMOD"))));
+    m_header->setValue(QStringLiteral("SZAMLFT"), totals.net);
+    m_header->setValue(QStringLiteral("AFA_ERTEK"), totals.vat);
+    m_header->setValue(QStringLiteral("MINDOSSZESEN"), totals.grandTotal);
+    for (int i = 0; i < int(kVatRates.size()); ++i)
+        m_header->setValue(baseColumn(kVatRates[i]), totals.base[i]);
 }
 
 void InvoiceEditor::deleteEmptyRows()

@@ -64,17 +64,12 @@ protected:
     // Binds the header fields, lays out the grid and wires the commands: called once the form is set up.
     void setUp(const Form& form);
 
-    // The gross total stored for a net and a VAT total.
-    virtual double grossTotal(double net, double vat) const { return net + vat; }
     // The unit price of a picked product; none leaves the row's price as it was.
     virtual std::optional<double> unitPrice(const db::Dataset& product) const;
     // Whether the edit may end with the register keeping it ("Kész" and the close box).
     virtual bool readyToFinish() { return true; }
     // A click on a cell of the item grid.
     virtual void cellClicked(int column);
-
-    // An amount as the printed invoice shows it: to the fillér (halves away from zero), digits grouped.
-    static QString amountText(double value);
 
     // Fills the bank box with these accounts and shows the header's own.
     void fillBankBox(const QStringList& accounts);

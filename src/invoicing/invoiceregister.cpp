@@ -6,10 +6,10 @@
 #include "choosers.h"
 #include "formpart.h"
 #include "invoiceeditor.h"
+#include "rules/invoicerules.h"
 
 #include "db/bindings.h"
 #include "db/datasetmodel.h"
-#include "report/format.h"
 #include "shell/helpers.h"
 #include "shell/globals.h"
 #include "ui/dialogs.h"
@@ -34,17 +34,12 @@ namespace {
 
 QString amount(const QVariant& v)
 {
-    return v.isNull() ? QString() : report::formatNumber(v.toDouble(), QStringLiteral("### ### ##0.00"));
+    return v.isNull() ? QString() : shell::amountText(v.toDouble());
 }
 
 QString dateOnly(const QVariant& v)
 {
     return v.isNull() ? QString() : ui::dateText(v.toDate());
-}
-
-bool isCash(const QString& paymentMode)
-{
-    return paymentMode.startsWith(QLatin1Char('K'));
 }
 
 } // namespace
@@ -66,16 +61,14 @@ InvoiceRegister::InvoiceRegister(Series series, QWidget* parent)
         return d.number(QStringLiteral("SZAMLFT")) + d.number(QStringLiteral("AFA_ERTEK"));
     });
     Table1->addCalculated(QStringLiteral("fizetve"), [](const db::Dataset& d) {
-        const bool paid = ui::dateText(d.date(QStringLiteral("TELJESITVE"))).startsWith(QLatin1Char('2'))
-            || isCash(d.text(QStringLiteral("FIZMOD")));
+        const bool paid = isPaid(d.date(QStringLiteral("TELJESITVE")), d.text(QStringLiteral("FIZMOD")));
         return paid ? QStringLiteral("F") : QString();
     });
-    Table2->addCalculated(QStringLiteral("ertek"), [](const db::Dataset& d) {
-        return d.number(QStringLiteral("KESZLET")) * d.number(QStringLiteral("EGYSEGAR"));
-    });
-    Table2->addCalculated(QStringLiteral("brutto_ertek"), [](const db::Dataset& d) {
-        return d.number(QStringLiteral("ertek")) * (d.number(QStringLiteral("AFA")) / 100 + 1);
-    });
+    const auto item = [](const db::Dataset& d) {
+        return Item{d.number(QStringLiteral("KESZLET")), d.number(QStringLiteral("EGYSEGAR")), d.number(QStringLiteral("AFA"))};
+    };
+    Table2->addCalculated(QStringLiteral("ertek"), [item](const db::Dataset& d) { return itemNet(item(d)); });
+    Table2->addCalculated(QStringLiteral("brutto_ertek"), [item](const db::Dataset& d) { return itemGross(item(d)); });
     connect(Table1, &db::Dataset::beforePost, this, &InvoiceRegister::table1BeforePost);
 }
 
@@ -144,10 +137,8 @@ void InvoiceRegister::buildGrids(ui::NullableDateEdit* paymentDate)
     finance->addColumn(QStringLiteral("KOD"), QStringLiteral("Számlaszám"), 90);
     finance->addColumn(QStringLiteral("MINDOSSZESEN"), QStringLiteral("Bruttó érték"), 110, amount);
     finance->addColumn(QStringLiteral("AFA_ERTEK"), QStringLiteral("ÁFA értéke"), 100, amount);
-    finance->addColumn(QStringLiteral("ALAP0"), QStringLiteral("Alap 0%"), 100, amount);
-    finance->addColumn(QStringLiteral("ALAP5"), QStringLiteral("Alap 5%"), 100, amount);
-    finance->addColumn(QStringLiteral("ALAP18"), QStringLiteral("Alap 18%"), 100, amount);
-    finance->addColumn(QStringLiteral("ALAP27"), QStringLiteral("Alap 27%"), 100, amount);
+    for (const int rate : kVatRates)
+        finance->addColumn(baseColumn(rate), QStringLiteral("Alap %1%").arg(rate), 100, amount);
     finance->addColumn(QStringLiteral("TELJESITVE"), foreign ? QStringLiteral("Átut.beértk.") : QStringLiteral("Kifizetve"), 90,
                        dateOnly);
     finance->attach(formPart<QTableView>(this, "DBGrid3"));
@@ -224,17 +215,11 @@ QString InvoiceRegister::paymentText() const
 // The stored per-rate values and the paid flag of the header being posted.
 void InvoiceRegister::table1BeforePost()
 {
-    const double base5 = Table1->number(QStringLiteral("ALAP5"));
-    const double base18 = Table1->number(QStringLiteral("ALAP18"));
-    const double base27 = Table1->number(QStringLiteral("ALAP27"));
-    Table1->setValue(QStringLiteral("afa0"), 0.0);
-    Table1->setValue(QStringLiteral("afa5"), base5 / 100 * 5);
-    Table1->setValue(QStringLiteral("afa18"), base18 / 100 * 18);
-    Table1->setValue(QStringLiteral("afa27"), base27 / 100 * 27);
-    Table1->setValue(QStringLiteral("ossz0"), Table1->number(QStringLiteral("ALAP0")));
-    Table1->setValue(QStringLiteral("ossz5"), base5 / 100 * 105);
-    Table1->setValue(QStringLiteral("ossz18"), base18 / 100 * 118);
-    Table1->setValue(QStringLiteral("ossz27"), base27 / 100 * 127);
+    for (const int rate : kVatRates) {
+        const double base = Table1->number(baseColumn(rate));
+        Table1->setValue(vatColumn(rate), rateVat(rate, base));
+        Table1->setValue(grossColumn(rate), rateGross(rate, base));
+    }
     Table1->setValue(QStringLiteral("CTELJESITVE"), Table1->value(QStringLiteral("fizetve")));
     // The payment-date text, which the lists read, follows the payment date set in the register;
     // a cash invoice whose date is cleared stays paid.
@@ -246,7 +231,8 @@ void InvoiceRegister::table1BeforePost()
     // the foreign series keeps no rounding difference
     if (Table1->info().hasColumn(QStringLiteral("kerekites")))
         Table1->setValue(QStringLiteral("kerekites"),
-                         ui::roundHalfEven(Table1->number(QStringLiteral("brutto_ertek")) - Table1->number(QStringLiteral("MINDOSSZESEN")), 0));
+                         roundingDifference(Table1->number(QStringLiteral("SZAMLFT")), Table1->number(QStringLiteral("AFA_ERTEK")),
+                                            Table1->number(QStringLiteral("MINDOSSZESEN"))));
 }
 
 void InvoiceRegister::tetelbeolv()
@@ -281,7 +267,7 @@ void InvoiceRegister::appendHeader(const QString& number)
     Table1->setValue(QStringLiteral("DATUM"), today);
     Table1->setValue(QStringLiteral("FIZ_HAT"), today);
     Table1->setValue(QStringLiteral("TELJ_DAT"), today);
-    Table1->setValue(QStringLiteral("kod_hosszu"), shell::longInvoiceNumber(number, m_series, globals().site_code));
+    Table1->setValue(QStringLiteral("kod_hosszu"), *longNumberOnKeep(number, m_series, globals().site_code, true, {}, {}));
 }
 
 std::unique_ptr<InvoiceEditor> InvoiceRegister::openEditor()
@@ -383,7 +369,7 @@ void InvoiceRegister::newFromCurrent(bool storno)
         dbf::Table& work = m_editor->table1.table();
         for (bool more = work.first(); more; more = work.next()) {
             work.edit();
-            work.setValue(QStringLiteral("KESZLET"), -work.number(QStringLiteral("KESZLET")));
+            work.setValue(QStringLiteral("KESZLET"), stornoQuantity(work.number(QStringLiteral("KESZLET"))));
             work.post();
         }
         work.first();
@@ -431,14 +417,10 @@ void InvoiceRegister::modifyCurrent()
         Table1->cancel();
         return;
     }
-    const QString number = Table1->text(QStringLiteral("KOD"));
-    if (isCash(Table1->text(QStringLiteral("FIZMOD")))) {
-        cashCompletion();
-        Table1->setValue(QStringLiteral("kod_hosszu"), shell::longInvoiceNumber(number, m_series, globals().site_code));
-    } else if (Table1->text(QStringLiteral("kod_hosszu")).isEmpty()) {
-        // a placeholder header becomes a real invoice: it gets its long number too
-        Table1->setValue(QStringLiteral("kod_hosszu"), shell::longInvoiceNumber(number, m_series, globals().site_code));
-    }
+    cashCompletion();
+    if (const auto longNumber = longNumberOnKeep(Table1->text(QStringLiteral("KOD")), m_series, globals().site_code, false,
+                                                 Table1->text(QStringLiteral("FIZMOD")), Table1->text(QStringLiteral("kod_hosszu"))))
+        Table1->setValue(QStringLiteral("kod_hosszu"), *longNumber);
     finishEditing(true);
 }
 

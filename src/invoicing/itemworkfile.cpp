@@ -1,4 +1,5 @@
 #include "itemworkfile.h"
+#include "rules/invoicerules.h"
 
 #include "db/connection.h"
 #include "db/dataset.h"
@@ -173,7 +174,7 @@ void ItemWorkFile::save(const db::Dataset& header, db::Dataset* items)
             storedDate,
         };
         if (m_series == shell::Series::Foreign)
-            row << (afa.isNull() ? QString() : vatLabel(afa.toDouble()));
+            row << (afa.isNull() ? QString() : vatLabel(afa.toDouble(), shell::globals().zero_vat_code));
         rows << row;
     }
 
@@ -199,19 +200,6 @@ void ItemWorkFile::save(const db::Dataset& header, db::Dataset* items)
             // the items are stored; the register rereads them when it is next activated
         }
     }
-}
-
-QString vatLabel(double rate)
-{
-    if (rate == 0)
-        return shell::globals().zero_vat_code;
-    if (rate == 5)
-        return QStringLiteral(" 5%");
-    if (rate == 18)
-        return QStringLiteral("18%");
-    if (rate == 27)
-        return QStringLiteral("27%");
-    return QString();
 }
 
 } // namespace invoicing

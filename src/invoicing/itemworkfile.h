@@ -46,7 +46,4 @@ private:
     dbf::Table m_table;
 };
 
-// The VAT label stored with a foreign-currency item: the zero-rate code, " 5%", "18%", "27%" or empty.
-QString vatLabel(double rate);
-
 } // namespace invoicing

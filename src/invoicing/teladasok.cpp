@@ -1,7 +1,9 @@
 #include "teladasok.h"
 #include "ui_teladasok.h"
 
-#include "itemworkfile.h"
+#include "rules/invoicerules.h"
+
+#include "shell/globals.h"
 
 Teladasok* eladasok = nullptr;
 
@@ -12,7 +14,7 @@ Teladasok::Teladasok(QWidget* parent)
     eladasok = this;
     // the VAT label of an item is only shown here, never stored
     Table2->addCalculated(QStringLiteral("cafa"), [](const db::Dataset& d) -> QVariant {
-        return invoicing::vatLabel(d.number(QStringLiteral("AFA")));
+        return invoicing::vatLabel(d.number(QStringLiteral("AFA")), shell::globals().zero_vat_code);
     });
     setUp(ui->DBE_teljesitve, ui->BitBtn7);
     setUpReporting(ui->BitBtn9, ui->BitBtn_onkent);

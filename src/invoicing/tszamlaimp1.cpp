@@ -4,7 +4,6 @@
 
 #include "db/dataset.h"
 #include "shell/globals.h"
-#include "shell/helpers.h"
 
 using shell::globals;
 
@@ -26,12 +25,4 @@ void Tszamlaimp1::FormActivate()
 {
     fillBankBox({globals().issuer_bank_account, globals().issuer_foreign_bank_account});
     InvoiceEditor::FormActivate();
-}
-
-double Tszamlaimp1::grossTotal(double net, double vat) const
-{
-    const double gross = net + vat;
-    if (globals().cash_rounding && m_header->text(QStringLiteral("FIZMOD")).startsWith(QLatin1Char('K')))
-        return shell::otrekerekites(gross);
-    return gross;
 }

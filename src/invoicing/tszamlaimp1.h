@@ -9,7 +9,7 @@ class Tszamlaimp1;
 }
 
 // The forint invoice editor: the register's current header row, edited in place, and the
-// items in the work file; the gross total of a cash invoice may be rounded.
+// items in the work file.
 class Tszamlaimp1 : public invoicing::InvoiceEditor {
     Q_OBJECT
 public:
@@ -17,9 +17,6 @@ public:
     ~Tszamlaimp1() override;
 
     void FormActivate() override;
-
-protected:
-    double grossTotal(double net, double vat) const override;
 
 private:
     std::unique_ptr<Ui::Tszamlaimp1> ui;

@@ -1,4 +1,5 @@
 #include "workfilemodel.h"
+#include "rules/invoicerules.h"
 
 #include "dbf/table.h"
 #include "ui/dialogs.h"
@@ -202,17 +203,12 @@ bool WorkFileModel::setData(const QModelIndex& index, const QVariant& value, int
     return true;
 }
 
-QStringList ItemDelegate::rates()
-{
-    return {QStringLiteral("0"), QStringLiteral("5"), QStringLiteral("18"), QStringLiteral("27")};
-}
-
 QWidget* ItemDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     if (index.column() == WorkFileModel::Afa) {
         auto* box = new QComboBox(parent);
         box->setEditable(true);
-        box->addItems(rates());
+        box->addItems(rateTexts());
         ui::acceptNumberInput(box->lineEdit());
         return box;
     }

@@ -16,8 +16,6 @@
 
 namespace registers {
 
-const QString RegisterWindow::kCancelMarker = QStringLiteral("xxx");
-
 QString filterKey(const QString& text)
 {
     return text.toCaseFolded();

@@ -4,6 +4,7 @@
 
 #include "db/dataset.h"
 #include "db/datasetmodel.h"
+#include "shell/helpers.h"
 
 #include <QDialog>
 
@@ -27,7 +28,7 @@ namespace registers {
 class RegisterWindow : public QDialog {
     Q_OBJECT
 public:
-    static const QString kCancelMarker;     // "xxx"
+    static inline const QString& kCancelMarker = shell::kCancelMarker;
 
     // The register's table (the whole table, through the program's connection); its current row
     // is the chosen row after a choice.

@@ -1,6 +1,7 @@
 #include "tnyomtatasok.h"
 
 #include "db/dataset.h"
+#include "invoicing/rules/invoicerules.h"
 #include "report/datasource.h"
 #include "report/template.h"
 #include "shell/globals.h"
@@ -18,14 +19,21 @@ const QString kSource = QStringLiteral("tmszkifej");
 
 // The header columns a template may read; the long invoice number and the reporting state are
 // not among them.
-const QStringList kColumns = {
-    "KOD", "NEV", "AVKOD", "UIKOD", "EGYEDIVEVO", "BIZSZAM", "AFA_ERTEK", "SZAMLFT", "KEDVEZMENY", "POTL_FT",
-    "POTL_NKELL", "POTL_DATUM", "FIZMOD", "RENDMOD", "DRENDNEV", "DCSEKKSZAM", "SZLSZAM", "F_KOD", "SZURO",
-    "TELJESITVE", "LEZARVA", "STORNO", "AVNEV1", "AVCIM", "AVIRSZAM", "MEGJEGYZES", "NY_PELDANY", "CTELJESITVE",
-    "AVNEV2", "AVVAROS", "AVADOSZAM", "DATUM", "TELJ_DAT", "FIZ_HAT", "CDATUM", "CFIZ_HAT", "CTELJ_DAT",
-    "MINDOSSZESEN", "ALAP0", "ALAP5", "ALAP18", "ALAP27", "STELJESITVE", "afa0", "afa5", "afa18", "afa27",
-    "ossz0", "ossz5", "ossz18", "ossz27", "cteljesitve_jelz", "kerekites", "id",
-};
+QStringList headerColumns()
+{
+    QStringList columns = {
+        "KOD", "NEV", "AVKOD", "UIKOD", "EGYEDIVEVO", "BIZSZAM", "AFA_ERTEK", "SZAMLFT", "KEDVEZMENY", "POTL_FT",
+        "POTL_NKELL", "POTL_DATUM", "FIZMOD", "RENDMOD", "DRENDNEV", "DCSEKKSZAM", "SZLSZAM", "F_KOD", "SZURO",
+        "TELJESITVE", "LEZARVA", "STORNO", "AVNEV1", "AVCIM", "AVIRSZAM", "MEGJEGYZES", "NY_PELDANY", "CTELJESITVE",
+        "AVNEV2", "AVVAROS", "AVADOSZAM", "DATUM", "TELJ_DAT", "FIZ_HAT", "CDATUM", "CFIZ_HAT", "CTELJ_DAT",
+        "MINDOSSZESEN", "STELJESITVE", "cteljesitve_jelz", "kerekites", "id",
+    };
+    for (const int rate : invoicing::kVatRates)
+        columns << invoicing::baseColumn(rate) << invoicing::vatColumn(rate) << invoicing::grossColumn(rate);
+    return columns;
+}
+
+const QStringList kColumns = headerColumns();
 
 class HeaderRows : public report::DataSource {
 public:

@@ -1,6 +1,7 @@
 #include "helpers.h"
 
 #include "globals.h"
+#include "report/format.h"
 #include "ui/dialogs.h"
 #include "ui/texts.h"
 
@@ -24,19 +25,14 @@ void applyFontSize(QWidget* window, int smaller)
     window->setFont(f);
 }
 
-double otrekerekites(double amount)
+QString programVersion()
 {
-    if (amount == 0)
-        return 0;
-    const double whole = ui::roundHalfEven(std::fabs(amount), 0);
-    const double tens = 10 * std::floor(whole / 10);
-    const double last = whole - tens;
-    double result = tens;
-    if (last >= 8)
-        result = tens + 10;
-    else if (last >= 3)
-        result = tens + 5;
-    return amount < 0 ? -result : result;
+    return QStringLiteral(SZAMLAZO_VERSION);
+}
+
+QString amountText(double value)
+{
+    return report::formatNumber(value, QStringLiteral("### ### ##0.00"));
 }
 
 QString Me_Nav_Konv(const QString& unitName)

@@ -10,12 +10,18 @@ class QWidget;
 
 namespace shell {
 
+// What a chooser's search field `betuk`, a period or an edit marker holds after a cancel.
+inline const QString kCancelMarker = QStringLiteral("xxx");
+
+// The program's version as the build names it: "4.1.8".
+QString programVersion();
+// An amount as the windows show it ("### ### ##0.00"): two decimals, digits grouped by blanks.
+QString amountText(double value);
+
 // Sets a window's font to the program's `font_size`, less `smaller` points (the settings dialog,
 // the invoice registers and the online client use one point less); nothing before start-up set it.
 void applyFontSize(QWidget* window, int smaller = 0);
 
-// Cash rounding: to a last digit of 0 or 5 (1232 -> 1230, 1233 -> 1235, 1238 -> 1240).
-double otrekerekites(double amount);
 // The tax authority's code for a unit-of-measure name; "OWN" for any other name.
 QString Me_Nav_Konv(const QString& unitName);
 // The local time text of now: "2019.04.29. 9:05:03".

@@ -1,6 +1,7 @@
 #include "startup.h"
 
 #include "folderlock.h"
+#include "helpers.h"
 #include "tadat.h"
 #include "tcimlap.h"
 #include "tdolgozom.h"
@@ -49,7 +50,7 @@ bool installToolkitTranslation(QApplication& app)
 int runProgram(QApplication& app)
 {
     app.setApplicationName(QStringLiteral("szamlazo"));
-    app.setApplicationDisplayName(QStringLiteral("Számlázó program 4.1.8 Online"));
+    app.setApplicationDisplayName(QStringLiteral("Számlázó program %1 Online").arg(shell::programVersion()));
     installToolkitTranslation(app);
     registerShellWindows();
     registerBackupAndSettingsWindows();

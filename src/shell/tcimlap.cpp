@@ -1,6 +1,7 @@
 #include "tcimlap.h"
 
 #include "globals.h"
+#include "helpers.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -25,7 +26,7 @@ Tcimlap::Tcimlap(QWidget* parent)
     title->setFont(big);
     title->setStyleSheet(QStringLiteral("color: white;"));
 
-    auto* version = new QLabel(QStringLiteral("4.1.8 Online – indul..."), this);
+    auto* version = new QLabel(QStringLiteral("%1 Online – indul...").arg(shell::programVersion()), this);
     version->setObjectName(QStringLiteral("Label2"));
     version->setGeometry(40, 210, 580, 30);
     version->setAlignment(Qt::AlignCenter);

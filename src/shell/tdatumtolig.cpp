@@ -16,8 +16,6 @@ using shell::globals;
 
 namespace {
 
-const QString kCancelMarker = QStringLiteral("xxx");
-
 QString twoDigits(int n)
 {
     return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
@@ -36,7 +34,7 @@ QString pick(const char* className, const QString& codeColumn, const QString& na
         return {};
     betuk->clear();
     window->exec();
-    if (betuk->text() == kCancelMarker)
+    if (betuk->text() == shell::kCancelMarker)
         return {};
     return table->text(codeColumn) + QLatin1Char(' ') + table->text(nameColumn);
 }
@@ -171,8 +169,8 @@ void Tdatumtolig::BitBtn3Click()
 
 void Tdatumtolig::BitBtn2Click()
 {
-    globals().period_from = kCancelMarker;
-    globals().period_to = kCancelMarker;
+    globals().period_from = shell::kCancelMarker;
+    globals().period_to = shell::kCancelMarker;
     reject();
 }
 

@@ -123,7 +123,7 @@ void Tfomenu::FormCreate()
     }
 
     g.program_title = QStringLiteral("Számlázó program");
-    g.program_version_text = QStringLiteral("4.1.8 Online");
+    g.program_version_text = shell::programVersion() + QStringLiteral(" Online");
     // Date and time texts follow one fixed format everywhere (ui/texts.h): "yyyy.MM.dd hh:mm:ss".
 
     Table1->open();

@@ -1,6 +1,7 @@
 #include "tnaptar.h"
 #include "ui_tnaptar.h"
 
+#include "helpers.h"
 #include "tfomenu.h"
 
 #include "db/bindings.h"
@@ -12,8 +13,6 @@
 #include <QKeyEvent>
 
 namespace {
-
-const QString kCancelMarker = QStringLiteral("xxx");
 
 int byteLength(const QString& text)
 {
@@ -154,7 +153,7 @@ void Tnaptar::Button1Click()
 
 void Tnaptar::Button2Click()
 {
-    ui->betuk->setText(kCancelMarker);
+    ui->betuk->setText(shell::kCancelMarker);
     finish();
     QDialog::reject();
 }

@@ -7,6 +7,7 @@
 #include "invoicesource.h"
 
 #include "db/dataset.h"
+#include "invoicing/rules/invoicerules.h"
 #include "shell/globals.h"
 #include "shell/helpers.h"
 #include "shell/numbering.h"
@@ -241,11 +242,7 @@ void OnlineEngine::BitBtn_szamla_osszerakasa_xmlbeClick(QObject*)
     // lines: the template's line takes each item in turn; a copy of it as filled stays before it
     QDomElement lines = at(root, {1, 2}, name);
     QDomElement line = at(root, {1, 2, 1}, name);
-    const int rates[4] = {0, 5, 18, 27};
-    double netSum[4] = {0, 0, 0, 0};
-    double vatSum[4] = {0, 0, 0, 0};
-    double netTotal = 0;
-    double vatTotal = 0;
+    invoicing::Totals sums;
     int counter = 0;
     SourceRows& t = source.items;
     for (bool more = t.first(); more && t.text(QStringLiteral("KOD")) == invoiceNumber; more = t.next()) {
@@ -256,8 +253,9 @@ void OnlineEngine::BitBtn_szamla_osszerakasa_xmlbeClick(QObject*)
         const bool own = unitCode == QLatin1String("OWN");
         const double quantity = t.number(QStringLiteral("KESZLET"));
         const double price = t.number(QStringLiteral("EGYSEGAR"));
-        const double net = price * quantity;
-        const int r = int(whole(t.number(QStringLiteral("AFA"))));
+        const invoicing::Item item{quantity, price, double(int(whole(t.number(QStringLiteral("AFA")))))};
+        const double net = invoicing::itemNet(item);
+        const int r = int(item.rate);
         setText(at(line, {1}, name), QString::number(counter + 1));
         setText(at(line, {2}, name), own ? QStringLiteral("true") : QStringLiteral("false"));
         setText(at(line, {3}, name), SChk1(t.text(QStringLiteral("NEV"))));
@@ -273,16 +271,14 @@ void OnlineEngine::BitBtn_szamla_osszerakasa_xmlbeClick(QObject*)
         setText(at(line, {7}, name), nck(price));
         setText(at(line, {8, 1}, name), nck(net));
         setText(at(line, {8, 2, 1}, name), nck(r / 100.0));
-        for (int i = 0; i < 4; ++i) {
-            if (r == rates[i]) {
-                netSum[i] += net;
-                vatSum[i] += net * r / 100.0;
-            }
-        }
-        netTotal = netSum[0] + netSum[1] + netSum[2] + netSum[3];
-        vatTotal = vatSum[0] + vatSum[1] + vatSum[2] + vatSum[3];
+        sums.add(item);
         ++counter;
     }
+    // the totals count the four rates' sums; the zero rate's block is then left empty
+    std::array<double, 4> netSum = sums.base;
+    std::array<double, 4> vatSum = sums.vatByRate;
+    const double netTotal = netSum[0] + netSum[1] + netSum[2] + netSum[3];
+    const double vatTotal = vatSum[0] + vatSum[1] + vatSum[2] + vatSum[3];
     netSum[0] = 0;
     vatSum[0] = 0;
 

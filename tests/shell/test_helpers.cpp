@@ -14,30 +14,6 @@ class TestHelpers : public QObject {
     Q_OBJECT
 
 private slots:
-    void cashRounding_data()
-    {
-        QTest::addColumn<double>("amount");
-        QTest::addColumn<double>("rounded");
-        QTest::newRow("1232") << 1232.0 << 1230.0;
-        QTest::newRow("1233") << 1233.0 << 1235.0;
-        QTest::newRow("1237") << 1237.0 << 1235.0;
-        QTest::newRow("1238") << 1238.0 << 1240.0;
-        QTest::newRow("1232.5 halves to even") << 1232.5 << 1230.0;
-        QTest::newRow("1233.5 halves to even") << 1233.5 << 1235.0;
-        QTest::newRow("1002.4") << 1002.4 << 1000.0;
-        QTest::newRow("-1238") << -1238.0 << -1240.0;
-        QTest::newRow("0") << 0.0 << 0.0;
-        QTest::newRow("0.4") << 0.4 << 0.0;
-        QTest::newRow("1999") << 1999.0 << 2000.0;
-    }
-
-    void cashRounding()
-    {
-        QFETCH(double, amount);
-        QFETCH(double, rounded);
-        QCOMPARE(shell::otrekerekites(amount), rounded);
-    }
-
     void amountInWords_data()
     {
         QTest::addColumn<double>("amount");
