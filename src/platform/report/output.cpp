@@ -411,7 +411,7 @@ void writePdf(const QList<Page>& pages, const QString& path, const QString& titl
     {
         QPdfWriter writer(&file);
         writer.setResolution(kPdfResolution);
-        writer.setCreator(QStringLiteral("Számlázó program"));
+        writer.setCreator(kCreator);
         writer.setTitle(title);
         drawn = render(pages, writer, true);
     }
