@@ -130,12 +130,17 @@ QRectF freeRect(const report::Report& layout, const report::View& picture, const
     return QRectF(at, wanted * scale);
 }
 
+// The invoice number as the print shows it.
+QString documentTitle(const db::Dataset& header)
+{
+    const QString number = header.text(QStringLiteral("kod_hosszu")).trimmed();
+    return number.isEmpty() ? header.text(QStringLiteral("KOD")).trimmed() : number;
+}
+
 // A file name from the invoice number ("2026-00001/BSZ" gives "2026-00001_BSZ").
 QString documentName(const db::Dataset& header)
 {
-    QString name = header.text(QStringLiteral("kod_hosszu")).trimmed();
-    if (name.isEmpty())
-        name = header.text(QStringLiteral("KOD")).trimmed();
+    QString name = documentTitle(header);
     static const QRegularExpression unsafe(QStringLiteral("[/\\\\:*?\"<>|\\x00-\\x1f]"));
     return name.replace(unsafe, QStringLiteral("_"));
 }
@@ -299,6 +304,7 @@ bool printInvoice(shell::Series series, db::Dataset& header, db::Dataset& items,
         report::Report layout = invoiceLayout(series);
         fillInvoiceViews(layout, series, header, settings);
         layout.setDocumentName(documentName(header));
+        layout.setTitle(documentTitle(header));
         report::DatasetSource headerSource(header);
         report::DatasetSource itemSource(items);
         report::DatasetSource settingsSource(settings);

@@ -91,6 +91,7 @@ void Tfpszamlaknyom::layOut()
 
     Band* head = RLReport1.addBand(Band::Type::Title, QStringLiteral("RLfej"), 42);
     const double top = reports::addHead(head, QString::fromUtf8(m_kind.title), QString::fromUtf8(m_kind.note));
+    RLReport1.setTitle(QString::fromUtf8(m_kind.title));
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
     addText(head, QStringLiteral("RLszurosor"), {0, top, 190, 5}, QStringLiteral("[RLszurosor]"), 8, false,
             Qt::AlignHCenter | Qt::AlignVCenter);

@@ -130,6 +130,7 @@ TurnoverReport::TurnoverReport(Layout layout, QWidget* parent)
     using report::Band;
     Band* head = RLReport1.addBand(Band::Type::PageHeader, QStringLiteral("RLBand1"), 32);
     const double top = addHead(head, m_layout.title, QString());
+    RLReport1.setTitle(m_layout.title);
     Band* lines = RLReport1.addBand(Band::Type::MasterData, QStringLiteral("RLBand4"), 5);
     lines->setSource(QStringLiteral("Table1"));
     addColumns(head, top + 2, lines, m_layout.columns);

@@ -150,6 +150,13 @@ QString pdfText(const QString& file)
     return runProgram(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
 }
 
+// The title in a PDF's document information, as pdfinfo reads it.
+QString pdfTitle(const QString& file)
+{
+    static const QRegularExpression title(QStringLiteral("^Title:\\s+(.*)$"), QRegularExpression::MultilineOption);
+    return title.match(runProgram(QStringLiteral("pdfinfo"), {file})).captured(1);
+}
+
 // The words of a PDF's first page with their boxes in mm from the top left corner.
 QList<std::pair<QString, QRectF>> pdfWords(const QString& file)
 {
@@ -632,6 +639,7 @@ private slots:
               "Számlázó program 4.1.8 Online"})
             QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
         QVERIFY2(!text.contains(QLatin1String("[?")), qPrintable(text));
+        QCOMPARE(pdfTitle(pdf), QStringLiteral("2026-00001/BSZ"));
     }
 
     void foreignPdf()
@@ -655,6 +663,7 @@ private slots:
               "-50 800.00 ( HUF )", "Ez a 2026-00002 számla stornója", "Átvevő", "Kiállította"})
             QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
         QVERIFY2(!text.contains(QLatin1String("[?")), qPrintable(text));
+        QCOMPARE(pdfTitle(pdf), QStringLiteral("2026-00003/DEV"));
         QCOMPARE(headerState(dir, QStringLiteral("mszkifej_deviza"), QStringLiteral("2026-00003")), QStringLiteral("1|L"));
     }
 
@@ -1027,12 +1036,14 @@ private slots:
         const QString text = pdfText(pdf);
         QVERIFY2(text.contains(QStringLiteral("Nyomtatási kép")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("2026-00001")), qPrintable(text));
+        QCOMPARE(pdfTitle(pdf), QStringLiteral("2026-00001/BSZ"));
         QCOMPARE(headerState(dir, QStringLiteral("mszkifej"), QStringLiteral("2026-00001")), QStringLiteral("0|"));
         QCOMPARE(dir.count(QStringLiteral("ptabla")), 2);
         // its print on the PDF output offers the invoice's number, and is not counted either
         ui::Dialogs::script({ui::pdfPrinterIndex(), true});
         QTest::mouseClick(child<QPushButton>(previews.first(), "nyomtatas"), Qt::LeftButton);
         QVERIFY(pdfText(dir.file(QStringLiteral("2026-00001_BSZ.pdf"))).contains(QStringLiteral("Nyomtatási kép")));
+        QCOMPARE(pdfTitle(dir.file(QStringLiteral("2026-00001_BSZ.pdf"))), QStringLiteral("2026-00001/BSZ"));
         QCOMPARE(headerState(dir, QStringLiteral("mszkifej"), QStringLiteral("2026-00001")), QStringLiteral("0|"));
         for (report::PreviewWindow* p : previews)
             p->close();
@@ -1102,6 +1113,7 @@ private slots:
             for (const char* expected : {"Számla", " Eredeti példány.", "Készült 2 példányban.", "2026-00001/BSZ", "Kis Vállalkozás Kft."})
                 QVERIFY2(text.contains(QString::fromUtf8(expected)), qPrintable(text));
             QVERIFY(!text.contains(QStringLiteral("Nyomtatási kép")));
+            QCOMPARE(pdfTitle(dir.file(file)), QStringLiteral("2026-00001/BSZ"));
             QCOMPARE(headerState(dir, QStringLiteral("mszkifej"), QStringLiteral("2026-00001")), QStringLiteral("1|L"));
         }
 
@@ -1161,6 +1173,7 @@ private slots:
             QVERIFY2(text.contains(expected), qPrintable(expected));
         QVERIFY(!text.contains(absent));
         QVERIFY(text.indexOf(QLatin1String("A0001")) < text.indexOf(QLatin1String("A0003")));
+        QCOMPARE(pdfTitle(pdf), present.first());      // the list's title
 
         // a missing template: a message, nothing shown
         QFile::remove(dir.file(products ? QStringLiteral("raklistakod.lrf") : QStringLiteral("vtszlista.lrf")));

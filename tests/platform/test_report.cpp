@@ -11,7 +11,6 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
-#include <QFontDatabase>
 #include <QGraphicsView>
 #include <QLineEdit>
 #include <QPainter>
@@ -22,12 +21,14 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QRawFont>
 #include <QRegularExpression>
 #include <QtTest>
 
 #include <algorithm>
 #include <tuple>
+
+#include <csignal>
+#include <sys/resource.h>
 
 using report::Band;
 using report::Page;
@@ -125,80 +126,6 @@ report::RowsSource numbers(int count)
     for (int i = 1; i <= count; ++i)
         rows << QVariantList{i, i * 1000.5};
     return report::RowsSource({QStringLiteral("N"), QStringLiteral("OSSZEG")}, rows);
-}
-
-// The same words in the same places, to a hundredth of a point.
-void sameWords(const QList<Word>& written, const QList<Word>& painted)
-{
-    QCOMPARE(written.size(), painted.size());
-    for (qsizetype i = 0; i < written.size(); ++i) {
-        QCOMPARE(written.at(i).text, painted.at(i).text);
-        const QRectF a = written.at(i).box, b = painted.at(i).box;
-        QVERIFY2(qAbs(a.left() - b.left()) < 0.01 && qAbs(a.top() - b.top()) < 0.01 && qAbs(a.right() - b.right()) < 0.01
-                     && qAbs(a.bottom() - b.bottom()) < 0.01,
-                 qPrintable(QStringLiteral("%1 (word %2)").arg(written.at(i).text).arg(i)));
-    }
-}
-
-// A Type 1 font (PFA) of block glyphs: "A" and "C" tall blocks, "B" a low one. It has no
-// TrueType outlines, as some fonts a system may give for a report's font have none.
-QByteArray blockFont()
-{
-    const auto number = [](QByteArray& out, int v) {
-        if (v >= -107 && v <= 107) {
-            out += char(v + 139);
-        } else if (v >= 108) {
-            v -= 108;
-            out += char((v >> 8) + 247);
-            out += char(v & 0xff);
-        } else {
-            v = -v - 108;
-            out += char((v >> 8) + 251);
-            out += char(v & 0xff);
-        }
-    };
-    const auto glyph = [&](int width, int block, int height) {
-        constexpr char hsbw = 13, rmoveto = 21, rlineto = 5, closepath = 9, endchar = 14;
-        QByteArray cs;
-        number(cs, 0);
-        number(cs, width);
-        cs += hsbw;
-        if (block) {
-            for (const auto& [dx, dy, op] : {std::tuple{50, 0, rmoveto}, {block, 0, rlineto}, {0, height, rlineto}, {-block, 0, rlineto}}) {
-                number(cs, dx);
-                number(cs, dy);
-                cs += op;
-            }
-            cs += closepath;
-        }
-        return cs + endchar;
-    };
-    QByteArray secret = QByteArray(4, '\0')
-                        + "dup /Private 8 dict dup begin\n/RD{string currentfile exch readstring pop}executeonly def\n"
-                          "/ND{noaccess def}executeonly def\n/NP{noaccess put}executeonly def\n/lenIV -1 def\n"
-                          "/BlueValues[]def\n/MinFeature{16 16}def\n/password 5839 def\n2 index /CharStrings 5 dict dup begin\n";
-    for (const auto& [name, cs] : {std::pair{".notdef", glyph(500, 0, 0)}, {"space", glyph(300, 0, 0)}, {"A", glyph(600, 450, 700)},
-                                   {"B", glyph(600, 450, 300)}, {"C", glyph(600, 450, 700)}})
-        secret += "/" + QByteArray(name) + " " + QByteArray::number(cs.size()) + " RD " + cs + " ND\n";
-    secret += "end\nend\nreadonly put\nnoaccess put\ndup/FontName get exch definefont pop\nmark currentfile closefile\n";
-    QByteArray encrypted;       // eexec
-    quint16 r = 55665;
-    for (const char p : std::as_const(secret)) {
-        const quint8 c = quint8(p) ^ quint8(r >> 8);
-        encrypted += char(c);
-        r = quint16((c + r) * 52845u + 22719u);
-    }
-    QByteArray font = "%!PS-AdobeFont-1.0: ProbaBlokk 001.000\n12 dict begin\n/FontInfo 4 dict dup begin\n"
-                      "/FullName(Proba Blokk)readonly def\n/FamilyName(Proba Blokk)readonly def\n/Weight(Regular)readonly def\n"
-                      "/version(001.000)readonly def\nend readonly def\n/FontName/ProbaBlokk def\n/Encoding StandardEncoding def\n"
-                      "/PaintType 0 def\n/FontType 1 def\n/FontMatrix[0.001 0 0 0.001 0 0]readonly def\n"
-                      "/FontBBox{0 0 600 700}readonly def\ncurrentdict end\ncurrentfile eexec\n";
-    const QByteArray hex = encrypted.toHex();
-    for (qsizetype i = 0; i < hex.size(); i += 64)
-        font += hex.mid(i, 64) + "\n";
-    for (int i = 0; i < 8; ++i)
-        font += QByteArray(64, '0') + "\n";
-    return font + "cleartomark\n";
 }
 
 } // namespace
@@ -758,175 +685,6 @@ private slots:
         }
     }
 
-    // The file writer draws a page as the toolkit's PDF engine does (the printers' drawing): the
-    // same words in the same boxes from every kind of text, the same frames and pictures around them.
-    // A long list's texts are laid out some pages ahead of the drawing, beside it, and dropped
-    // and laid out again as the pages go by: every word of every page stays where the engine
-    // puts it.
-    void longListsAsThePrintersDrawThem()
-    {
-        WorkDir dir(false);
-        Report r = listReport();
-        r.view(QStringLiteral("osszeg"))->setFont(QStringLiteral("Courier New"), 10, true);
-        QList<QVariantList> values;
-        for (int i = 1; i <= 3000; ++i)
-            values << QVariantList{i, (i % 700) * 1000.5};      // sums come back pages later
-        report::RowsSource rows({QStringLiteral("N"), QStringLiteral("OSSZEG")}, values);
-        r.setSource(QStringLiteral("SOROK"), &rows);
-        r.setVariable(QStringLiteral("darab"), 3000);
-        const QList<Page> pages = r.prepare();
-        QVERIFY(pages.size() > 60);
-        const QString file = dir.file(QStringLiteral("iro.pdf"));
-        const QString reference = dir.file(QStringLiteral("motor.pdf"));
-        report::writePdf(pages, file);
-        report::paintPdf(pages, reference);
-
-        const QList<Word> written = words(file, true);
-        const QList<Word> painted = words(reference, true);
-        QVERIFY(painted.size() > 6000);
-        sameWords(written, painted);
-
-        // written again, the file is the same but for the time it was made
-        const QString again = dir.file(QStringLiteral("ujra.pdf"));
-        report::writePdf(pages, again);
-        const auto withoutTime = [](const QString& path) {
-            QFile f(path);
-            if (!f.open(QIODevice::ReadOnly))
-                return QByteArray();
-            QByteArray bytes = f.readAll();
-            const qsizetype at = bytes.indexOf("/CreationDate (D:");
-            if (at >= 0)
-                bytes.replace(at, 32, QByteArray(32, '-'));
-            return bytes;
-        };
-        const QByteArray first = withoutTime(file);
-        QVERIFY(first.size() > 100000);
-        QVERIFY(first == withoutTime(again));
-    }
-
-    void pagesAsThePrintersDrawThem()
-    {
-        WorkDir dir(false);
-        Report r;
-        Band* band = r.addBand(Band::Type::Title, QStringLiteral("Cim"), 150);
-        int n = 0;
-        const auto text = [&](const QRectF& mm, const QString& t, Qt::Alignment align, bool wrap = false) {
-            View* v = band->addText(QStringLiteral("t%1").arg(n++), mm, t);
-            v->setAlignment(align);
-            v->setWordWrap(wrap);
-            v->setFrame(View::AllSides);
-            return v;
-        };
-        text({0, 0, 60, 8}, QStringLiteral("Balra fent"), Qt::AlignLeft | Qt::AlignTop);
-        text({60, 0, 60, 8}, QStringLiteral("Jobbra lent 1 234,50"), Qt::AlignRight | Qt::AlignBottom);
-        text({120, 0, 60, 8}, QStringLiteral("Középen"), Qt::AlignHCenter | Qt::AlignVCenter)->setFont(QStringLiteral("Arial"), 14, true);
-        text({0, 10, 40, 30}, QStringLiteral("Egy hosszabb megjegyzés, amely több sorba törik a keskeny dobozban."), Qt::AlignLeft, true);
-        text({45, 10, 40, 30}, QStringLiteral("Első sor\nMásodik\tsor\rvége"), Qt::AlignHCenter | Qt::AlignVCenter)
-            ->setFont(QStringLiteral("Times New Roman"), 11, false, true);
-        text({90, 10, 20, 5}, QStringLiteral("Túl hosszú szöveg a dobozához"), Qt::AlignLeft | Qt::AlignVCenter);
-        text({115, 10, 30, 6}, QStringLiteral("Ez a változat nem fér el itt\x9cRövid"), Qt::AlignRight)
-            ->setFont(QStringLiteral("Courier New"), 10);
-        text({150, 10, 40, 8}, QStringLiteral("Magas szöveg több sorban, kevés hellyel"), Qt::AlignLeft, true);
-        text({0, 45, 190, 6}, QStringLiteral("Árvíztűrő tükörfúrógép, õ és û, jelek: \u2713 \u2192 \u03A9"), Qt::AlignLeft | Qt::AlignVCenter);
-        QImage logo(48, 24, QImage::Format_RGB32);
-        for (int y = 0; y < logo.height(); ++y)
-            for (int x = 0; x < logo.width(); ++x)
-                logo.setPixel(x, y, qRgb(x * 5, y * 10, (x + y) % 2 ? 255 : 0));
-        band->add(View::Kind::Picture, QStringLiteral("logo"), {0, 60, 40, 30})->setPicture(logo);
-        QImage seal(32, 32, QImage::Format_ARGB32);
-        seal.fill(Qt::transparent);
-        for (int y = 8; y < 24; ++y)
-            for (int x = 4; x < 28; ++x)
-                seal.setPixel(x, y, qRgba(200, 0, 0, 255));
-        View* stretched = band->add(View::Kind::Picture, QStringLiteral("pecset"), {50, 60, 60, 20});
-        stretched->setPicture(seal);
-        stretched->setKeepAspect(false);
-        const QString file = dir.file(QStringLiteral("iro.pdf"));
-        const QString reference = dir.file(QStringLiteral("motor.pdf"));
-        const QList<Page> pages = r.prepare();
-        report::writePdf(pages, file);
-        report::paintPdf(pages, reference);
-
-        const QList<Word> written = words(file);
-        const QList<Word> painted = words(reference);
-        QVERIFY(painted.size() > 30);
-        sameWords(written, painted);
-        if (QTest::currentTestFailed())
-            return;
-
-        // The glyphs' own pixels may differ by a shade: the engine redraws the outlines it embeds.
-        const int dpi = 150;
-        QImage images[2];
-        int i = 0;
-        for (const QString& pdf : {file, reference}) {
-            runProgram(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-gray"),
-                                                    QStringLiteral("-singlefile"), pdf, pdf});
-            QVERIFY(images[i++].load(pdf + QStringLiteral(".pgm")));
-        }
-        QCOMPARE(images[0].size(), images[1].size());
-        QImage outside = images[0];
-        outside.fill(Qt::white);
-        {
-            QPainter mask(&outside);
-            const double f = dpi / 72.0;
-            for (const Word& w : painted)
-                mask.fillRect(QRectF(w.box.topLeft() * f, w.box.bottomRight() * f).adjusted(-2, -2, 2, 2), Qt::black);
-        }
-        int compared = 0;
-        int dark = 0;       // the frames
-        for (int y = 0; y < outside.height(); ++y)
-            for (int x = 0; x < outside.width(); ++x)
-                if (qGray(outside.pixel(x, y)) == 255) {
-                    ++compared;
-                    dark += qGray(images[0].pixel(x, y)) < 128;
-                    if (images[0].pixel(x, y) != images[1].pixel(x, y))
-                        QFAIL(qPrintable(QStringLiteral("pixel %1,%2 differs").arg(x).arg(y)));
-                }
-        QVERIFY(compared > outside.width() * outside.height() / 2);
-        QVERIFY(dark > 1000);
-    }
-
-    // A text in a font without TrueType outlines: the file is written by the toolkit's PDF
-    // engine instead, the font's glyphs in their box and the other texts as text.
-    void fontWithoutTrueTypeOutlines()
-    {
-        WorkDir dir(false);
-        const QString fontFile = dir.file(QStringLiteral("blokk.pfa"));
-        {
-            QFile out(fontFile);
-            QVERIFY(out.open(QIODevice::WriteOnly));
-            out.write(blockFont());
-        }
-        const int id = QFontDatabase::addApplicationFont(fontFile);
-        QVERIFY(id >= 0);
-        const QString family = QFontDatabase::applicationFontFamilies(id).value(0);
-        QCOMPARE(QRawFont::fromFont(QFont(family)).fontTable("glyf"), QByteArray());
-        Report r;
-        Band* band = r.addBand(Band::Type::Title, QStringLiteral("Cim"), 60);
-        band->addText(QStringLiteral("blokk"), {0, 0, 100, 20}, QStringLiteral("ABBA"))->setFont(family, 28);
-        band->addText(QStringLiteral("szoveg"), {0, 30, 190, 8}, QStringLiteral("Árvíztűrő tükörfúrógép"));
-        const QString file = dir.file(QStringLiteral("blokk.pdf"));
-        r.writePdf(file);
-        QFontDatabase::removeApplicationFont(id);
-
-        QVERIFY(runProgram(QStringLiteral("pdftotext"), {file, QStringLiteral("-")}).contains(QStringLiteral("Árvíztűrő tükörfúrógép")));
-        runProgram(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-gray"), QStringLiteral("-singlefile"), file, file});
-        QImage page;
-        QVERIFY(page.load(file + QStringLiteral(".pgm")));
-        // dark pixels in mm from the page's top left corner
-        const auto dark = [&](const QRectF& mm) {
-            const QRect px = QRectF(mm.topLeft() * 72 / 25.4, mm.bottomRight() * 72 / 25.4).toRect();
-            int n = 0;
-            for (int y = px.top(); y <= px.bottom(); ++y)
-                for (int x = px.left(); x <= px.right(); ++x)
-                    n += qGray(page.pixel(x, y)) < 128;
-            return n;
-        };
-        // four blocks of 28 points: two as tall as the font's capitals, two under half as tall
-        QVERIFY2(dark({10, 10, 100, 20}) > 600, qPrintable(QString::number(dark({10, 10, 100, 20}))));
-        QCOMPARE(dark({115, 10, 85, 20}), 0);
-    }
-
     void outputErrors()
     {
         Report r = listReport();
@@ -940,6 +698,100 @@ private slots:
         ui::Dialogs::script({QStringLiteral("/nincs/ilyen/mappa/b.pdf")});
         QCOMPARE(errorOf([&] { r.print(ui::pdfPrinterIndex()); }), QStringLiteral("A PDF fájl nem írható: /nincs/ilyen/mappa/b.pdf"));
         ui::Dialogs::unscript();
+    }
+
+    // A PDF file is replaced only when the new one is written whole: a write that fails keeps the
+    // file that was there and its mode, and leaves nothing beside it.
+    void pdfReplacedOnlyWhole()
+    {
+        WorkDir dir(false);
+        Report r = listReport();
+        report::RowsSource rows = numbers(2000);
+        r.setSource(QStringLiteral("sorok"), &rows);
+        r.setVariable(QStringLiteral("darab"), 2000);
+        const QString file = dir.file(QStringLiteral("lista.pdf"));
+        const QByteArray old = "%PDF-1.4 a régi fájl";
+        dir.write(QStringLiteral("lista.pdf"), old);
+        const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        QVERIFY(QFile::setPermissions(file, ownerOnly));
+        const QStringList before = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+
+        // files of this process may not grow beyond 16 KB: the write fails part of the way
+        rlimit limit{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &limit), 0);
+        const rlimit small{16 * 1024, limit.rlim_max};
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const QString error = errorOf([&] { r.writePdf(file); });
+        setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, previous);
+        QCOMPARE(error, QStringLiteral("A PDF fájl nem írható: %1").arg(file));
+        QFile kept(file);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), old);
+        kept.close();
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), before);
+
+        r.writePdf(file);
+        const QString text = runProgram(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+        QVERIFY(QFileInfo(file).size() > 4 * small.rlim_cur);
+        QVERIFY2(text.contains(QStringLiteral("Lista, 2. oldal")) && text.contains(QStringLiteral("Összesen: 2000 tétel")), qPrintable(text));
+        QCOMPARE(QFile::permissions(file) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser), ownerOnly);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), before);
+    }
+
+    void pdfTitle_data()
+    {
+        QTest::addColumn<QString>("output");
+        for (const char* output : {"writePdf", "printer in PDF mode", "PDF output", "preview: save", "preview: print"})
+            QTest::newRow(output) << QString::fromLatin1(output);
+    }
+
+    // A PDF file carries the report's title, however it was written.
+    void pdfTitle()
+    {
+        QFETCH(QString, output);
+        WorkDir dir(false);
+        const QString title = QStringLiteral("Kiállított belföldi számlák 2026/1");
+        const QString file = dir.file(QStringLiteral("cim.pdf"));
+        QPointer<report::PreviewWindow> window;
+        {
+            Report r = listReport();
+            report::RowsSource rows = numbers(2);
+            r.setSource(QStringLiteral("sorok"), &rows);
+            r.setDocumentName(QStringLiteral("lista"));
+            r.setTitle(title);
+            if (output == QLatin1String("writePdf")) {
+                r.writePdf(file);
+            } else if (output == QLatin1String("printer in PDF mode")) {
+                QPrinter printer(QPrinter::HighResolution);
+                printer.setOutputFormat(QPrinter::PdfFormat);
+                printer.setOutputFileName(file);
+                r.print(printer);
+            } else if (output == QLatin1String("PDF output")) {
+                ui::Dialogs::script({file});
+                QVERIFY(r.print(ui::pdfPrinterIndex()));
+            } else {
+                window = r.preview();
+            }
+        }
+        if (window) {
+            if (output == QLatin1String("preview: save")) {
+                ui::Dialogs::script({file});
+                QTest::mouseClick(child<QPushButton>(window, "pdf"), Qt::LeftButton);
+            } else {
+                ui::Dialogs::script({ui::pdfPrinterIndex(), file});
+                QTest::mouseClick(child<QPushButton>(window, "nyomtatas"), Qt::LeftButton);
+            }
+            window->close();
+            QTRY_VERIFY(window.isNull());
+        }
+        ui::Dialogs::unscript();
+        const QString info = runProgram(QStringLiteral("pdfinfo"), {file});
+        const QRegularExpressionMatch found = QRegularExpression(QStringLiteral("^Title:\\s+(.*)$"), QRegularExpression::MultilineOption).match(info);
+        QVERIFY2(found.hasMatch(), qPrintable(info));
+        QCOMPARE(found.captured(1), title);
+        QVERIFY(runProgram(QStringLiteral("pdftotext"), {file, QStringLiteral("-")}).contains(QStringLiteral("Lista, 1. oldal")));
     }
 
     // The preview is a window of its own: it does not block, outlives the report and its

@@ -69,6 +69,13 @@ QString pdfText(const QString& file)
     return runProgram(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
 }
 
+// The title in a PDF's document information, as pdfinfo reads it.
+QString pdfTitle(const QString& file)
+{
+    static const QRegularExpression title(QStringLiteral("^Title:\\s+(.*)$"), QRegularExpression::MultilineOption);
+    return title.match(runProgram(QStringLiteral("pdfinfo"), {file})).captured(1);
+}
+
 void insertForint(const WorkDir& dir)
 {
     // KOD, AVKOD, DATUM, TELJ_DAT, TELJESITVE (payment date), gross, VAT, net
@@ -244,6 +251,7 @@ private slots:
               QStringLiteral("Minta [Kft]")})
             QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral("\n") + text));
         QVERIFY(!text.contains(QStringLiteral("2024-00002/BSZ")));
+        QCOMPARE(pdfTitle(pdf), QStringLiteral("Kifizetetlen számlák listája növekvő sorrendben"));
     }
 
     void foreignLists_data()
@@ -322,6 +330,7 @@ private slots:
             r.writePdf(pdf);
         });
         const Shown s = run(&Tfomenu::MenuItem52Click, {{QStringLiteral("2024.03.01"), QStringLiteral("2024.03.31"), QStringLiteral("00012")}});
+        QCOMPARE(pdfTitle(pdf), QStringLiteral("Vásárlók forgalma név szerint növekvő sorrendben"));
         QCOMPARE(s.count, 1);
         QCOMPARE(m_dir->scalar(QStringLiteral("SELECT group_concat(KOD || ':' || printf('%g', ertek) || ':' || printf('%g', brutto_ertek), '|') FROM "
                                               "(SELECT * FROM ugyfelek ORDER BY KOD)")).toString(),

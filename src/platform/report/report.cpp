@@ -423,6 +423,7 @@ Report& Report::operator=(const Report& other)
         return *this;
     m_page = other.m_page;
     m_documentName = other.m_documentName;
+    m_title = other.m_title;
     m_variables = other.m_variables;
     m_sources = other.m_sources;
     m_bands.clear();

@@ -163,6 +163,9 @@ public:
     // The printed document's name: the print job's, and the file name offered for a PDF.
     QString documentName() const { return m_documentName; }
     void setDocumentName(const QString& name) { m_documentName = name; }
+    // The title its PDF files carry: the invoice's number, the list's title.
+    QString title() const { return m_title; }
+    void setTitle(const QString& title) { m_title = title; }
 
     Band* addBand(Band::Type type, const QString& name, double height);   // replaces one of the type
     Band* band(Band::Type type) const;
@@ -211,6 +214,7 @@ public:
 private:
     PageSetup m_page;
     QString m_documentName;
+    QString m_title;
     std::vector<std::unique_ptr<Band>> m_bands;
     QHash<QString, QVariant> m_variables;           // by case-folded name
     QHash<QString, DataSource*> m_sources;          // by case-folded name
@@ -220,11 +224,9 @@ private:
 // file chosen (the working directory at first). Empty when cancelled.
 QString askPdfFile(const QString& caption, const QString& documentName);
 
-// Prepared pages of one or more reports into one PDF file, each page in its own size. The
-// views the pages refer to must still exist. Throws Error when the file cannot be written.
-void writePdf(const QList<Page>& pages, const QString& path);
-// The same drawn by the toolkit's own PDF engine, as the printers draw: writePdf falls back on it
-// for a font it cannot embed.
-void paintPdf(const QList<Page>& pages, const QString& path);
+// Prepared pages of one or more reports into one PDF file with this title, each page in its own
+// size. The views the pages refer to must still exist. The file is replaced only when it was
+// written whole; throws Error when it cannot be written.
+void writePdf(const QList<Page>& pages, const QString& path, const QString& title = QString());
 
 } // namespace report

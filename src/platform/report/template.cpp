@@ -37,6 +37,8 @@ public:
             m_xml.readNext();
         if (m_xml.hasError())
             failXml();
+        if (const View* title = report.view(QStringLiteral("Listacim")))
+            report.setTitle(title->text());
         return report;
     }
 

@@ -50,6 +50,7 @@
 //   <line>  from (x, y) to (x + w, y + h); linewidth.
 //   <frame> a rectangle; linewidth.
 // Anything else - an unknown element, attribute or value - is an error that names the line.
+// The text of a view named "Listacim" (a list's title) is the title of the report's PDF files.
 
 namespace report {
 
