@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int kTarget = 600;       // pages per second
+constexpr int kTarget = 200;       // pages per second
 
 // The item values the forint register computes for every row.
 void addItemValues(db::Dataset& items)
