@@ -46,7 +46,7 @@ void compare(const char* name, qint64 elapsed, const QString& sql)
     if (reference < 0)
         return;
     std::printf("%s sqlite3 reference: %lld ms\n", name, reference);
-    std::printf("%s ratio: %.2f (target <= 3)\n", name, double(elapsed) / double(std::max<qint64>(reference, 1)));
+    std::printf("%s ratio: %.2f\n", name, double(elapsed) / double(std::max<qint64>(reference, 1)));
 }
 
 int runExports(const QStringList& args)

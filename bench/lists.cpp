@@ -27,8 +27,8 @@
 
 namespace {
 
-constexpr int kListPagesPerSecond = 50;
-constexpr double kTurnoverRatio = 2.5;     // the whole run against sqlite3's grouped query
+constexpr int kListPagesPerSecond = 100;   // the issued-invoice list
+constexpr qint64 kReportMs = 2000;         // each turnover report, the whole run
 
 struct Run {
     int pages = 0;
@@ -155,13 +155,13 @@ int runLists(const QStringList& args)
         }
         const double pagesPerSecond = run.pages * 1000.0 / run.ms;
         const double ratio = sqlite > 0 ? double(run.ms) / std::max<qint64>(sqlite, 1) : 0;
-        const bool met = item.list ? pagesPerSecond >= kListPagesPerSecond : (sqlite > 0 && ratio <= kTurnoverRatio);
+        const bool met = item.list ? pagesPerSecond >= kListPagesPerSecond : run.ms < kReportMs;
         const double rowsRatio = sqlite > 0 ? double(run.rowsMs) / std::max<qint64>(sqlite, 1) : 0;
         std::printf("  %-24s %5d pages in %6lld ms (rows and figures %lld ms, PDF %lld ms), %.1f pages/s;\n"
                     "  %-24s sqlite3 %lld ms: the whole run %.1fx, rows and figures %.1fx  (target %s: %s)\n",
                     item.name, run.pages, run.ms, run.rowsMs, run.pdfMs, pagesPerSecond, "", sqlite, ratio, rowsRatio,
-                    qPrintable(item.list ? QStringLiteral("%1 pages/s").arg(kListPagesPerSecond)
-                                         : QStringLiteral("the whole run within %1x of sqlite3").arg(kTurnoverRatio)),
+                    qPrintable(item.list ? QStringLiteral(">= %1 pages/s").arg(kListPagesPerSecond)
+                                         : QStringLiteral("the whole run < %1 s").arg(kReportMs / 1000)),
                     met ? "met" : "missed");
     }
     shell::setInstance(QStringLiteral("Tdatumtolig"), nullptr);

@@ -177,7 +177,7 @@ int runStartup(const QStringList& args)
     const double inMedian = median(inProcess);
     const double wholeMedian = median(whole);
     std::printf("start-up, median of %d: %.1f ms in process, %.1f ms with the process start "
-                "(target: < 0.5 s to the main window, flat in the stored invoices): %s\n",
+                "(target: < 0.5 s to the main window): %s\n",
                 runs, inMedian, wholeMedian, wholeMedian < 500 ? "met" : "NOT MET");
     return 0;
 }

@@ -6,9 +6,7 @@
 #include <QSqlQuery>
 
 #include <algorithm>
-#include <climits>
 #include <cstring>
-#include <string_view>
 
 namespace registers {
 
@@ -17,8 +15,6 @@ namespace {
 // A search reaches the codes only up to this many bytes of search text, the names up to the second.
 constexpr int kCodeSearchBytes = 5;
 constexpr int kNameSearchBytes = 10;
-// The folded order is searched for its first position block by block.
-constexpr int kBlock = 128;
 
 // SQLite's BINARY collation: the UTF-8 bytes compared with memcmp, the shorter first on a tie.
 int compareBytes(const QByteArray& a, const QByteArray& b)
@@ -39,16 +35,6 @@ QByteArray folded(const QString& text, const QByteArray& utf8)
         if (*c >= 'A' && *c <= 'Z')
             *c = char(*c - 'A' + 'a');
     return out;
-}
-
-// The first eight bytes as a number, so that most comparisons of the sort are one integer compare.
-quint64 prefixKey(const QByteArray& utf8)
-{
-    quint64 key = 0;
-    const int n = int(std::min<qsizetype>(utf8.size(), 8));
-    for (int i = 0; i < 8; ++i)
-        key = (key << 8) | (i < n ? uchar(utf8.at(i)) : 0u);
-    return key;
 }
 
 // The name column in the names' alphabetical order, as the dataset's sort mode 2 orders it.
@@ -94,79 +80,34 @@ QString IncrementalSearch::quotedColumn(const QString& name) const
     return db::Connection::quoted(m_table->info().columns.at(i).name);
 }
 
+std::vector<qint64> IncrementalSearch::orderedIds(bool nameColumn) const
+{
+    std::vector<qint64> ids;
+    for (const Entry& e : (nameColumn ? m_name : m_code).rows)
+        ids.push_back(e.id);
+    return ids;
+}
+
 void IncrementalSearch::removeAt(Column& column, int index)
 {
-    auto cut = [index](std::vector<int>& offsets, QByteArray& pool) {
-        const int start = offsets[index];
-        const int length = offsets[index + 1] - start;
-        pool.remove(start, length);
-        offsets.erase(offsets.begin() + index + 1);
-        for (std::size_t j = index + 1; j < offsets.size(); ++j)
-            offsets[j] -= length;
-    };
-    cut(column.foldOffsets, column.foldPool);
-    cut(column.rawOffsets, column.rawPool);
-    column.ids.erase(column.ids.begin() + index);
-    column.nulls.erase(column.nulls.begin() + index);
-    column.byFold.erase(std::find(column.byFold.begin(), column.byFold.end(), index));
-    for (int& position : column.byFold)
-        if (position > index)
-            --position;
-    updateBlocks(column);
+    column.rows.erase(column.rows.begin() + index);
+    column.byFold.erase(std::find_if(column.byFold.begin(), column.byFold.end(), [index](const Key& k) { return k.position == index; }));
+    for (Key& k : column.byFold)
+        if (k.position > index)
+            --k.position;
 }
 
-namespace {
-
-std::string_view foldAt(const std::vector<int>& offsets, const QByteArray& pool, int i)
+void IncrementalSearch::indexFolds(Column& column, std::vector<QByteArray> folds)
 {
-    return std::string_view(pool.constData() + offsets[i], std::size_t(offsets[i + 1] - offsets[i]));
-}
-
-} // namespace
-
-void IncrementalSearch::updateBlocks(Column& column)
-{
-    const int count = int(column.byFold.size());
-    column.blockFirst.assign((count + kBlock - 1) / kBlock, INT_MAX);
-    for (int i = 0; i < count; ++i)
-        column.blockFirst[i / kBlock] = std::min(column.blockFirst[i / kBlock], column.byFold[i]);
-}
-
-void IncrementalSearch::indexFolds(Column& column)
-{
-    const int count = int(column.ids.size());
-    column.byFold.resize(count);
-    for (int i = 0; i < count; ++i)
-        column.byFold[i] = i;
-    // the byte order of the folded texts (as memcmp, the shorter first on a tie)
-    std::stable_sort(column.byFold.begin(), column.byFold.end(), [&column](int a, int b) {
-        return foldAt(column.foldOffsets, column.foldPool, a) < foldAt(column.foldOffsets, column.foldPool, b);
+    column.byFold.clear();
+    column.byFold.reserve(folds.size());
+    for (std::size_t i = 0; i < folds.size(); ++i)
+        column.byFold.push_back({std::move(folds[i]), int(i)});
+    // the byte order of the folded texts (the shorter first on a tie), then the column's order
+    std::sort(column.byFold.begin(), column.byFold.end(), [](const Key& a, const Key& b) {
+        const int c = compareBytes(a.fold, b.fold);
+        return c != 0 ? c < 0 : a.position < b.position;
     });
-    updateBlocks(column);
-}
-
-void IncrementalSearch::placeFold(Column& column, int index)
-{
-    // the entries from index on have moved one place down
-    for (int& position : column.byFold)
-        if (position >= index)
-            ++position;
-    const std::string_view text = foldAt(column.foldOffsets, column.foldPool, index);
-    const auto at = std::lower_bound(column.byFold.begin(), column.byFold.end(), text, [&column](int i, std::string_view t) {
-        return foldAt(column.foldOffsets, column.foldPool, i) < t;
-    });
-    column.byFold.insert(at, index);
-    updateBlocks(column);
-}
-
-void IncrementalSearch::append(Column& column, qint64 id, bool null, const QByteArray& raw, const QByteArray& fold)
-{
-    column.ids.push_back(id);
-    column.nulls.push_back(null);
-    column.foldPool += fold;
-    column.foldOffsets.push_back(int(column.foldPool.size()));
-    column.rawPool += raw;
-    column.rawOffsets.push_back(int(column.rawPool.size()));
 }
 
 void IncrementalSearch::fill(Column& column, const QString& name, bool byName) const
@@ -174,8 +115,6 @@ void IncrementalSearch::fill(Column& column, const QString& name, bool byName) c
     // The fallback for a column holding other values than text: the order straight from SQLite.
     column = Column();
     column.exact = false;
-    column.foldOffsets.assign(1, 0);
-    column.rawOffsets.assign(1, 0);
     const QString quotedName = quotedColumn(name);
     const bool filtered = m_filter && !m_filterColumn.isEmpty();
     QString select = QStringLiteral("rowid,") + quotedName;
@@ -184,13 +123,16 @@ void IncrementalSearch::fill(Column& column, const QString& name, bool byName) c
     QSqlQuery q = db::Connection::query(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3,rowid")
                                             .arg(select, db::Connection::quoted(m_table->info().name),
                                                  byName ? collated(quotedName) : quotedName));
+    std::vector<QByteArray> folds;
     while (q.next()) {
         if (filtered && !m_filter(q.value(2).toString()))
             continue;
         const QString text = q.value(1).toString();
         const QByteArray raw = text.toUtf8();
-        append(column, q.value(0).toLongLong(), q.value(1).isNull(), raw, folded(text, raw));
+        column.rows.push_back({q.value(0).toLongLong(), q.value(1).isNull(), raw});
+        folds.push_back(folded(text, raw));
     }
+    indexFolds(column, std::move(folds));
 }
 
 void IncrementalSearch::build()
@@ -204,12 +146,9 @@ void IncrementalSearch::build()
         select += QLatin1Char(',') + quotedColumn(m_filterColumn);
     QSqlQuery q = db::Connection::query(QStringLiteral("SELECT %1 FROM %2").arg(select, db::Connection::quoted(m_table->info().name)));
 
-    // the rows as read, each column's texts one after the other in pools
-    Column read[2];
-    for (Column& r : read) {
-        r.foldOffsets.assign(1, 0);
-        r.rawOffsets.assign(1, 0);
-    }
+    // the rows as read
+    std::vector<Entry> read[2];
+    std::vector<QByteArray> folds[2];
     bool plainText[2] = {true, true};
     while (q.next()) {
         if (filtered && !m_filter(q.value(3).toString()))
@@ -221,24 +160,9 @@ void IncrementalSearch::build()
             if (!isNull && v.typeId() != QMetaType::QString)
                 plainText[c] = false;
             const QString text = v.toString();
-            Column& r = read[c];
-            r.ids.push_back(id);
-            r.nulls.push_back(isNull);
-            const qsizetype rawStart = r.rawPool.size();
-            r.rawPool += text.toUtf8();
-            r.rawOffsets.push_back(int(r.rawPool.size()));
-            const qsizetype rawLength = r.rawPool.size() - rawStart;
-            if (rawLength == text.size()) {
-                // ASCII: folded on the bytes
-                const qsizetype foldStart = r.foldPool.size();
-                r.foldPool.append(r.rawPool.constData() + rawStart, rawLength);
-                for (char* ch = r.foldPool.data() + foldStart, *e = r.foldPool.data() + r.foldPool.size(); ch != e; ++ch)
-                    if (*ch >= 'A' && *ch <= 'Z')
-                        *ch = char(*ch - 'A' + 'a');
-            } else {
-                r.foldPool += text.toCaseFolded().toUtf8();
-            }
-            r.foldOffsets.push_back(int(r.foldPool.size()));
+            const QByteArray raw = text.toUtf8();
+            read[c].push_back({id, isNull, raw});
+            folds[c].push_back(folded(text, raw));
         }
     }
     Column* targets[2] = {&m_code, &m_name};
@@ -248,58 +172,36 @@ void IncrementalSearch::build()
             fill(*targets[c], names[c], c == 1);
             continue;
         }
-        const Column& r = read[c];
-        auto raw = [&r](int i) {
-            return QByteArray::fromRawData(r.rawPool.constData() + r.rawOffsets[i], r.rawOffsets[i + 1] - r.rawOffsets[i]);
-        };
-        struct Key {
-            quint64 prefix;
-            int row;
-        };
-        const int count = int(r.ids.size());
-        std::vector<Key> order(count);
+        const std::vector<Entry>& r = read[c];
+        const int count = int(r.size());
+        std::vector<int> order(count);
         if (c == 0) {
             for (int i = 0; i < count; ++i)
-                order[i] = {prefixKey(raw(i)), i};
-            std::sort(order.begin(), order.end(), [&](const Key& a, const Key& b) {
-                if (r.nulls[a.row] != r.nulls[b.row])
-                    return bool(r.nulls[a.row]);
-                if (a.prefix != b.prefix)
-                    return a.prefix < b.prefix;
-                const int cmp = r.nulls[a.row] ? 0 : compareBytes(raw(a.row), raw(b.row));
-                return cmp != 0 ? cmp < 0 : r.ids[a.row] < r.ids[b.row];
+                order[i] = i;
+            std::sort(order.begin(), order.end(), [&r](int a, int b) {
+                if (r[a].null != r[b].null)
+                    return r[a].null;
+                const int cmp = r[a].null ? 0 : compareBytes(r[a].raw, r[b].raw);
+                return cmp != 0 ? cmp < 0 : r[a].id < r[b].id;
             });
         } else {
             std::vector<db::StoredName> stored;
             stored.reserve(count);
-            for (int i = 0; i < count; ++i)
-                stored.push_back({r.ids[i], bool(r.nulls[i]), raw(i)});
-            const std::vector<int> byName = db::nameOrder(stored);
-            for (int i = 0; i < count; ++i)
-                order[i] = {0, byName[size_t(i)]};
+            for (const Entry& e : r)
+                stored.push_back({e.id, e.null, e.raw});
+            order = db::nameOrder(stored);
         }
         Column& column = *targets[c];
         column = Column();
-        column.ids.reserve(count);
-        column.nulls.reserve(count);
-        column.foldOffsets.reserve(count + 1);
-        column.rawOffsets.reserve(count + 1);
-        column.foldOffsets.push_back(0);
-        column.rawOffsets.push_back(0);
-        column.foldPool.reserve(r.foldPool.size());
-        column.rawPool.reserve(r.rawPool.size());
-        for (const Key& k : order) {
-            const int i = k.row;
-            column.ids.push_back(r.ids[i]);
-            column.nulls.push_back(r.nulls[i]);
-            column.rawPool.append(r.rawPool.constData() + r.rawOffsets[i], r.rawOffsets[i + 1] - r.rawOffsets[i]);
-            column.rawOffsets.push_back(int(column.rawPool.size()));
-            column.foldPool.append(r.foldPool.constData() + r.foldOffsets[i], r.foldOffsets[i + 1] - r.foldOffsets[i]);
-            column.foldOffsets.push_back(int(column.foldPool.size()));
+        column.rows.reserve(count);
+        std::vector<QByteArray> ordered;
+        ordered.reserve(count);
+        for (const int i : order) {
+            column.rows.push_back(r[i]);
+            ordered.push_back(folds[c][i]);
         }
+        indexFolds(column, std::move(ordered));
     }
-    indexFolds(m_code);
-    indexFolds(m_name);
     m_built = true;
 }
 
@@ -317,9 +219,9 @@ void IncrementalSearch::ensureBuilt()
 void IncrementalSearch::removeRow(qint64 id)
 {
     for (Column* column : {&m_code, &m_name}) {
-        const auto it = std::find(column->ids.begin(), column->ids.end(), id);
-        if (it != column->ids.end())
-            removeAt(*column, int(it - column->ids.begin()));
+        const auto it = std::find_if(column->rows.begin(), column->rows.end(), [id](const Entry& e) { return e.id == id; });
+        if (it != column->rows.end())
+            removeAt(*column, int(it - column->rows.begin()));
     }
 }
 
@@ -348,47 +250,34 @@ void IncrementalSearch::insertCurrentRow()
         const QByteArray raw = null ? QByteArray() : value.toUtf8();
         // the place of (value, id) in the order
         int lo = 0;
-        int hi = int(column.ids.size());
+        int hi = int(column.rows.size());
         while (lo < hi) {
             const int mid = (lo + hi) / 2;
+            const Entry& e = column.rows[mid];
             bool less;
-            if (column.nulls[mid] != char(null)) {
-                less = column.nulls[mid];
+            if (e.null != null) {
+                less = e.null;
             } else {
-                const int start = column.rawOffsets[mid];
-                const QByteArray text = QByteArray::fromRawData(column.rawPool.constData() + start, column.rawOffsets[mid + 1] - start);
                 const int cmp = null ? 0
-                                : c == 0     ? compareBytes(text, raw)
-                                             : db::compareNames(QString::fromUtf8(text), value);
-                less = cmp != 0 ? cmp < 0 : column.ids[mid] < id;
+                                : c == 0     ? compareBytes(e.raw, raw)
+                                             : db::compareNames(QString::fromUtf8(e.raw), value);
+                less = cmp != 0 ? cmp < 0 : e.id < id;
             }
             if (less)
                 lo = mid + 1;
             else
                 hi = mid;
         }
-        // append at the end, then rotate the new entry into its place
-        append(column, id, null, raw, folded(value, raw));
-        const int last = int(column.ids.size()) - 1;
-        if (lo == last) {
-            placeFold(column, last);
-            continue;
-        }
-        auto rotateIn = [lo, last](std::vector<int>& offsets, QByteArray& pool) {
-            const int start = offsets[last];
-            const int length = offsets[last + 1] - start;
-            const QByteArray entry = pool.mid(start, length);
-            pool.chop(length);
-            pool.insert(offsets[lo], entry);
-            for (int j = last; j > lo; --j)
-                offsets[j + 1] = offsets[j] + length;
-            offsets[lo + 1] = offsets[lo] + length;
-        };
-        rotateIn(column.foldOffsets, column.foldPool);
-        rotateIn(column.rawOffsets, column.rawPool);
-        std::rotate(column.ids.begin() + lo, column.ids.begin() + last, column.ids.end());
-        std::rotate(column.nulls.begin() + lo, column.nulls.begin() + last, column.nulls.end());
-        placeFold(column, lo);
+        column.rows.insert(column.rows.begin() + lo, {id, null, raw});
+        for (Key& k : column.byFold)
+            if (k.position >= lo)
+                ++k.position;
+        Key key{folded(value, raw), lo};
+        const auto at = std::lower_bound(column.byFold.begin(), column.byFold.end(), key, [](const Key& a, const Key& b) {
+            const int cmp = compareBytes(a.fold, b.fold);
+            return cmp != 0 ? cmp < 0 : a.position < b.position;
+        });
+        column.byFold.insert(at, std::move(key));
     }
 }
 
@@ -400,7 +289,7 @@ void IncrementalSearch::onPosted()
     if (m_postState == db::Dataset::State::Insert) {
         // the dataset stands on the new row when its filter let it in
         const qint64 id = m_table->id();
-        if (id != 0 && std::find(m_code.ids.begin(), m_code.ids.end(), id) == m_code.ids.end())
+        if (id != 0 && std::none_of(m_code.rows.begin(), m_code.rows.end(), [id](const Entry& e) { return e.id == id; }))
             insertCurrentRow();
         return;
     }
@@ -441,41 +330,23 @@ void IncrementalSearch::refreshKeepingIndex()
 bool IncrementalSearch::locate(const Column& column, const QString& text)
 {
     const QByteArray wanted = text.toCaseFolded().toUtf8();
-    const char* pool = column.foldPool.constData();
-    const int length = int(wanted.size());
-    const int count = int(column.ids.size());
-
     // the texts that begin with the text lie together in the folded order; the first of them in the
     // column's order is the smallest position among them
-    const std::string_view prefix(wanted.constData(), std::size_t(length));
-    const auto fold = [&column](int i) { return foldAt(column.foldOffsets, column.foldPool, i); };
-    const auto from = std::lower_bound(column.byFold.begin(), column.byFold.end(), prefix,
-                                       [&fold](int i, std::string_view t) { return fold(i) < t; });
-    const auto to = std::partition_point(from, column.byFold.end(), [&fold, &prefix](int i) {
-        return fold(i).substr(0, prefix.size()) == prefix;
-    });
-    int first = INT_MAX;
-    for (int i = int(from - column.byFold.begin()), end = int(to - column.byFold.begin()); i < end;) {
-        if (i % kBlock == 0 && i + kBlock <= end) {
-            first = std::min(first, column.blockFirst[i / kBlock]);
-            i += kBlock;
-        } else {
-            first = std::min(first, column.byFold[i++]);
-        }
-    }
-    if (first == INT_MAX)
+    auto it = std::lower_bound(column.byFold.begin(), column.byFold.end(), wanted,
+                               [](const Key& k, const QByteArray& t) { return compareBytes(k.fold, t) < 0; });
+    std::vector<int> positions;
+    for (; it != column.byFold.end() && it->fold.startsWith(wanted); ++it)
+        positions.push_back(it->position);
+    if (positions.empty())
         return false;
-    if (m_table->moveToId(column.ids[first]))
+    const auto first = std::min_element(positions.begin(), positions.end());
+    if (m_table->moveToId(column.rows[*first].id))
         return true;
     // a row the dataset does not hold (added elsewhere since it was read): the next ones in order
-    for (int i = first + 1; i < count; ++i) {
-        const int start = column.foldOffsets[i];
-        if (column.foldOffsets[i + 1] - start < length || std::memcmp(pool + start, wanted.constData(), length) != 0)
-            continue;
-        // a row the dataset does not hold (added elsewhere since it was read) is passed over
-        if (m_table->moveToId(column.ids[i]))
+    std::sort(positions.begin(), positions.end());
+    for (std::size_t i = 1; i < positions.size(); ++i)
+        if (m_table->moveToId(column.rows[positions[i]].id))
             return true;
-    }
     return false;
 }
 

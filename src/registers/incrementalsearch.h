@@ -18,8 +18,8 @@ namespace registers {
 // per keystroke would read every row id twice and drop the dataset's folded-text cache each time
 // (hundreds of milliseconds on 100 000 rows), so the search keeps its own index instead: for the
 // code and the name column, the ids of the visible rows in the order the dataset would have
-// (ORDER BY column, rowid; the name by the names' alphabetical order, db/collation.h) with their
-// case-folded texts. Only the row found is made current in
+// (ORDER BY column, rowid; the name by the names' alphabetical order, db/collation.h) and their
+// case-folded texts sorted. Only the row found is made current in
 // the dataset; the dataset's order is set to the sort mode, which costs nothing once it is set.
 //
 // The index follows the dataset: a posted row is moved to its place, a row removed through
@@ -61,22 +61,24 @@ public:
     void invalidate() { m_built = false; }
     bool isBuilt() const { return m_built; }
     // The row ids of the code (false) or the name column (true) in their order, as the index holds them.
-    std::vector<qint64> orderedIds(bool nameColumn) const { return nameColumn ? m_name.ids : m_code.ids; }
+    std::vector<qint64> orderedIds(bool nameColumn) const;
 
 private:
-    // One column's visible rows in the column's order.
+    // One column's visible rows in the column's order, and their case-folded texts in byte order
+    // with the position of their row, so that the texts with a prefix lie together.
+    struct Entry {
+        qint64 id;
+        bool null;
+        QByteArray raw;     // the text as stored, for placing a posted row
+    };
+    struct Key {
+        QByteArray fold;
+        int position;
+    };
     struct Column {
-        std::vector<qint64> ids;
-        std::vector<char> nulls;
-        std::vector<int> foldOffsets;   // case-folded text i: foldPool[foldOffsets[i], foldOffsets[i + 1])
-        QByteArray foldPool;
-        std::vector<int> rawOffsets;    // the text as stored, for placing a posted row
-        QByteArray rawPool;
+        std::vector<Entry> rows;
+        std::vector<Key> byFold;
         bool exact = true;              // text values only: the order is reproduced here
-        // the positions in the order of their folded texts, so that the texts with a prefix lie
-        // together, and the first position of each block of them
-        std::vector<int> byFold;
-        std::vector<int> blockFirst;
     };
 
     bool run(QString& betuk, int sortMode);
@@ -91,10 +93,7 @@ private:
     void removeRow(qint64 id);
     void insertCurrentRow();
     static void removeAt(Column& column, int index);
-    static void indexFolds(Column& column);
-    static void placeFold(Column& column, int index);
-    static void updateBlocks(Column& column);
-    static void append(Column& column, qint64 id, bool null, const QByteArray& raw, const QByteArray& fold);
+    static void indexFolds(Column& column, std::vector<QByteArray> folds);
 
     db::Dataset* m_table;
     QString m_codeColumn;

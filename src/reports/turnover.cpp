@@ -15,6 +15,7 @@
 #include <exception>
 #include <future>
 #include <numeric>
+#include <vector>
 
 namespace reports {
 
@@ -100,28 +101,31 @@ QHash<QString, Turnover> sumItems(TurnoverKey key, const QDate& from, const QDat
 
 void writeScratch(const QString& table, const QList<Scratch>& columns, const QHash<qint64, Turnover>& byRow)
 {
-    // One pass over the table writes each row's figures, 0 for a row without any; only the rows
-    // whose figures change are written: a report run again over the same period writes nothing.
+    // Each row's figures, 0 for a row without any; only the rows whose figures change are written:
+    // a report run again over the same period writes nothing.
     if (columns.isEmpty())
         return;
-    QHash<qint64, QList<double>> figures;
-    figures.reserve(byRow.size());
-    for (auto it = byRow.cbegin(); it != byRow.cend(); ++it) {
-        QList<double>& values = figures[it.key()];
-        for (const Scratch& c : columns)
-            values << (*it).*c.figure;
-    }
     QStringList set;
     QStringList changed;
-    for (qsizetype i = 0; i < columns.size(); ++i) {
-        const QString column = db::Connection::quoted(columns.at(i).column);
-        const QString figure = QStringLiteral("row_value(rowid, %1, 0)").arg(i);
-        set << column + QStringLiteral(" = ") + figure;
-        changed << column + QStringLiteral(" IS NOT ") + figure;
+    for (const Scratch& c : columns) {
+        const QString column = db::Connection::quoted(c.column);
+        set << column + QStringLiteral(" = ?");
+        changed << column + QStringLiteral(" IS NOT ?");
     }
-    const db::RowValues held(figures);
-    db::Connection::exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                             .arg(db::Connection::quoted(table), set.join(QStringLiteral(", ")), changed.join(QStringLiteral(" OR "))));
+    const QString quotedTable = db::Connection::quoted(table);
+    std::vector<qint64> ids;
+    QSqlQuery rows = db::Connection::query(QStringLiteral("SELECT rowid FROM %1").arg(quotedTable));
+    while (rows.next())
+        ids.push_back(rows.value(0).toLongLong());
+    db::Command update(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ? AND (%3)")
+                           .arg(quotedTable, set.join(QStringLiteral(", ")), changed.join(QStringLiteral(" OR "))));
+    for (const qint64 id : ids) {
+        QVariantList figures;
+        const auto row = byRow.constFind(id);
+        for (const Scratch& c : columns)
+            figures << (row == byRow.constEnd() ? QVariant(0) : QVariant((*row).*c.figure));
+        update.exec(figures + QVariantList{id} + figures);
+    }
 }
 
 TurnoverReport::TurnoverReport(Layout layout, QWidget* parent)

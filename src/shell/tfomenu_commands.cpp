@@ -30,54 +30,6 @@ using shell::globals;
 
 namespace {
 
-// Which window of another library a command needs; a command without one stays disabled.
-struct Needs {
-    const char* handler;
-    const char* window;
-};
-
-const Needs kNeeds[] = {
-    {"MenuItem4", "Tnaptar"},
-    {"MenuItem5", "Tfforaktar"},
-    {"MenuItem6", "Tfugyfelek"},
-    {"MenuItem7", "Tvarosok"},
-    {"MenuItem8", "Titjsztj"},
-    {"MenuItem57", "Tdatumtolig"},
-    {"Button2", "Tforakkarton"},
-    {"Button5", "Teladasok"},
-    {"BitBtn6", "Teladasok_deviza"},
-    {"MenuItem53", "Tnyomtatasok"},
-    {"MenuItem54", "Tnyomtatasok_fizetetlen"},
-    {"MenuItem48", "Tfpszamlaknyom"},
-    {"MenuItem49", "Tfpszamlaknyom_teljdat"},
-    {"MenuItem50", "Tfpszamlaknyom_kifizetetlen"},
-    {"MenuItem12", "Tfpszamlaknyom_dev"},
-    {"MenuItem45", "Tfpszamlaknyom_teljdat_dev"},
-    {"MenuItem51", "Tfpszamlaknyom_kifizetetlen_dev"},
-    {"MenuItem52", "Tfvevok_forgalma"},
-    {"MenuItem44", "Tftermekek_forgalma"},
-    {"MenuItem39", "Tnav_export"},
-    {"MenuItem40", "Tfnav_ptgszlah_export"},
-    {"MenuItem41", "Tfnav_ptgszlah_tablak"},
-    {"BitBtn2", "Tregisztracio1"},
-    {"BitBtn3", "Tabout_bp"},
-    {"SpeedButton_naplo", "Tfnaplo"},
-    {"BitBtn_onlineteszt", "Tfnavonline_indy_user_test"},
-    {"BitBtn4", "TFnavonline_indy_diagnosztika"},
-    {"Btn_online_utemezo", "Tnavonline_utemezo"},
-    {"BitBtn_gyorsadatmentes", "Tfmentes"},
-    {"MenuItem14", "Tfmentes"},
-    {"MenuItem15", "Tfvisszatoltes"},
-};
-
-bool available(const char* handler)
-{
-    for (const auto& n : kNeeds)
-        if (qstrcmp(n.handler, handler) == 0)
-            return shell::hasWindow(QString::fromLatin1(n.window)) || shell::instance(QString::fromLatin1(n.window));
-    return true;
-}
-
 QString workFile(const QString& name)
 {
     return QDir::currentPath() + QLatin1Char('/') + name;
@@ -103,7 +55,7 @@ void Tfomenu::buildMenu()
             const auto handler = item.handler;
             connect(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
         }
-        action->setEnabled(item.handler && available(item.name));
+        action->setEnabled(item.handler != nullptr);
         return action;
     };
     auto menu = [bar](const char* name, const char* caption) {
@@ -126,8 +78,8 @@ void Tfomenu::buildMenu()
 
     QMenu* trade = menu("MenuForgalmazas", "Forgalmazás");
     trade->setTitle(QStringLiteral("Forgalmazá&s"));    // Alt+S
-    add(trade, {"MenuItem9", "Számlázás", "Ctrl+S", &Tfomenu::Button5Click})->setEnabled(available("Button5"));
-    add(trade, {"MenuItem10", "Devizás számlázás", "Alt+D", &Tfomenu::BitBtn6Click})->setEnabled(available("BitBtn6"));
+    add(trade, {"MenuItem9", "Számlázás", "Ctrl+S", &Tfomenu::Button5Click});
+    add(trade, {"MenuItem10", "Devizás számlázás", "Alt+D", &Tfomenu::BitBtn6Click});
     trade->addSeparator();
     add(trade, {"MenuItem55", "Tárgyév lezárása, következő megnyitása", nullptr, &Tfomenu::MenuItem55Click});
 
@@ -152,8 +104,8 @@ void Tfomenu::buildMenu()
     add(lists, {"MenuItem52", "Ügyfelek vásárlásainak értéke", nullptr, &Tfomenu::MenuItem52Click})->setVisible(false);
 
     QMenu* special = menu("MenuSpecial", "Special");
-    add(special, {"MenuItem36", "Beállítások", nullptr, &Tfomenu::BitBtn2Click})->setEnabled(available("BitBtn2"));
-    add(special, {"MenuItem37", "Színek beállítása", nullptr, &Tfomenu::BitBtn4Click})->setEnabled(available("BitBtn4"));
+    add(special, {"MenuItem36", "Beállítások", nullptr, &Tfomenu::BitBtn2Click});
+    add(special, {"MenuItem37", "Színek beállítása", nullptr, &Tfomenu::BitBtn4Click});
     QMenu* setup = special->addMenu(QStringLiteral("Üzembehelyezés"));
     setup->setObjectName(QStringLiteral("MenuUzembehelyezes"));
     add(setup, {"MenuItem35", "Cikktörzs,ügyféltörzs törlése", nullptr, &Tfomenu::MenuItem35Click});
@@ -194,35 +146,33 @@ void Tfomenu::bindCommands()
 {
     struct Binding {
         QPushButton* button;
-        const char* handler;
         void (Tfomenu::*run)();
     };
     const Binding bindings[] = {
-        {ui->BitBtn7, "MenuItem4", &Tfomenu::MenuItem4Click},
-        {ui->BitBtn1, "MenuItem6", &Tfomenu::MenuItem6Click},
-        {ui->Button1, "MenuItem5", &Tfomenu::MenuItem5Click},
-        {ui->Button3, "MenuItem7", &Tfomenu::MenuItem7Click},
-        {ui->Button4, "MenuItem8", &Tfomenu::MenuItem8Click},
-        {ui->Button2, "Button2", &Tfomenu::Button2Click},
-        {ui->BitBtn3, "MenuItem55", &Tfomenu::MenuItem55Click},
-        {ui->SpeedButton_naplo, "SpeedButton_naplo", &Tfomenu::SpeedButton_naploClick},
-        {ui->btn_grafika, "btn_grafika", &Tfomenu::btn_grafikaClick},
-        {ui->BitBtn2, "BitBtn2", &Tfomenu::BitBtn2Click},
-        {ui->Button5, "BitBtn3", &Tfomenu::BitBtn3Click},
-        {ui->BitBtn5, "BitBtn5", &Tfomenu::BitBtn5Click},
-        {ui->Button6, "Button5", &Tfomenu::Button5Click},
-        {ui->BitBtn6, "BitBtn6", &Tfomenu::BitBtn6Click},
-        {ui->Btn_nyomtatokiv, "Btn_nyomtatokiv", &Tfomenu::Btn_nyomtatokivClick},
-        {ui->BitBtn_gyorsadatmentes, "BitBtn_gyorsadatmentes", &Tfomenu::BitBtn_gyorsadatmentesClick},
-        {ui->BitBtn_onlineteszt, "BitBtn_onlineteszt", &Tfomenu::BitBtn_onlinetesztClick},
-        {ui->BitBtn4, "BitBtn4", &Tfomenu::BitBtn4Click},
-        {ui->Btn_online_utemezo, "Btn_online_utemezo", &Tfomenu::Btn_online_utemezoClick},
-        {ui->btn_vege, "btn_vege", &Tfomenu::btn_vegeClick},
+        {ui->BitBtn7, &Tfomenu::MenuItem4Click},
+        {ui->BitBtn1, &Tfomenu::MenuItem6Click},
+        {ui->Button1, &Tfomenu::MenuItem5Click},
+        {ui->Button3, &Tfomenu::MenuItem7Click},
+        {ui->Button4, &Tfomenu::MenuItem8Click},
+        {ui->Button2, &Tfomenu::Button2Click},
+        {ui->BitBtn3, &Tfomenu::MenuItem55Click},
+        {ui->SpeedButton_naplo, &Tfomenu::SpeedButton_naploClick},
+        {ui->btn_grafika, &Tfomenu::btn_grafikaClick},
+        {ui->BitBtn2, &Tfomenu::BitBtn2Click},
+        {ui->Button5, &Tfomenu::BitBtn3Click},
+        {ui->BitBtn5, &Tfomenu::BitBtn5Click},
+        {ui->Button6, &Tfomenu::Button5Click},
+        {ui->BitBtn6, &Tfomenu::BitBtn6Click},
+        {ui->Btn_nyomtatokiv, &Tfomenu::Btn_nyomtatokivClick},
+        {ui->BitBtn_gyorsadatmentes, &Tfomenu::BitBtn_gyorsadatmentesClick},
+        {ui->BitBtn_onlineteszt, &Tfomenu::BitBtn_onlinetesztClick},
+        {ui->BitBtn4, &Tfomenu::BitBtn4Click},
+        {ui->Btn_online_utemezo, &Tfomenu::Btn_online_utemezoClick},
+        {ui->btn_vege, &Tfomenu::btn_vegeClick},
     };
     for (const auto& b : bindings) {
         const auto run = b.run;
         connect(b.button, &QPushButton::clicked, this, [this, run] { (this->*run)(); });
-        b.button->setEnabled(available(b.handler));
     }
     // The clickable icons above the register and invoicing buttons.
     const std::pair<QPushButton*, QStyle::StandardPixmap> icons[] = {
@@ -240,7 +190,6 @@ void Tfomenu::bindCommands()
         icon->setIconSize(QSize(40, 40));
         icon->setAutoRaise(true);
         icon->setGeometry(button->x() + (button->width() - 48) / 2, button->y() - 52, 48, 48);
-        icon->setEnabled(button->isEnabled());
         connect(icon, &QToolButton::clicked, button, &QPushButton::click);
     }
     ui->Image_beallitas->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
@@ -248,7 +197,6 @@ void Tfomenu::bindCommands()
     ui->Image_fix->setPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(64, 64));
     // the issuer panel's icon opens the settings as well
     connect(ui->Image_beallitas, &QToolButton::clicked, this, &Tfomenu::BitBtn2Click);
-    ui->Image_beallitas->setEnabled(available("BitBtn2"));
     ui->Image12->installEventFilter(this);
 }
 

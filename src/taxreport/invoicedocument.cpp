@@ -167,7 +167,6 @@ bool OnlineEngine::builtStillCurrent()
 
 void OnlineEngine::BitBtn_szamla_osszerakasa_xmlbeClick(QObject*)
 {
-    const UnsyncedCommits values;
     m_built.reset();
     if (!setWorkFolder())
         return;

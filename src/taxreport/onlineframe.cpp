@@ -28,7 +28,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <sqlite3.h>
 #include <zlib.h>
 
 #include <cerrno>
@@ -79,18 +78,6 @@ void writeOwnerOnly(const QString& path, const QByteArray& bytes)
     if (::ftruncate(fd, bytes.size()) != 0)
         fail(QStringLiteral("Írási hiba: %1").arg(path));
 }
-
-UnsyncedCommits::UnsyncedCommits()
-{
-    try {
-        if (sqlite3_get_autocommit(db::Connection::handle()) && db::PragmaScope::current(QStringLiteral("synchronous")).toInt() >= 2)
-            m_normal.emplace(QStringLiteral("synchronous"), QStringLiteral("NORMAL"));
-    } catch (const std::exception&) {
-        // the commits are waited for as before
-    }
-}
-
-UnsyncedCommits::~UnsyncedCommits() = default;
 
 namespace {
 

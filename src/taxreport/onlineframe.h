@@ -1,7 +1,5 @@
 #pragma once
 
-#include "db/connection.h"
-
 #include <QByteArray>
 #include <QDomDocument>
 #include <QDomElement>
@@ -9,7 +7,6 @@
 #include <QStringList>
 
 #include <initializer_list>
-#include <optional>
 
 // What the operations of the online client share besides the engine: the work folder's files
 // and the templates' elements found by position.
@@ -38,20 +35,5 @@ QStringList fileLines(const QByteArray& bytes);
 // file holds it whole.
 QStringList paneLines(const QByteArray& bytes);
 double whole(double value);
-
-// While it lives, the commits of values that the client makes again on its next run (the built
-// document's values, the token's, the last status) are not waited for on the disk: the next
-// commit that is (the submission's transaction id, the invoice's closing) makes them durable with
-// it. Inside a transaction it changes nothing.
-class UnsyncedCommits {
-public:
-    UnsyncedCommits();
-    ~UnsyncedCommits();
-    UnsyncedCommits(const UnsyncedCommits&) = delete;
-    UnsyncedCommits& operator=(const UnsyncedCommits&) = delete;
-
-private:
-    std::optional<db::PragmaScope> m_normal;
-};
 
 } // namespace taxreport::frame

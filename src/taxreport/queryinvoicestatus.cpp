@@ -20,7 +20,6 @@ void OnlineEngine::queryInvoiceStatus_rakdossze(const QString& id)
 
 void OnlineEngine::BitBtn_QueryInvoiceStatusClick(QObject*)
 {
-    const UnsyncedCommits values;
     if (!setWorkFolder())
         return;
     const QString id = Table1->text(QStringLiteral("tranzakction_id"));

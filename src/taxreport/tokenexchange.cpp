@@ -34,7 +34,6 @@ void OnlineEngine::tokenexchange_rakdossze()
 
 void OnlineEngine::PngBitBtn_tokenexchangeClick(QObject*)
 {
-    const UnsyncedCommits values;
     // no token of an earlier exchange outlives a new one
     m_tokenReady = false;
     m_lastProblem.clear();

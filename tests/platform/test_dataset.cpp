@@ -352,7 +352,7 @@ private slots:
 
     // A commit is whole in the database's log file when it returns: a copy of the database and
     // its log, as a crash of the program leaves them (without the shared index), holds it. Also
-    // without a sync (the online client's commits) and when a small cache writes pages to the log
+    // without a sync and when a small cache writes pages to the log
     // before the commit and again in it. The copy is read through SQLite's own file layer.
     void commitIsInTheLogFileAtOnce_data()
     {
@@ -608,42 +608,6 @@ private slots:
         QCOMPARE(rows(ds), rows(fresh));
     }
 
-    // A prefilter narrows in SQL the rows a filter is asked about; its wildcards match themselves,
-    // and the filter still decides.
-    void prefilterNarrowsTheFilter_data()
-    {
-        QTest::addColumn<QString>("prefix");
-        QTest::addColumn<QStringList>("shown");
-        QTest::newRow("year") << "2019-" << QStringList{"2019-001", "2019-002"};
-        QTest::newRow("star") << "20*" << QStringList{"20*1"};
-        QTest::newRow("question mark") << "20?" << QStringList{"20?1"};
-        QTest::newRow("bracket") << "20[" << QStringList{"20[1]"};
-        QTest::newRow("case matters") << "a" << QStringList{"abc"};
-        QTest::newRow("accented") << "Á" << QStringList{"Ábel"};
-        QTest::newRow("refused by the filter") << "2020" << QStringList{};
-        QTest::newRow("none: the filter alone") << "" << QStringList{"2019-001", "2019-002", "20*1", "20?1", "20[1]", "2011",
-                                                                     "abc", "ABC", "Ábel", ""};
-    }
-
-    void prefilterNarrowsTheFilter()
-    {
-        QFETCH(QString, prefix);
-        QFETCH(QStringList, shown);
-        WorkDir dir;
-        makeTable(dir, {"2019-001", "2019-002", "2020-001", "20*1", "20?1", "20[1]", "2011", "abc", "ABC", "Ábel"});
-        dir.exec(QStringLiteral("INSERT INTO proba (KOD, NEV) VALUES ('K011', NULL)"));
-        Dataset ds(QStringLiteral("proba"));
-        ds.setOrder(QStringLiteral("KOD"));
-        ds.setFilter([](const Dataset& d) { return !d.text(QStringLiteral("NEV")).startsWith(QLatin1String("2020")); });
-        ds.setPrefilter(QStringLiteral("nev"), prefix);
-        ds.open();
-        QCOMPARE(walk(ds, QStringLiteral("NEV")), shown);
-        // without a filter the prefilter narrows nothing
-        ds.setFilter({});
-        QCOMPARE(ds.recordCount(), 11);
-        QVERIFY_THROWS_EXCEPTION(db::Error, ds.setPrefilter(QStringLiteral("OSSZEG"), QStringLiteral("1")));
-    }
-
     // A jump to a far row (a search) reads only the rows around it; every row then reads right,
     // whichever way the reading goes from there.
     void rowsAroundAJumpReadRight_data()
@@ -766,38 +730,6 @@ private slots:
         QCOMPARE(found.integer(0), dir.scalar(match, {value}).toLongLong());
     }
 
-    // A query kept prepared for its next run reads the rows as they are then, fails as a fresh one
-    // when its table is gone, and lets the connection close (its log file then goes).
-    void keptQueries()
-    {
-        WorkDir dir;
-        makeTable(dir, {QStringLiteral("Alfa")});
-        const QString sql = QStringLiteral("SELECT group_concat(NEV) FROM proba");
-        auto read = [&sql] {
-            db::Statement q(sql);
-            return q.next() ? q.value(0).toString() : QString();
-        };
-        QCOMPARE(read(), QStringLiteral("Alfa"));
-        dir.exec(QStringLiteral("INSERT INTO proba (KOD, NEV) VALUES ('K002', 'Beta')"));
-        QCOMPARE(read(), QStringLiteral("Alfa,Beta"));
-
-        dir.exec(QStringLiteral("ALTER TABLE proba RENAME TO elveszett"));
-        QString kept;
-        try {
-            read();
-        } catch (const db::Error& e) {
-            kept = e.message();
-        }
-        QVERIFY(kept.startsWith(QStringLiteral("Hibás SQL utasítás: ") + sql));
-
-        dir.exec(QStringLiteral("ALTER TABLE elveszett RENAME TO proba"));
-        QCOMPARE(read(), QStringLiteral("Alfa,Beta"));
-        const QString log = db::Connection::path() + QStringLiteral("-wal");
-        QVERIFY(QFile::exists(log));
-        db::Connection::close();
-        QVERIFY(!QFile::exists(log));
-    }
-
     // A failing command says what a failing statement says, and the next run works.
     void commandFailsLikeExec()
     {
@@ -820,53 +752,6 @@ private slots:
         }
         insert.exec({2, QStringLiteral("x")});
         QCOMPARE(dir.scalar(QStringLiteral("SELECT group_concat(id) FROM proba")).toString(), QStringLiteral("2"));
-    }
-    // A write kept prepared from one run to the next fails as a fresh query does, first and again:
-    // a rule broken, too few values, two statements, an unknown table, nothing to commit, its table
-    // renamed; a table made anew with other columns takes it again.
-    void keptWritesFailAsQueries()
-    {
-        WorkDir dir;
-        dir.exec(QStringLiteral("CREATE TABLE proba (id INTEGER PRIMARY KEY, ertek NOT NULL)"));
-        const QString insert = QStringLiteral("INSERT INTO proba (id, ertek) VALUES (?, ?)");
-        const auto failure = [](const std::function<void()>& run) {
-            try {
-                run();
-            } catch (const db::Error& e) {
-                return e.message();
-            }
-            return QString();
-        };
-        const auto viaExec = [&](const QString& sql, const QVariantList& values) {
-            return failure([&] { db::Connection::exec(sql, values); });
-        };
-        const auto viaQuery = [&](const QString& sql, const QVariantList& values) {
-            return failure([&] { db::Connection::query(sql, values); });
-        };
-        db::Connection::exec(insert, {1, QStringLiteral("a")});
-        const QList<std::pair<QString, QVariantList>> cases{
-            {insert, {1, QStringLiteral("b")}},
-            {insert, {2, QVariant()}},
-            {insert, {2}},
-            {QStringLiteral("INSERT INTO proba (id, ertek) VALUES (2, 'x'); DELETE FROM proba"), {}},
-            {QStringLiteral("INSERT INTO nincs VALUES (?)"), {1}},
-            {QStringLiteral("COMMIT"), {}},
-        };
-        for (const auto& [sql, values] : cases) {
-            const QString expected = viaQuery(sql, values);
-            QVERIFY2(!expected.isEmpty(), qPrintable(sql));
-            QCOMPARE(viaExec(sql, values), expected);
-            QCOMPARE(viaExec(sql, values), expected);
-        }
-        QCOMPARE(dir.scalar(QStringLiteral("SELECT group_concat(id || ertek) FROM proba")).toString(), QStringLiteral("1a"));
-
-        db::Connection::exec(QStringLiteral("ALTER TABLE proba RENAME TO elveszett"));
-        const QString gone = viaQuery(insert, {3, QStringLiteral("c")});
-        QVERIFY(gone.startsWith(QStringLiteral("Hibás SQL utasítás: ")));
-        QCOMPARE(viaExec(insert, {3, QStringLiteral("c")}), gone);
-        db::Connection::exec(QStringLiteral("CREATE TABLE proba (ertek, id INTEGER PRIMARY KEY, mas)"));
-        db::Connection::exec(insert, {3, QStringLiteral("c")});
-        QCOMPARE(dir.scalar(QStringLiteral("SELECT id || ertek || ifnull(mas, '-') FROM proba")).toString(), QStringLiteral("3c-"));
     }
 };
 

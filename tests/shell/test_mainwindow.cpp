@@ -64,10 +64,6 @@ private slots:
         QCOMPARE(captions(window.findChild<QMenu*>("MenuUzembehelyezes")),
                  QStringList({"Cikktörzs,ügyféltörzs törlése", "Bizonylatok törlése"}));
         QCOMPARE(window.findChild<QAction*>("MenuItem9")->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
-        // a command whose window no library provides yet stays visible and disabled
-        QVERIFY(!child<QPushButton>(&window, "Button6")->isEnabled());
-        QVERIFY(child<QPushButton>(&window, "Button6")->isVisible() || !window.isVisible());
-        QVERIFY(!window.findChild<QAction*>("MenuItem9")->isEnabled());
         QVERIFY(child<QPushButton>(&window, "BitBtn5")->isEnabled());
         QVERIFY(child<QPushButton>(&window, "BitBtn3")->isEnabled());  // the year change
         QVERIFY(window.findChild<QAction*>("MenuItem55")->isEnabled());

@@ -2,8 +2,6 @@
 
 #include "changes.h"
 #include "collation.h"
-#include "statement.h"
-#include "walwrites.h"
 
 #include <QDir>
 #include <QFile>
@@ -72,7 +70,6 @@ void Connection::open(const QString& path)
     // instead of going to a temporary file from its 17th page. Settable only before SQLite's first use.
     static const int spill = sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, 8 << 20);
     Q_UNUSED(spill);
-    useBatchedLogWrites();
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QString::fromLatin1(kConnectionName));
     db.setDatabaseName(info.absoluteFilePath());
     if (!db.open()) {
@@ -90,7 +87,6 @@ void Connection::open(const QString& path)
     // Registers re-read their rows often: keep the pages of a large register in memory.
     wal.exec(QStringLiteral("PRAGMA cache_size=-65536"));
     registerNameCollation(handle());
-    RowValues::registerFunction(handle());
     changes::follow(handle());
 }
 
@@ -107,7 +103,6 @@ void Connection::close()
     if (!QSqlDatabase::contains(QString::fromLatin1(kConnectionName)))
         return;
     changes::follow(nullptr);
-    Statement::forgetPrepared();
     {
         QSqlDatabase db = QSqlDatabase::database(QString::fromLatin1(kConnectionName), false);
         db.close();
@@ -143,8 +138,7 @@ void Connection::exec(const QString& sql)
 
 void Connection::exec(const QString& sql, const QVariantList& values)
 {
-    if (!Command::execKept(sql, values))
-        query(sql, values);
+    query(sql, values);
 }
 
 QSqlQuery Connection::query(const QString& sql, const QVariantList& values)
@@ -262,15 +256,8 @@ std::shared_ptr<const TableInfo> Connection::sharedTableInfo(const QString& tabl
     return shared;
 }
 
-bool Connection::tableExists(const QString& table)
-{
-    QSqlQuery q = query(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND lower(name)=?"), {table.toLower()});
-    return q.next();
-}
-
 void Connection::clearSchemaCache()
 {
-    Statement::forgetPrepared();
     state().tables.clear();
 }
 

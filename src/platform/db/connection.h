@@ -58,7 +58,6 @@ public:
     static const TableInfo& tableInfo(const QString& table);
     // The same layout, kept alive for a holder that outlives the cache (a dataset).
     static std::shared_ptr<const TableInfo> sharedTableInfo(const QString& table);
-    static bool tableExists(const QString& table);
     // Forgets the cached table layouts (after ALTER TABLE, CREATE TABLE, DROP TABLE).
     static void clearSchemaCache();
 

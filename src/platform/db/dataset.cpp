@@ -22,20 +22,6 @@ constexpr int kCacheLimit = 20000;
 // A refresh re-reads up to this many written rows one by one; past it, all the ids.
 constexpr std::size_t kChangedRowsLimit = 500;
 
-// A GLOB pattern for the texts that begin with prefix: its wildcard characters match themselves.
-QString globPrefix(const QString& prefix)
-{
-    QString pattern;
-    pattern.reserve(prefix.size() + 1);
-    for (const QChar c : prefix) {
-        if (c == QLatin1Char('*') || c == QLatin1Char('?') || c == QLatin1Char('['))
-            pattern += QLatin1Char('[') + c + QLatin1Char(']');
-        else
-            pattern += c;
-    }
-    return pattern + QLatin1Char('*');
-}
-
 // An ordered register's rows written since stay where they stand when each still stands between
 // its neighbours in the order; a row that no longer belongs goes. False, the ids to be read again,
 // when a row joined the register or one moved.
@@ -130,14 +116,6 @@ bool Dataset::hasField(const QString& column) const
     return info().hasColumn(column) || m_calculated.contains(column.toLower());
 }
 
-QStringList Dataset::columnNames() const
-{
-    QStringList names;
-    for (const auto& c : info().columns)
-        names << c.name;
-    return names + m_calculatedNames;
-}
-
 void Dataset::setOrder(const QString& columns)
 {
     QStringList list;
@@ -173,26 +151,6 @@ void Dataset::setFilter(Predicate accept)
         refresh();
 }
 
-void Dataset::setPrefilter(const QString& column, const QString& prefix)
-{
-    QString name;
-    if (!column.isEmpty() && !prefix.isEmpty()) {
-        const int i = info().columnIndex(column);
-        if (i < 0)
-            throw Error(QStringLiteral("%1: nincs ilyen mező: %2").arg(m_table, column));
-        const ColumnInfo& c = info().columns.at(i);
-        // only a text reads as it is stored
-        if (c.type != ColumnType::Text && c.type != ColumnType::Memo)
-            throw Error(QStringLiteral("%1: nem szöveges mező: %2").arg(m_table, column));
-        name = c.name;
-    }
-    m_prefilterColumn = name;
-    m_prefilterPrefix = name.isEmpty() ? QString() : prefix;
-    m_idsCurrent = false;
-    if (isOpen() && m_filter)
-        refresh();
-}
-
 void Dataset::setMaster(Dataset* master, const QString& masterColumn, const QString& column)
 {
     if (m_master)
@@ -222,8 +180,6 @@ void Dataset::onMasterScrolled()
 
 void Dataset::addCalculated(const QString& name, Compute compute)
 {
-    if (!m_calculated.contains(name.toLower()))
-        m_calculatedNames << name;
     m_calculated.insert(name.toLower(), std::move(compute));
 }
 
@@ -284,14 +240,8 @@ void Dataset::loadIds()
         m_idsCurrent = true;
         return;
     }
-    QString narrowed = where;
-    if (!m_prefilterColumn.isEmpty()) {
-        narrowed += (where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND "))
-                    + Connection::quoted(m_prefilterColumn) + QStringLiteral(" GLOB ?");
-        values << globPrefix(m_prefilterPrefix);
-    }
     // A filter reads only the columns it asks for, straight from the query.
-    Statement q(QStringLiteral("SELECT %1 FROM %2%3%4").arg(selectList(), table, narrowed, orderBy()), values);
+    Statement q(QStringLiteral("SELECT %1 FROM %2%3%4").arg(selectList(), table, where, orderBy()), values);
     m_peekQuery = &q;
     try {
         while (q.next()) {

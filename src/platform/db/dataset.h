@@ -45,11 +45,6 @@ public:
     // A row filter decided row by row; an empty function switches filtering off.
     void setFilter(Predicate accept);
     bool isFiltered() const { return bool(m_filter); }
-    // Narrows the rows a filter is asked about to those whose text in `column` begins with `prefix`
-    // (case-sensitive, as stored), in SQL, where an index of the column serves: for a filter that accepts
-    // no other rows. The filter still decides each row; without a filter it does nothing. An empty
-    // column or prefix removes the narrowing.
-    void setPrefilter(const QString& column, const QString& prefix);
     // Reads only the rows whose `column` equals the master's current `masterColumn`.
     void setMaster(Dataset* master, const QString& masterColumn, const QString& column);
     // A value computed from the row; it stands in for a stored column of the same name.
@@ -100,7 +95,6 @@ public:
 
     // For views: a value of the row at a position, calculated fields included.
     QVariant valueAt(int index, const QString& column) const;
-    QStringList columnNames() const;
     bool hasField(const QString& column) const;
 
 signals:
@@ -137,13 +131,10 @@ private:
     mutable std::shared_ptr<const TableInfo> m_info;   // kept while the dataset is open
     QStringList m_order;
     Predicate m_filter;
-    QString m_prefilterColumn;
-    QString m_prefilterPrefix;
     QPointer<Dataset> m_master;
     QString m_masterColumn;
     QString m_detailColumn;
     QHash<QString, Compute> m_calculated;   // lower-case name -> computation
-    QStringList m_calculatedNames;
 
     State m_state = State::Inactive;
     QVector<qint64> m_ids;

@@ -34,13 +34,6 @@ void DatasetModel::addColumn(const QString& field, const QString& title, int wid
     endResetModel();
 }
 
-void DatasetModel::clearColumns()
-{
-    beginResetModel();
-    m_columns.clear();
-    endResetModel();
-}
-
 int DatasetModel::rowCount(const QModelIndex& parent) const
 {
     if (parent.isValid() || !m_dataset || !m_dataset->isOpen())

@@ -25,7 +25,6 @@ public:
 
     void addColumn(const QString& field, const QString& title, int width = 0,
                    std::function<QString(const QVariant&)> format = {});
-    void clearColumns();
     // Cells of stored columns can be edited: an edit moves the dataset there and writes the field.
     void setEditable(bool on) { m_editable = on; }
     const QVector<Column>& columns() const { return m_columns; }

@@ -37,7 +37,7 @@ Navigator::Navigator(QWidget* parent)
             case Last: m_dataset->last(); break;
             case Insert: m_dataset->append(); break;
             case Delete:
-                if (m_deleteQuestion.isEmpty() || ui::Dialogs::ask(m_deleteQuestion))
+                if (ui::Dialogs::ask(QStringLiteral("Törli a sort?")))
                     m_dataset->remove();
                 break;
             case Edit: m_dataset->edit(); break;

@@ -20,15 +20,12 @@ public:
     void setDataset(Dataset* dataset);
     void setVisibleButtons(int buttons);
     QToolButton* button(Button which) const;
-    // Asked before a delete; an empty text deletes without asking.
-    void setDeleteQuestion(const QString& text) { m_deleteQuestion = text; }
 
 private:
     void updateButtons();
 
     QPointer<Dataset> m_dataset;
     QHash<int, QToolButton*> m_buttons;
-    QString m_deleteQuestion = QStringLiteral("Törli a sort?");
 };
 
 } // namespace db

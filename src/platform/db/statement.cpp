@@ -80,64 +80,11 @@ int bindAll(sqlite3_stmt* stmt, const QVariantList& values)
     return SQLITE_OK;
 }
 
-// Statements not in use, kept prepared by their text; the most recently used first.
-struct Prepared {
-    QString sql;
-    sqlite3_stmt* stmt = nullptr;
-};
-constexpr int kKeptPrepared = 32;
-
-QList<Prepared>& kept()
-{
-    static QList<Prepared> list;
-    return list;
-}
-
-sqlite3_stmt* takePrepared(sqlite3* handle, const QString& sql)
-{
-    QList<Prepared>& list = kept();
-    for (int i = 0; i < list.size(); ++i) {
-        if (list.at(i).sql == sql && sqlite3_db_handle(list.at(i).stmt) == handle) {
-            sqlite3_stmt* stmt = list.at(i).stmt;
-            list.removeAt(i);
-            return stmt;
-        }
-    }
-    return nullptr;
-}
-
-void keep(const QString& sql, sqlite3_stmt* stmt)
-{
-    sqlite3_reset(stmt);
-    sqlite3_clear_bindings(stmt);
-    QList<Prepared>& list = kept();
-    list.prepend({sql, stmt});
-    if (list.size() > kKeptPrepared)
-        sqlite3_finalize(list.takeLast().stmt);
-}
-
 } // namespace
 
-void Statement::forgetPrepared()
-{
-    for (const Prepared& p : std::as_const(kept()))
-        sqlite3_finalize(p.stmt);
-    kept().clear();
-}
-
 Statement::Statement(const QString& sql, const QVariantList& values)
-    : m_sql(sql)
 {
     sqlite3* handle = Connection::handle();
-    m_stmt = takePrepared(handle, sql);
-    if (m_stmt) {
-        if (run(values) == SQLITE_OK)
-            return;
-        // a kept statement that fails (its table renamed, say) is made anew, so that the failure
-        // is told as a fresh statement tells it
-        sqlite3_finalize(m_stmt);
-        m_stmt = nullptr;
-    }
     if (sqlite3_prepare16_v2(handle, sql.utf16(), int(sql.size() * sizeof(QChar)), &m_stmt, nullptr) != SQLITE_OK) {
         const QString text = message(handle);
         sqlite3_finalize(m_stmt);
@@ -166,8 +113,7 @@ int Statement::run(const QVariantList& values)
 
 Statement::~Statement()
 {
-    if (m_stmt)
-        keep(m_sql, m_stmt);
+    sqlite3_finalize(m_stmt);
 }
 
 bool Statement::next()
@@ -258,83 +204,6 @@ void Command::exec(const QVariantList& values)
         throw Error(failureMessage(rc, QStringLiteral("Adatbázis hiba: %1\n%2").arg(text, m_sql)));
     }
     sqlite3_reset(m_stmt);
-}
-
-bool Command::execKept(const QString& sql, const QVariantList& values)
-{
-    sqlite3* handle = Connection::handle();
-    sqlite3_stmt* stmt = takePrepared(handle, sql);
-    const bool wasKept = stmt != nullptr;
-    if (!stmt) {
-        const void* tail = nullptr;
-        const int rc = sqlite3_prepare16_v2(handle, sql.utf16(), int(sql.size() * sizeof(QChar)), &stmt, &tail);
-        const auto* rest = static_cast<const QChar*>(tail);
-        if (rc != SQLITE_OK || !stmt || (rest && !QStringView(rest, sql.constData() + sql.size()).trimmed().isEmpty())) {
-            sqlite3_finalize(stmt);
-            return false;
-        }
-    }
-    if (sqlite3_bind_parameter_count(stmt) != values.size() || bindAll(stmt, values) != SQLITE_OK) {
-        keep(sql, stmt);
-        return false;
-    }
-    const int rc = sqlite3_step(stmt);
-    if (rc == SQLITE_ROW || rc == SQLITE_DONE) {
-        keep(sql, stmt);
-        return true;
-    }
-    if (wasKept && (rc == SQLITE_ERROR || rc == SQLITE_SCHEMA)) {
-        // its table renamed or dropped, say: a fresh statement tells the failure as it always did
-        sqlite3_finalize(stmt);
-        return false;
-    }
-    const Error failure(failureMessage(rc, QStringLiteral("Adatbázis hiba: %1\n%2").arg(message(handle), sql)));
-    keep(sql, stmt);
-    throw failure;
-}
-
-namespace {
-
-const RowValues* g_rowValues = nullptr;
-
-} // namespace
-
-struct RowValuesCall {
-    static void call(sqlite3_context* context, int, sqlite3_value** args)
-    {
-        if (!g_rowValues) {
-            sqlite3_result_error(context, "row_value: no figures are held", -1);
-            return;
-        }
-        const auto row = g_rowValues->m_figures.constFind(sqlite3_value_int64(args[0]));
-        const sqlite3_int64 n = sqlite3_value_int64(args[1]);
-        if (row == g_rowValues->m_figures.constEnd())
-            sqlite3_result_value(context, args[2]);
-        else if (n < 0 || n >= row->size())
-            sqlite3_result_null(context);
-        else
-            sqlite3_result_double(context, row->at(n));
-    }
-};
-
-RowValues::RowValues(const QHash<qint64, QList<double>>& figures)
-    : m_previous(g_rowValues), m_figures(figures)
-{
-    g_rowValues = this;
-}
-
-RowValues::~RowValues()
-{
-    g_rowValues = m_previous;
-}
-
-void RowValues::registerFunction(sqlite3* handle)
-{
-    // not for triggers and views: only a statement of the program's own calls it
-    if (sqlite3_create_function_v2(handle, "row_value", 3, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr, RowValuesCall::call, nullptr,
-                                   nullptr, nullptr)
-        != SQLITE_OK)
-        throw Error(QStringLiteral("Az adatbázis függvénye nem állítható be: %1").arg(message(handle)));
 }
 
 } // namespace db

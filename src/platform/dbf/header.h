@@ -23,7 +23,6 @@ struct Header {
 
     int level() const { return version & 0x07; }        // 3: dBase III and IV, 4: dBase 7
     bool isLevel7() const { return level() == 4; }
-    bool hasMemo() const { return (version & 0x88) != 0; }
     // dBase III memo files end a text with 0x1A; dBase IV and 7 ones give its length.
     bool hasLevel3Memo() const { return version == 0x83; }
 };

@@ -32,11 +32,6 @@ QDate Clock::today()
     return now().date();
 }
 
-QDateTime Clock::nowUtc()
-{
-    return now().toUTC();
-}
-
 void Clock::fix(const QDateTime& localNow)
 {
     fixed() = localNow;

@@ -10,12 +10,11 @@ class QLineEdit;
 
 namespace ui {
 
-// Now, today and UTC, fixable in tests.
+// Now and today, fixable in tests.
 class Clock {
 public:
     static QDateTime now();         // local time
     static QDate today();
-    static QDateTime nowUtc();
     static void fix(const QDateTime& localNow);
     static void unfix();
 };
