@@ -1,5 +1,7 @@
 #include "auditexport.h"
 
+#include "documenttexts.h"
+
 #include "ui/texts.h"
 
 #include <QIODevice>
@@ -11,39 +13,13 @@ namespace taxreport {
 
 namespace {
 
-const char* const kNamespace = "http://schemas.nav.gov.hu/2013/szamla";
-const char* const kInstanceNamespace = "http://www.w3.org/2001/XMLSchema-instance";
-constexpr qsizetype kBlock = 1 << 16;
-
-bool allowedInXml(char32_t c)
-{
-    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD)
-        || (c >= 0x10000 && c <= 0x10FFFF);
-}
-
-// The number text: two decimals, right-aligned in nine characters; adding zero turns a negative
-// zero into zero, so no "-0.00" is written.
-QByteArray numberText(double value)
-{
-    return QByteArray::number(value + 0.0, 'f', 2).rightJustified(9);
-}
+const QString kNamespace = QStringLiteral("http://schemas.nav.gov.hu/2013/szamla");
+const QString kInstanceNamespace = QStringLiteral("http://www.w3.org/2001/XMLSchema-instance");
 
 } // namespace
 
-AuditFile::AuditFile(QIODevice* out, Settings settings) : m_out(out), m_settings(std::move(settings))
+AuditFile::AuditFile(QIODevice* out, Settings settings) : m_xml(out), m_settings(std::move(settings))
 {
-    m_pending.reserve(kBlock + 4096);
-}
-
-QString AuditFile::dtc(const QDate& date)
-{
-    const QString text = ui::dateText(date.isValid() ? date : QDate(1899, 12, 30));
-    return text.mid(0, 4) + QLatin1Char('-') + text.mid(5, 2) + QLatin1Char('-') + text.mid(8, 2);
-}
-
-QString AuditFile::nck(double value)
-{
-    return QString::fromLatin1(numberText(value));
 }
 
 QString AuditFile::rateText(double rate)
@@ -51,63 +27,29 @@ QString AuditFile::rateText(double rate)
     return QString::number(rate, 'g', QLocale::FloatingPointShortest);
 }
 
-QString AuditFile::xmlText(const QString& text)
+void AuditFile::open(const char* tag, const char* indent)
 {
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c.isSurrogate()) {
-            // a pair stays whole; a lone half is dropped
-            if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-                out += c;
-                out += text.at(++i);
-            }
-            continue;
-        }
-        if (!allowedInXml(c.unicode()))
-            continue;
-        switch (c.unicode()) {
-        case u'&': out += QStringLiteral("&amp;"); break;
-        case u'<': out += QStringLiteral("&lt;"); break;
-        case u'>': out += QStringLiteral("&gt;"); break;
-        default: out += c;
-        }
-    }
-    return out;
+    if (*indent)
+        m_xml.writeCharacters(QLatin1String(indent));
+    m_xml.writeStartElement(QLatin1String(tag));
+    blankLine();
 }
 
-void AuditFile::flush()
+void AuditFile::close()
 {
-    m_out->write(m_pending);
-    m_pending.clear();
+    m_xml.writeEndElement();
+    blankLine();
 }
 
-void AuditFile::line(const char* text)
+void AuditFile::blankLine()
 {
-    m_pending += text;
-    m_pending += '\n';
-    if (m_pending.size() >= kBlock)
-        flush();
-}
-
-void AuditFile::line(const QString& text)
-{
-    m_pending += text.toUtf8();
-    m_pending += '\n';
-    if (m_pending.size() >= kBlock)
-        flush();
+    m_xml.writeCharacters(QStringLiteral("\n"));
 }
 
 void AuditFile::leaf(const char* tag, const QString& value)
 {
-    m_pending += '<';
-    m_pending += tag;
-    m_pending += '>';
-    m_pending += xmlText(value).toUtf8();
-    m_pending += "</";
-    m_pending += tag;
-    line(">");
+    m_xml.writeTextElement(QLatin1String(tag), xmlAllowed(value));
+    blankLine();
 }
 
 void AuditFile::requiredLeaf(const char* tag, const QString& value, const QString& what, int minLength, int maxLength)
@@ -115,7 +57,7 @@ void AuditFile::requiredLeaf(const char* tag, const QString& value, const QStrin
     // a text of blanks fills nothing
     if (value.trimmed().isEmpty())
         throw BadData{QStringLiteral("Hiányzik: ") + what};
-    const qsizetype length = xmlText(value).toUcs4().size();
+    const qsizetype length = xmlAllowed(value).toUcs4().size();
     if (length < minLength || length > maxLength) {
         const QString limit = minLength > 1 ? QStringLiteral("%1-%2 karakter").arg(minLength).arg(maxLength)
                                             : QStringLiteral("legfeljebb %1 karakter").arg(maxLength);
@@ -135,23 +77,17 @@ void AuditFile::numberLeaf(const char* tag, double value)
     // the schema's amounts hold at most ten whole digits
     if (!(std::fabs(value) < 1e10))
         throw BadData{QStringLiteral("Túl nagy összeg (legfeljebb 10 egész jegy): ") + QLatin1String(tag)};
-    m_pending += '<';
-    m_pending += tag;
-    m_pending += '>';
-    m_pending += numberText(value);
-    m_pending += "</";
-    m_pending += tag;
-    line(">");
+    leaf(tag, nck(value));
 }
 
 void AuditFile::fej_export(int invoiceCount, const Bound& first, const Bound& last)
 {
-    line("<?xml version=\"1.0\" encoding=\"utf-8\" ?>");
-    m_pending += "<szamlak xmlns=\"";
-    m_pending += kNamespace;
-    m_pending += "\" xmlns:xsi=\"";
-    m_pending += kInstanceNamespace;
-    line("\">");
+    m_xml.writeStartDocument();
+    blankLine();
+    m_xml.writeStartElement(QStringLiteral("szamlak"));
+    m_xml.writeDefaultNamespace(kNamespace);
+    m_xml.writeNamespace(kInstanceNamespace, QStringLiteral("xsi"));
+    blankLine();
     leaf("export_datuma", dtc(m_settings.exportDate));
     leaf("export_szla_db", QString::number(invoiceCount));
     leaf("kezdo_ido", dtc(first.date));
@@ -168,7 +104,7 @@ void AuditFile::address(const QueryRow* row, const QString& whose)
     const auto optional = [&](const char* tag, const char* column, const char* what) {
         optionalLeaf(tag, value(column), whose + QLatin1Char(' ') + QString::fromUtf8(what));
     };
-    line("<cim>");
+    open("cim");
     requiredLeaf("iranyitoszam", value("IRSZAM"), whose + QStringLiteral(" irányítószáma"), 4, 10);
     requiredLeaf("telepules", value("VAROS"), whose + QStringLiteral(" települése"));
     optional("kerulet", "r_kerulet", "kerülete");
@@ -179,7 +115,7 @@ void AuditFile::address(const QueryRow* row, const QString& whose)
     optional("lepcsohaz", "r_lepcsohaz", "lépcsőháza");
     optional("szint", "r_szint", "emelete");
     optional("ajto", "r_ajto", "ajtaja");
-    line("</cim>");
+    close();
 }
 
 void AuditFile::szamlafej(const QueryRow& header, const QueryRow& system, const QueryRow* customer)
@@ -192,17 +128,17 @@ void AuditFile::szamlafej(const QueryRow& header, const QueryRow& system, const 
     m_netTotal = m_vatTotal = m_grossTotal = 0;
     m_items = 0;
 
-    line("<szamla>");
-    line(" <fejlec>");
+    open("szamla");
+    open("fejlec", " ");
     requiredLeaf("szlasorszam", header.text("kod_hosszu"), QStringLiteral("a számla sorszáma"));
     leaf("szlatipus", header.text("STORNO").isEmpty() ? QStringLiteral("1") : QStringLiteral("3"));
     leaf("szladatum", dtc(header.date("DATUM")));
     leaf("teljdatum", dtc(header.date("TELJ_DAT")));
-    line("</fejlec>");
+    close();
 
     const QString issuer = QStringLiteral("a kibocsátó");
     const QString issuerName = system.text("TULAJDONOS").trimmed() + QLatin1Char(' ') + system.text("TULAJDON1").trimmed();
-    line("<szamlakibocsato>");
+    open("szamlakibocsato");
     requiredLeaf("adoszam", system.text("ADOSZAM"), issuer + QStringLiteral(" adószáma"), 8, 20);
     optionalLeaf("kozadoszam", system.text("euadoszam"), issuer + QStringLiteral(" közösségi adószáma"), 8, 20);
     leaf("kisadozo", m_settings.smallTaxpayer ? QStringLiteral("true") : QStringLiteral("false"));
@@ -214,18 +150,18 @@ void AuditFile::szamlafej(const QueryRow& header, const QueryRow& system, const 
                      QStringLiteral("az egyéni vállalkozó nyilvántartási száma"));
         leaf("ev_neve", issuerName);
     }
-    line("</szamlakibocsato>");
+    close();
 
     const QString buyer = QStringLiteral("a vevő");
     if (!customer)
         throw BadData{QStringLiteral("Hiányzik: a vevő adatai (a(z) %1 kódú vevő nincs a nyilvántartásban)")
                           .arg(header.text("AVKOD"))};
     const QString customerName = customer->text("NEV1").trimmed() + QLatin1Char(' ') + customer->text("NEV2").trimmed();
-    line("<vevo>");
+    open("vevo");
     optionalLeaf("adoszam", customer->text("ADOSZAM"), buyer + QStringLiteral(" adószáma"), 8, 20);
     requiredLeaf("nev", customerName, buyer + QStringLiteral(" neve"));
     address(customer, buyer);
-    line("</vevo>");
+    close();
 }
 
 void AuditFile::szamlatetelek(const QueryRow& item)
@@ -238,7 +174,7 @@ void AuditFile::szamlatetelek(const QueryRow& item)
 
     ++m_items;
     const QString which = QStringLiteral("a(z) %1. tétel ").arg(m_items);
-    line("<termek_szolgaltatas_tetelek>");
+    open("termek_szolgaltatas_tetelek");
     requiredLeaf("termeknev", item.text("NEV"), which + QStringLiteral("megnevezése"));
     numberLeaf("menny", q);
     requiredLeaf("mertekegys", item.text("MEGYSEG"), which + QStringLiteral("mennyiségi egysége"));
@@ -247,7 +183,7 @@ void AuditFile::szamlatetelek(const QueryRow& item)
     leaf("adokulcs", rateText(r));
     numberLeaf("adoertek", r * (q * u / 100) * f);
     numberLeaf("bruttoar", (r + 100) * (q * u / 100) * f);
-    line("</termek_szolgaltatas_tetelek>");
+    close();
 
     // the sums take the stored unit price; an item at any other rate enters no sum
     const double lineNet = q * price * f;
@@ -281,54 +217,53 @@ void AuditFile::szamlafejpenzugy(const QueryRow& header)
     computeTotals();
     const QString storno = header.text("STORNO");
     if (!storno.isEmpty()) {
-        line("");
-        line("<modosito_szla>");
+        blankLine();
+        open("modosito_szla");
         leaf("eredeti_sorszam", storno);
-        line("</modosito_szla>");
+        close();
     }
-    line("");
-    line("<zaradekok>");
+    blankLine();
+    open("zaradekok");
     if (m_settings.series == QLatin1String("FAD"))
         leaf("ford_ado", QStringLiteral("true"));
-    line("</zaradekok>");
-    line("");
-    line("<nem_kotelezo>");
+    close();
+    blankLine();
+    open("nem_kotelezo");
     leaf("fiz_hatarido", dtc(header.date("FIZ_HAT")));
     optionalLeaf("fiz_mod", header.text("FIZMOD"), QStringLiteral("a fizetés módja"));
     leaf("penznem", QStringLiteral("HUF"));
     leaf("szla_forma", QStringLiteral("papír alapon továbbított számla"));
-    line("</nem_kotelezo>");
-    line("");
-    line("<osszesites>");
-    line("");
+    close();
+    blankLine();
+    open("osszesites");
+    blankLine();
     for (std::size_t i = 0; i < kRates.size(); ++i) {
         if (m_net[i] == 0)
             continue;
         if (i > 0)
-            line("");
-        line("<afarovat>");
+            blankLine();
+        open("afarovat");
         numberLeaf("nettoar", m_net[i]);
         leaf("adokulcs", QString::number(kRates[i]));
         numberLeaf("adoertek", m_vat[i]);
         numberLeaf("bruttoar", m_gross[i]);
-        line("</afarovat>");
+        close();
     }
-    line("");
-    line("<vegosszeg>");
+    blankLine();
+    open("vegosszeg");
     numberLeaf("nettoarossz", m_netTotal);
     numberLeaf("afaertekossz", m_vatTotal);
     numberLeaf("bruttoarossz", m_grossTotal);
     leaf("afa_tartalom", QStringLiteral("0"));
-    line("</vegosszeg>");
-    line("");
-    line("</osszesites>");
-    line("</szamla>");
+    close();
+    blankLine();
+    close();
+    close();
 }
 
 void AuditFile::finish()
 {
-    line("</szamlak>");
-    flush();
+    m_xml.writeEndDocument();
 }
 
 } // namespace taxreport

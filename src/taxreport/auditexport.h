@@ -6,13 +6,15 @@
 
 #include "queryrow.h"
 
+#include <QXmlStreamWriter>
+
 #include <array>
 
 class QIODevice;
 
 namespace taxreport {
 
-// The audit invoice data file of the tax authority's 2013 schema, written one line at a time.
+// The audit invoice data file of the tax authority's 2013 schema, one element a line.
 // The caller selects the invoices and calls, in order: fej_export once, then for each invoice
 // szamlafej, szamlatetelek per item, szamlafejpenzugy; finally finish.
 class AuditFile {
@@ -37,14 +39,8 @@ public:
 
     AuditFile(QIODevice* out, Settings settings);
 
-    // "yyyy-mm-dd"; a date without a value counts as day zero, 1899-12-30.
-    static QString dtc(const QDate& date);
-    // Two decimals, a decimal point, right-aligned in nine characters.
-    static QString nck(double value);
     // The VAT rate in its shortest decimal form.
     static QString rateText(double rate);
-    // Escapes the markup characters and drops the characters XML 1.0 does not allow.
-    static QString xmlText(const QString& text);
 
     void fej_export(int invoiceCount, const Bound& first, const Bound& last);
     // Invoice head, issuer and customer; also sets the invoice's forint factor and clears its sums.
@@ -56,7 +52,7 @@ public:
     void szamlatetelek(const QueryRow& item);
     // Modification, clauses, optional data and the summary of the sums.
     void szamlafejpenzugy(const QueryRow& header);
-    void finish();                  // the closing line of the root; writes out what is pending
+    void finish();                  // the closing line of the root
 
     double netTotal() const { return m_netTotal; }
     double vatTotal() const { return m_vatTotal; }
@@ -65,9 +61,11 @@ public:
     static constexpr std::array<int, 5> kRates{0, 5, 12, 18, 27};
 
 private:
-    void line(const char* text);
-    void line(const QString& text);
-    void leaf(const char* tag, const QString& value);          // value escaped
+    // An element's start or end tag on a line of its own; indent goes before it.
+    void open(const char* tag, const char* indent = "");
+    void close();
+    void blankLine();
+    void leaf(const char* tag, const QString& value);
     // A text leaf the schema requires, of minLength to maxLength characters; what names the data.
     void requiredLeaf(const char* tag, const QString& value, const QString& what, int minLength = 1,
                       int maxLength = 100);
@@ -77,10 +75,8 @@ private:
     void numberLeaf(const char* tag, double value);
     void address(const QueryRow* row, const QString& whose);
     void computeTotals();
-    void flush();
 
-    QIODevice* m_out;
-    QByteArray m_pending;           // written out in large blocks
+    QXmlStreamWriter m_xml;
     Settings m_settings;
     double m_factor = 1.0;
     int m_items = 0;                // items of the current invoice

@@ -4,6 +4,7 @@
 #include "onlineengine.h"
 #include "onlineframe.h"
 
+#include "documenttexts.h"
 #include "invoicesource.h"
 
 #include "db/dataset.h"
@@ -22,8 +23,6 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <cmath>
-#include <cstdlib>
 
 namespace taxreport {
 
@@ -39,24 +38,7 @@ QString OnlineEngine::nck(double amount)
     double rounded = ui::roundHalfEven(amount, 2);
     if (rounded == 0)
         rounded = 0;        // no "-0.00"
-    const double cents = rounded * 100;
-    if (std::fabs(cents) >= 1e15)
-        return QString::number(rounded, 'f', 2).rightJustified(9, QLatin1Char(' '));
-    // a whole number of cents: written as QString::number writes it, without its cost
-    const long long whole = std::llabs(std::llround(cents));
-    QString text = QString::number(whole / 100);
-    text += QLatin1Char('.');
-    text += QLatin1Char(char('0' + whole % 100 / 10));
-    text += QLatin1Char(char('0' + whole % 10));
-    if (cents < 0)
-        text.prepend(QLatin1Char('-'));
-    return text.rightJustified(9, QLatin1Char(' '));
-}
-
-QString OnlineEngine::dtc(const QDate& date)
-{
-    const QString t = ui::dateText(date);
-    return t.mid(0, 4) + QLatin1Char('-') + t.mid(5, 2) + QLatin1Char('-') + t.mid(8, 2);
+    return taxreport::nck(rounded);
 }
 
 QString OnlineEngine::fizmod_fordito(const QString& paymentMethod)
@@ -76,20 +58,7 @@ QString OnlineEngine::fizmod_fordito(const QString& paymentMethod)
 QString OnlineEngine::SChk1(const QString& text)
 {
     // characters XML 1.0 does not allow go everywhere; blanks and control characters at both ends
-    QString kept;
-    kept.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar ch = text.at(i);
-        if (ch.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-            kept += ch;
-            kept += text.at(++i);
-            continue;
-        }
-        const char16_t c = ch.unicode();
-        const bool allowed = c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD);
-        if (allowed)
-            kept += ch;
-    }
+    const QString kept = xmlAllowed(text);
     qsizetype begin = 0, end = kept.size();
     while (begin < end && kept.at(begin).unicode() <= 0x20)
         ++begin;
@@ -122,52 +91,8 @@ void OnlineEngine::invoiceCannotBeBuilt(const QString& problem)
     stateChanged();
 }
 
-namespace {
-
-QStringList issuerValues()
-{
-    const auto& g = shell::globals();
-    return {g.issuer_name, g.issuer_name2, g.issuer_postcode_town, g.issuer_street, g.issuer_tax_number, g.issuer_country_code};
-}
-
-// The file holds these bytes and is readable by its owner only, as written.
-bool holdsAsWritten(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
-        | QFileDevice::WriteOther | QFileDevice::ExeOther;
-    if ((f.permissions() & others) || f.size() != bytes.size() || !f.open(QIODevice::ReadOnly))
-        return false;
-    return f.readAll() == bytes;
-}
-
-} // namespace
-
-bool OnlineEngine::builtStillCurrent()
-{
-    if (!m_built || m_built->rowId != Table1->id() || m_built->key != invoiceNumber + QLatin1Char('/') + series)
-        return false;
-    const Built& b = *m_built;
-    if (QFileInfo::exists(workingDirectory() + QStringLiteral("/xmlchk_nincs.sh")) || b.issuer != issuerValues())
-        return false;
-    QFile templateFile(QStringLiteral("xml_minta/szamla.xml"));
-    if (!templateFile.open(QIODevice::ReadOnly) || templateFile.readAll() != b.templateBytes)
-        return false;
-    const InvoiceSource& source = readInvoice(series == shell::seriesCode(shell::Series::Foreign));
-    if (source.header.rows() != b.header || source.items.rows() != b.items || source.customer.rows() != b.customer)
-        return false;
-    if (!holdsAsWritten(workFile(QStringLiteral("szamla.xml")), b.document)
-        || !holdsAsWritten(workingDirectory() + QStringLiteral("/work.xml"), b.document)
-        || !holdsAsWritten(workFile(QStringLiteral("szamla_base64_encode.txt")), b.base64))
-        return false;
-    saveRow(b.row);
-    stateChanged();
-    return true;
-}
-
 void OnlineEngine::BitBtn_szamla_osszerakasa_xmlbeClick(QObject*)
 {
-    m_built.reset();
     if (!setWorkFolder())
         return;
     InvoiceSource& source = readInvoice(series == shell::seriesCode(shell::Series::Foreign));
@@ -210,8 +135,7 @@ void OnlineEngine::BitBtn_szamla_osszerakasa_xmlbeClick(QObject*)
         currency = QStringLiteral("HUF");
 
     const QString name = QStringLiteral("szamla.xml");
-    QByteArray templateBytes;
-    QDomDocument doc = readTemplate(name, &templateBytes);
+    QDomDocument doc = readTemplate(name);
     const QDomElement root = doc.documentElement();
     setText(at(root, {1, 1, 1, 1, 1}, name), supplierTax);
     setText(at(root, {1, 1, 1, 2}, name), supplierName);
@@ -335,25 +259,6 @@ void OnlineEngine::BitBtn_szamla_osszerakasa_xmlbeClick(QObject*)
     }
     invoiceChecksum = crc32Text(invoiceBase64.toLatin1());
     saveCheck(invoiceChecksum);
-    if (valid) {
-        auto built = std::make_unique<Built>();
-        built->rowId = Table1->id();
-        built->key = key;
-        built->issuer = issuerValues();
-        built->templateBytes = templateBytes;
-        built->header = h.rows();
-        built->items = t.rows();
-        built->customer = c.rows();
-        built->document = finished;
-        built->base64 = invoiceBase64.toLatin1();
-        built->row = {{"avkod", avkod},
-                      {"avnev", avnev},
-                      {"mindosszesen_ft", (net + vat) * rate},
-                      {"afa_ertek_ft", vat * rate},
-                      {"szamla_valid", kValid},
-                      {"crcszam", invoiceChecksum}};
-        m_built = std::move(built);
-    }
     stateChanged();
 }
 

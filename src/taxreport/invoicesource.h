@@ -34,7 +34,6 @@ public:
     void read(const QString& keyColumn, const QVariant& key);
 
     bool isEmpty() const { return m_rows.isEmpty(); }
-    const QVector<QVector<QVariant>>& rows() const { return m_rows; }
     bool first();
     bool next();
 

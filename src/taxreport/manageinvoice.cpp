@@ -56,9 +56,7 @@ void OnlineEngine::BitBtn_manageInvoiceClick(QObject*)
     m_submitted = false;
     if (!setWorkFolder())
         return;
-    // the document this client has just built goes as it is when nothing it is made of changed
-    if (!builtStillCurrent())
-        BitBtn_szamla_osszerakasa_xmlbeClick();
+    BitBtn_szamla_osszerakasa_xmlbeClick();
     ManageInvoice_rakdossze();
     if (Table1->text(QStringLiteral("szamla_valid")) != kValid)
         return;

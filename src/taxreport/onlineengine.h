@@ -105,8 +105,9 @@ public:
     static QString requestIdentifier(const QString& prefix, const QString& shortStamp);
     static QString nav_HashSHA512_b(const QString& text);      // 128 upper-case hex digits
     static QString NowStringbe();
-    static QString nck(double amount);                         // "  1234.50"
-    static QString dtc(const QDate& date);                     // 2019-04-29
+    // An amount of the invoice document: rounded to cents half to even (the decimal it stands
+    // for), then written as every amount is ("  1234.50").
+    static QString nck(double amount);
     static QString fizmod_fordito(const QString& paymentMethod);
     static QString SChk1(const QString& text);
     static QString crc32Text(const QByteArray& bytes);         // unsigned decimal
@@ -188,7 +189,7 @@ private:
     };
 
     Frame newFrame(const QString& prefix, const QString& checksum = {});
-    QDomDocument readTemplate(const QString& name, QByteArray* read = nullptr) const;
+    QDomDocument readTemplate(const QString& name) const;
     void fillFrame(QDomDocument& doc, const QString& name, const Frame& frame) const;
     void writeRequest(const QDomDocument& doc, const QString& fileName);
     // A query whose request holds one value in its fifth element: framed, filled and written.
@@ -199,10 +200,6 @@ private:
     QString readHandshake();
     void fault(const QString& text);
     InvoiceSource& readInvoice(bool foreign);
-    // Whether the document this client built last is the one a build would make now: the same
-    // report row, header, items, customer, issuer and template, no schema check, and its files
-    // as written. The row then gets the build's values again (written only where they differ).
-    bool builtStillCurrent();
     // Removes the marked elements from the built document as reading its file back would, and
     // writes the result; false, with nothing written, when the file might not read back as the
     // document stands.
@@ -214,18 +211,6 @@ private:
     QString workFile(const QString& name) const { return workFolder + name; }
 
     std::unique_ptr<InvoiceSource> m_sources[2];   // forint, foreign currency
-    // What the last valid document was built of and left behind.
-    struct Built {
-        qint64 rowId = 0;
-        QString key;
-        QStringList issuer;
-        QByteArray templateBytes;
-        QVector<QVector<QVariant>> header, items, customer;
-        QByteArray document;
-        QByteArray base64;
-        QList<std::pair<const char*, QVariant>> row;
-    };
-    std::unique_ptr<Built> m_built;
     bool m_tokenReady = false;
     bool m_submitted = false;
     bool m_hold = false;

@@ -13,24 +13,15 @@
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
-#include <QDomAttr>
-#include <QDomDocumentType>
 #include <QDomElement>
-#include <QDomNamedNodeMap>
 #include <QDomNode>
-#include <QDomText>
 #include <QFile>
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QUrl>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <zlib.h>
-
-#include <cerrno>
 
 #include <stdexcept>
 #include <utility>
@@ -52,196 +43,20 @@ QString workingDirectory()
 
 void writeOwnerOnly(const QString& path, const QByteArray& bytes)
 {
-    // The new bytes go over the old ones and the file is cut to their length: a file emptied
-    // first and written again is flushed to the disk as it is closed, which costs more than the
-    // writing itself.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
-    if (fd < 0)
+    // The new bytes go over the old ones and the file is cut to their length: a file replaced
+    // whole (QSaveFile) or emptied first is flushed to the disk, which here costs more than the
+    // writing itself (measured: 79 invoice builds/s through QSaveFile against 800/s).
+    const auto owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite, owner) || !file.setPermissions(owner))
         fail(QStringLiteral("A fájl nem írható: %1").arg(path));
-    const struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    ::fchmod(fd, S_IRUSR | S_IWUSR);
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, std::size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            // what was written stays, as with a short write
-            (void)::ftruncate(fd, done);
-            fail(QStringLiteral("Írási hiba: %1").arg(path));
-        }
-        done += n;
-    }
-    if (::ftruncate(fd, bytes.size()) != 0)
+    if (file.write(bytes) != bytes.size() || !file.resize(bytes.size()) || !file.flush())
         fail(QStringLiteral("Írási hiba: %1").arg(path));
 }
 
-namespace {
-
-// A text as the document writes it: in an element's content a carriage return becomes a reference;
-// in an attribute's value quotes, tabs and line ends do too.
-void appendEscaped(QString& out, const QString& text, bool attribute)
-{
-    const QChar* d = text.constData();
-    const qsizetype size = text.size();
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < size; ++i) {
-        QLatin1StringView replacement;
-        switch (d[i].unicode()) {
-        case u'<':
-            replacement = QLatin1StringView("&lt;");
-            break;
-        case u'&':
-            replacement = QLatin1StringView("&amp;");
-            break;
-        case u'>':
-            if (i >= 2 && d[i - 1] == u']' && d[i - 2] == u']')
-                replacement = QLatin1StringView("&gt;");
-            break;
-        case u'"':
-            if (attribute)
-                replacement = QLatin1StringView("&quot;");
-            break;
-        case u'\r':
-            replacement = QLatin1StringView("&#xd;");
-            break;
-        case u'\n':
-            if (attribute)
-                replacement = QLatin1StringView("&#xa;");
-            break;
-        case u'\t':
-            if (attribute)
-                replacement = QLatin1StringView("&#x9;");
-            break;
-        default:
-            break;
-        }
-        if (!replacement.isNull()) {
-            out.append(QStringView(d + start, i - start));
-            out.append(replacement);
-            start = i + 1;
-        }
-    }
-    out.append(QStringView(d + start, size - start));
-}
-
-void appendIndent(QString& out, int depth)
-{
-    static const QString spaces(64, QLatin1Char(' '));
-    const qsizetype width = qsizetype(depth) * 2;
-    if (width <= spaces.size())
-        out.append(QStringView(spaces).first(width));
-    else
-        out.append(QString(width, QLatin1Char(' ')));
-}
-
-// Writes `node` and the siblings after it as the document writes them with an indent of 2, into
-// `out`; false, leaving `out` half written, for what it leaves to the document: a name in a
-// namespace, more than one attribute (written in the order of a hash), CDATA, entities.
-bool appendNodes(QString& out, QDomNode node, int depth)
-{
-    bool afterText = node.previousSibling().isText();
-    for (QDomNode n = node; !n.isNull();) {
-        const QDomNode next = n.nextSibling();
-        const bool beforeText = next.isText();
-        const QDomNode::NodeType type = n.nodeType();
-        switch (type) {
-        case QDomNode::ElementNode: {
-            const QDomElement e = n.toElement();
-            if (!e.namespaceURI().isNull())
-                return false;
-            if (!afterText)
-                appendIndent(out, depth);
-            const QString name = e.tagName();
-            out.append(QLatin1Char('<'));
-            out.append(name);
-            const QDomNamedNodeMap attributes = e.hasAttributes() ? e.attributes() : QDomNamedNodeMap();
-            if (attributes.count() > 1)
-                return false;
-            if (attributes.count() == 1) {
-                const QDomAttr a = attributes.item(0).toAttr();
-                if (!a.namespaceURI().isNull())
-                    return false;
-                out.append(QLatin1Char(' '));
-                out.append(a.name());
-                out.append(QLatin1StringView("=\""));
-                appendEscaped(out, a.value(), true);
-                out.append(QLatin1Char('"'));
-            }
-            const QDomNode first = e.firstChild();
-            if (first.isNull()) {
-                out.append(QLatin1StringView("/>"));
-            } else {
-                out.append(QLatin1Char('>'));
-                if (!first.isText())
-                    out.append(QLatin1Char('\n'));
-                if (!appendNodes(out, first, depth + 1))
-                    return false;
-                if (!e.lastChild().isText())
-                    appendIndent(out, depth);
-                out.append(QLatin1StringView("</"));
-                out.append(name);
-                out.append(QLatin1Char('>'));
-            }
-            if (!beforeText)
-                out.append(QLatin1Char('\n'));
-            break;
-        }
-        case QDomNode::TextNode:
-            appendEscaped(out, n.nodeValue(), false);
-            break;
-        case QDomNode::CommentNode: {
-            const QString value = n.nodeValue();
-            if (!afterText)
-                appendIndent(out, depth);
-            out.append(QLatin1StringView("<!--"));
-            out.append(value);
-            if (value.endsWith(QLatin1Char('-')))
-                out.append(QLatin1Char(' '));
-            out.append(QLatin1StringView("-->"));
-            if (!beforeText)
-                out.append(QLatin1Char('\n'));
-            break;
-        }
-        case QDomNode::ProcessingInstructionNode:
-            out.append(QLatin1StringView("<?"));
-            out.append(n.nodeName());
-            out.append(QLatin1Char(' '));
-            out.append(n.nodeValue());
-            out.append(QLatin1StringView("?>\n"));
-            break;
-        default:
-            return false;
-        }
-        afterText = type == QDomNode::TextNode;
-        n = next;
-    }
-    return true;
-}
-
-} // namespace
 
 QByteArray withDeclaration(const QDomDocument& doc)
 {
-    const QDomNode first = doc.firstChild();
-    if (first.isProcessingInstruction() && first.nodeName() == QLatin1String("xml") && doc.doctype().name().isEmpty()) {
-        // The declaration written here as the document writes it, the rest as the document writes
-        // it without the declaration (which would have it compile a pattern to read the encoding
-        // from it on every call); the usual shapes are written here directly, far faster than the
-        // document's own stream of small writes.
-        QString text = QStringLiteral("<?xml ") + first.nodeValue() + QStringLiteral("?>\n");
-        if (appendNodes(text, first.nextSibling(), 0))
-            return text.toUtf8();
-        QDomDocument d = doc;
-        QDomNode declaration = first;
-        d.removeChild(declaration);
-        const QByteArray rest = d.toByteArray(2);
-        d.insertBefore(declaration, d.firstChild());
-        return "<?xml " + declaration.nodeValue().toUtf8() + "?>\n" + rest;
-    }
     QByteArray bytes = doc.toByteArray(2);
     if (!bytes.startsWith("<?xml"))
         bytes.prepend("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
@@ -250,29 +65,7 @@ QByteArray withDeclaration(const QDomDocument& doc)
 
 QString base64Line(const QByteArray& bytes)
 {
-    static constexpr char16_t kDigits[] = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    const auto* in = reinterpret_cast<const unsigned char*>(bytes.constData());
-    const qsizetype size = bytes.size();
-    QString out((size + 2) / 3 * 4 + 2, Qt::Uninitialized);
-    char16_t* o = reinterpret_cast<char16_t*>(out.data());
-    qsizetype i = 0;
-    for (; i + 3 <= size; i += 3) {
-        const unsigned v = unsigned(in[i]) << 16 | unsigned(in[i + 1]) << 8 | in[i + 2];
-        *o++ = kDigits[v >> 18];
-        *o++ = kDigits[(v >> 12) & 63];
-        *o++ = kDigits[(v >> 6) & 63];
-        *o++ = kDigits[v & 63];
-    }
-    if (i < size) {
-        const unsigned v = unsigned(in[i]) << 16 | (i + 1 < size ? unsigned(in[i + 1]) << 8 : 0u);
-        *o++ = kDigits[v >> 18];
-        *o++ = kDigits[(v >> 12) & 63];
-        *o++ = i + 1 < size ? kDigits[(v >> 6) & 63] : u'=';
-        *o++ = u'=';
-    }
-    *o++ = u'\r';
-    *o++ = u'\n';
-    return out;
+    return QString::fromLatin1(bytes.toBase64()) + QStringLiteral("\r\n");
 }
 
 QDomElement childElement(const QDomElement& parent, int n)
@@ -418,15 +211,13 @@ OnlineEngine::Frame OnlineEngine::newFrame(const QString& prefix, const QString&
     return f;
 }
 
-QDomDocument OnlineEngine::readTemplate(const QString& name, QByteArray* read) const
+QDomDocument OnlineEngine::readTemplate(const QString& name) const
 {
     QFile f(kMinta + name);
     if (!f.open(QIODevice::ReadOnly))
         fail(QStringLiteral("Hiányzik a minta: %1").arg(kMinta + name));
     QByteArray bytes = f.readAll();
     f.close();
-    if (read)
-        *read = bytes;
     // parsed again only when the file holds other bytes; each request fills a copy of its own
     static QMutex mutex;
     static QHash<QString, std::pair<QByteArray, QDomDocument>> parsed;

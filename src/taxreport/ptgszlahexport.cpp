@@ -78,32 +78,16 @@ QString cut(const QString& text, int width)
     return text.left(n);
 }
 
-QString escaped(const QString& value)
-{
-    QString out;
-    out.reserve(value.size());
-    for (QChar c : value) {
-        switch (c.unicode()) {
-        case '&': out += QStringLiteral("&amp;"); break;
-        case '<': out += QStringLiteral("&lt;"); break;
-        case '>': out += QStringLiteral("&gt;"); break;
-        case '"': out += QStringLiteral("&quot;"); break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
 class FormWriter {
 public:
     void line(const QString& text) { m_out += text.toUtf8() + '\n'; }
     void element(const QString& name, const QString& value)
     {
-        line(QLatin1Char('<') + name + QLatin1Char('>') + escaped(value) + QStringLiteral("</") + name + QLatin1Char('>'));
+        line(QLatin1Char('<') + name + QLatin1Char('>') + value.toHtmlEscaped() + QStringLiteral("</") + name + QLatin1Char('>'));
     }
     void field(const QString& id, const QString& value)
     {
-        line(QStringLiteral("<mezo eazon=\"") + id + QStringLiteral("\">") + escaped(value) + QStringLiteral("</mezo>"));
+        line(QStringLiteral("<mezo eazon=\"") + id + QStringLiteral("\">") + value.toHtmlEscaped() + QStringLiteral("</mezo>"));
     }
     QByteArray result() const { return m_out; }
 

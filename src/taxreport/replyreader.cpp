@@ -17,6 +17,47 @@ struct Open {
     QString text;
 };
 
+// Whether a start tag holds more than `limit` attributes, counted by their "=" outside quoted
+// values, without parsing: the toolkit's reader compares each attribute of an element with all the
+// others, which takes minutes for a few hundred thousand of them. Comments, CDATA sections,
+// processing instructions and end tags are passed over; a tag that is not well-formed is left to
+// the reader.
+bool tooManyAttributes(const QByteArray& bytes, int limit)
+{
+    const qsizetype size = bytes.size();
+    const char* d = bytes.constData();
+    qsizetype i = bytes.indexOf('<');
+    while (i >= 0 && ++i < size) {
+        const char c = d[i];
+        if (c == '!' || c == '?' || c == '/') {
+            const QByteArrayView rest = QByteArrayView(d + i, size - i);
+            const char* close = rest.startsWith("!--") ? "-->" : rest.startsWith("![CDATA[") ? "]]>" : c == '?' ? "?>" : ">";
+            i = bytes.indexOf(close, i);
+        } else {
+            int count = 0;
+            char quote = 0;
+            for (; i < size; ++i) {
+                const char t = d[i];
+                if (quote) {
+                    if (t == quote)
+                        quote = 0;
+                } else if (t == '"' || t == '\'') {
+                    quote = t;
+                } else if (t == '=') {
+                    if (++count > limit)
+                        return true;
+                } else if (t == '>') {
+                    break;
+                }
+            }
+        }
+        if (i < 0 || i >= size)
+            break;
+        i = bytes.indexOf('<', i);
+    }
+    return false;
+}
+
 } // namespace
 
 const QString& ReplyReader::apiNamespace()
@@ -37,6 +78,8 @@ bool ReplyReader::read(const QByteArray& bytes, const QStringList& expectedRoots
     };
     if (bytes.size() > net::bodyLimit())
         return shapeProblem(QStringLiteral("nagyobb, mint %1 bájt.").arg(net::bodyLimit()));
+    if (tooManyAttributes(bytes, kMaxAttributes))
+        return shapeProblem(QStringLiteral("egyik eleme több, mint %1 attribútumot tartalmaz.").arg(kMaxAttributes));
 
     QXmlStreamReader xml(bytes);
     xml.setNamespaceProcessing(true);

@@ -11,10 +11,13 @@ namespace taxreport {
 // A reply of the authority read by its elements' names in the authority's namespace, whatever
 // prefix it uses, whichever optional blocks it leaves out and however it is indented. Elements of
 // other namespaces are skipped. The reading is streaming: nothing is built that grows with the
-// nesting, and it stops at a nesting or a size beyond anything the authority's schema allows.
+// nesting, and it stops at a nesting, a size or a number of attributes beyond anything the
+// authority's replies hold.
 class ReplyReader {
 public:
     static constexpr int kMaxDepth = 32;
+    // Attributes of one element, namespace declarations included.
+    static constexpr int kMaxAttributes = 32;
 
     // Reads bytes; false when they are not an XML reply of the expected shape (problem() says why).
     // expectedRoots lists the root elements accepted (for example TokenExchangeResponse and

@@ -642,6 +642,17 @@ Response StandinAuthority::Impl::handle(const QByteArray& path, const QByteArray
         deep += "</" + rootName + ">\n";
         return {200, "OK", "application/xml;charset=UTF-8", deep};
     }
+    case Fault::ManyAttributes: {
+        record(QStringLiteral("ATTRIBUTES"));
+        constexpr int attributes = 200000;
+        Response wide{200, "OK", "application/xml;charset=UTF-8", {}};
+        wide.body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<" + rootName + " xmlns=\"" + kApiNs.toLatin1() + "\"";
+        wide.body.reserve(wide.body.size() + attributes * 12 + 64);
+        for (int i = 0; i < attributes; ++i)
+            wide.body += " a" + QByteArray::number(i) + "=\"\"";
+        wide.body += "/>\n";
+        return wide;
+    }
     case Fault::Oversized: {
         record(QStringLiteral("OVERSIZED"));
         Response big{200, "OK", "application/xml;charset=UTF-8", {}};

@@ -24,6 +24,7 @@ public:
         Slow,           // answers normally after a delay
         DeepNesting,    // HTTP 200 with a reply nested 100 000 levels deep
         Oversized,      // HTTP 200 with a reply longer than the client's body limit, no length announced
+        ManyAttributes, // HTTP 200 with a reply whose root carries 200 000 attributes (2.3 MB)
     };
 
     // How the replies are written, all of them valid against invoiceApi.xsd: with every optional

@@ -6,6 +6,7 @@
 #include "shell/registry.h"
 #include "shell/tfomenu.h"
 #include "taxreport/auditexport.h"
+#include "taxreport/documenttexts.h"
 #include "taxreport/exportrun.h"
 #include "taxreport/registerwindows.h"
 #include "taxreport/tnav_export.h"
@@ -181,19 +182,17 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(double, value);
         QFETCH(QString, expected);
-        const QString actual = kind == QLatin1String("number") ? taxreport::AuditFile::nck(value) : taxreport::AuditFile::rateText(value);
+        const QString actual = kind == QLatin1String("number") ? taxreport::nck(value) : taxreport::AuditFile::rateText(value);
         QCOMPARE(actual, expected);
     }
 
     void dateAndEscaping()
     {
-        QCOMPARE(taxreport::AuditFile::dtc(QDate(2024, 2, 29)), QStringLiteral("2024-02-29"));
-        QCOMPARE(taxreport::AuditFile::dtc(QDate()), QStringLiteral("1899-12-30"));
-        QCOMPARE(taxreport::AuditFile::xmlText(QStringLiteral("Kis & Nagy & <Tsa> \"ő\"")),
-                 QStringLiteral("Kis &amp; Nagy &amp; &lt;Tsa&gt; \"ő\""));
+        QCOMPARE(taxreport::dtc(QDate(2024, 2, 29)), QStringLiteral("2024-02-29"));
+        QCOMPARE(taxreport::dtc(QDate()), QStringLiteral("1899-12-30"));
         // control characters that XML 1.0 forbids are dropped; tab and line feed stay
-        QCOMPARE(taxreport::AuditFile::xmlText(QString::fromUtf8("A\x01" "B\x1f\tC\nD")), QStringLiteral("AB\tC\nD"));
-        QCOMPARE(taxreport::AuditFile::xmlText(QString(QChar(0xFFFE)) + QStringLiteral("x") + QChar(0xD800)), QStringLiteral("x"));
+        QCOMPARE(taxreport::xmlAllowed(QString::fromUtf8("A\x01" "B\x1f\tC\nD")), QStringLiteral("AB\tC\nD"));
+        QCOMPARE(taxreport::xmlAllowed(QString(QChar(0xFFFE)) + QStringLiteral("x") + QChar(0xD800)), QStringLiteral("x"));
     }
 
     // Both series against their golden files and the authority's schema.

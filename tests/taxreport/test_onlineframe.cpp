@@ -441,6 +441,16 @@ private slots:
             deep += "<a>";
         QTest::newRow("nested 200 000 deep, unclosed") << deep << false
             << "A NAV válasza nem a várt szerkezetű: 32 szintnél mélyebben egymásba ágyazott.";
+        const auto attributes = [&](int n, const QByteArray& pattern) {
+            QByteArray wide = "<TokenExchangeResponse xmlns=\"" + ns + "\"";
+            for (int i = 0; i < n; ++i)
+                wide += QByteArray(pattern).replace("#", QByteArray::number(i));
+            return wide + ">" + head + tail + "</TokenExchangeResponse>";
+        };
+        const QString wide = QStringLiteral("A NAV válasza nem a várt szerkezetű: egyik eleme több, mint 32 attribútumot tartalmaz.");
+        QTest::newRow("200 000 attributes on the root") << attributes(200000, " a#=\"\"") << false << wide;
+        QTest::newRow("33 namespace declarations") << attributes(32, " xmlns:p#='urn:p#'") << false << wide;
+        QTest::newRow("32 attributes whose values hold = and >") << attributes(31, " a#=\"x=1>'\"") << true << "QUJD";
         QTest::newRow("a document type with entities")
             << "<!DOCTYPE r [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">]>"
                "<TokenExchangeResponse xmlns=\"" + ns + "\">&b;</TokenExchangeResponse>"
@@ -450,64 +460,6 @@ private slots:
         QTest::newRow("not XML") << QByteArray("Service temporarily unavailable") << false
                                  << "A NAV válasza nem XML (1. sor, 1. oszlop): Start tag expected.";
         QTest::newRow("empty") << QByteArray() << false << "A NAV válasza nem XML (1. sor, 0. oszlop): Premature end of document.";
-    }
-
-    // The invoice's base64 line: every length's padding and every byte value.
-    void base64Line()
-    {
-        QByteArray all;
-        for (int i = 0; i < 256 * 3 + 1; ++i)
-            all.append(char(i * 7 % 256));
-        for (int length : {0, 1, 2, 3, 4, 5, 6, 7, int(all.size())}) {
-            const QByteArray bytes = all.left(length);
-            QCOMPARE(taxreport::frame::base64Line(bytes), QString::fromLatin1(bytes.toBase64()) + QStringLiteral("\r\n"));
-        }
-    }
-
-    // A document is written as Qt's document writes it with an indent of 2, after its declaration,
-    // whatever its content: the requests and invoices sent depend on it byte for byte.
-    void documentWriting_data()
-    {
-        QTest::addColumn<QString>("xml");
-        QTest::addColumn<int>("edit");
-        const QString decl = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>");
-        QTest::newRow("nested, one namespace attribute")
-            << decl + "<InvoiceData xmlns=\"http://schemas.nav.gov.hu/OSA/1.0/data\"><a><b>1</b><c/><d>szöveg õû € 😀</d></a><e>x</e></InvoiceData>" << 0;
-        QTest::newRow("escaped text and attribute")
-            << decl + "<r k=\"a &amp; &lt;b&gt; &quot;c&quot; ' ]]&gt;\"><t>a &amp; b &lt; c &gt; d ]]&gt; \"q\" 'p'</t></r>" << 0;
-        QTest::newRow("comments and instructions")
-            << decl + "<!--before--><r><!--in--><a>t<!--after text--></a><?pi data here?><b><!--x--></b></r><!--after-->" << 0;
-        QTest::newRow("text beside elements") << decl + "<r>head<a>1</a>tail<b/></r>" << 0;
-        QTest::newRow("blank texts") << decl + "<r>\n  <a>  </a>\n  <b>x</b>\n</r>" << 0;
-        QTest::newRow("line ends, tabs, carriage returns (built)") << decl + "<r><a/></r>" << 1;
-        QTest::newRow("two attributes") << decl + "<r a=\"1\" b=\"2\"><x c=\"3\" d=\"4\"/></r>" << 0;
-        QTest::newRow("namespaced element (built)") << decl + "<r/>" << 2;
-        QTest::newRow("CDATA") << decl + "<r><a><![CDATA[<raw> & ]]></a></r>" << 0;
-    }
-
-    void documentWriting()
-    {
-        QFETCH(QString, xml);
-        QFETCH(int, edit);
-        QDomDocument doc;
-        QVERIFY(doc.setContent(xml));
-        QDomElement root = doc.documentElement();
-        if (edit == 1) {
-            root.setAttribute(QStringLiteral("v"), QStringLiteral("tab\tline\nreturn\r\"&<>"));
-            root.firstChildElement().appendChild(doc.createTextNode(QStringLiteral("a\rb\nc\td")));
-            root.appendChild(doc.createTextNode(QStringLiteral("\r\n")));
-            root.appendChild(doc.createComment(QStringLiteral("ends with a dash-")));
-            root.appendChild(doc.createElement(QStringLiteral("z")));
-        } else if (edit == 2) {
-            root.appendChild(doc.createElementNS(QStringLiteral("http://example.org/ns"), QStringLiteral("p:q")));
-            root.appendChild(doc.createElementNS(QStringLiteral("http://example.org/other"), QStringLiteral("w")));
-        }
-        // Qt's writer: the declaration apart, the rest by the document
-        QDomDocument copy = doc.cloneNode(true).toDocument();
-        const QDomNode declaration = copy.firstChild();
-        copy.removeChild(declaration);
-        const QByteArray expected = "<?xml " + declaration.nodeValue().toUtf8() + "?>\n" + copy.toByteArray(2);
-        QCOMPARE(taxreport::frame::withDeclaration(doc), expected);
     }
 
     // What a message shows of a server's text: one line of plain text, readable in length.

@@ -147,6 +147,12 @@ private Q_SLOTS:
         QTest::newRow("close, token past the size limit") << "close" << full << "token:Oversized" << ""
             << QStringList{"token:OVERSIZED"} << printable << "|"
             << QStringList{notReached("A szerver (127.0.0.1) válasza nagyobb, mint 4194304 bájt")};
+        QTest::newRow("close, token with 200 000 attributes") << "close" << full << "token:ManyAttributes" << ""
+            << QStringList{"token:ATTRIBUTES"} << printable << "|"
+            << QStringList{notReached("A NAV válasza nem a várt szerkezetű: egyik eleme több, mint 32 attribútumot tartalmaz.")};
+        QTest::newRow("close, submission with 200 000 attributes") << "close" << full << "submit:ManyAttributes" << ""
+            << QStringList{"token:OK", "submit:ATTRIBUTES"} << printable << "|"
+            << QStringList{notReached("A NAV válasza nem a várt szerkezetű: egyik eleme több, mint 32 attribútumot")};
         QTest::newRow("close, submission: HTTP 500 with an XML error") << "close" << full << "submit:ErrorStatus" << ""
             << QStringList{"token:OK", "submit:OPERATION_FAILED"} << printable << "|"
             << QStringList{notReached("500 Internal Server Error ERROR - OPERATION_FAILED")};
@@ -189,6 +195,9 @@ private Q_SLOTS:
         QTest::newRow("query visit: nested 100 000 deep") << "query visit" << full << "query:DeepNesting" << ""
             << QStringList{"query:DEEP"} << "unchanged" << "id|Befogadva"
             << QStringList{"A NAV válasza nem a várt szerkezetű: 32 szintnél"};
+        QTest::newRow("query visit: 200 000 attributes") << "query visit" << full << "query:ManyAttributes" << ""
+            << QStringList{"query:ATTRIBUTES"} << "unchanged" << "id|Befogadva"
+            << QStringList{"A NAV válasza nem a várt szerkezetű: egyik eleme több, mint 32 attribútumot"};
     }
 
     void report()
@@ -229,7 +238,8 @@ private Q_SLOTS:
                                                    {"query", Operation::QueryInvoiceStatus}};
         static const QHash<QString, Fault> faults{{"ErrorStatus", Fault::ErrorStatus}, {"HtmlPage", Fault::HtmlPage},
                                                   {"NotXml", Fault::NotXml},           {"Silent", Fault::Silent},
-                                                  {"DeepNesting", Fault::DeepNesting}, {"Oversized", Fault::Oversized}};
+                                                  {"DeepNesting", Fault::DeepNesting}, {"Oversized", Fault::Oversized},
+                                                  {"ManyAttributes", Fault::ManyAttributes}};
         if (setup.contains(QLatin1Char(':'))) {
             authority->setFault(ops.value(setup.section(QLatin1Char(':'), 0, 0)), faults.value(setup.section(QLatin1Char(':'), 1)));
             if (setup.endsWith(QLatin1String("Silent")))
