@@ -1,5 +1,6 @@
 #include "registerwindow.h"
 
+#include "shell/helpers.h"
 #include "ui/dialogs.h"
 #include "ui/views.h"
 
@@ -25,21 +26,7 @@ QString formatAmount(const QVariant& value)
 {
     if (!value.isValid() || value.isNull())
         return {};
-    const double v = value.toDouble();
-    QString digits = QString::number(std::abs(v), 'f', 2);
-    const int dot = int(digits.indexOf(QLatin1Char('.')));
-    const QString whole = digits.left(dot);
-    QString out;
-    const int length = int(whole.size());
-    for (int i = 0; i < length; ++i) {
-        out += whole.at(i);
-        const int fromRight = length - i;           // digits from this one to the end
-        if (fromRight > 1 && fromRight <= 9 && (fromRight - 1) % 3 == 0)
-            out += QLatin1Char(' ');
-    }
-    out += digits.mid(dot);
-    const bool zero = std::all_of(digits.cbegin(), digits.cend(), [](QChar c) { return c == QLatin1Char('0') || c == QLatin1Char('.'); });
-    return v < 0 && !zero ? QLatin1Char('-') + out : out;
+    return shell::amountText(value.toDouble());
 }
 
 RegisterWindow::RegisterWindow(QWidget* parent)

@@ -129,7 +129,7 @@ const ListPrinter& classificationListPrinter();
 // too, so that "ásv" finds "Ásványvíz".
 QString filterKey(const QString& text);
 
-// The display format "### ### ##0.00": two decimals, the last nine integer digits in groups of three.
+// An amount as the invoice windows show it (shell::amountText); empty for a null value.
 QString formatAmount(const QVariant& value);
 
 } // namespace registers

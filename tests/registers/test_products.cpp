@@ -328,7 +328,7 @@ private slots:
         QTest::newRow("1000") << 1000.0 << "1 000.00";
         QTest::newRow("halves") << 0.125 << "0.13";
         QTest::newRow("nine digits") << 123456789.0 << "123 456 789.00";
-        QTest::newRow("ten digits") << 1234567890.0 << "1234 567 890.00";
+        QTest::newRow("ten digits") << 1234567890.0 << "1 234 567 890.00";
         QTest::newRow("negative") << -1234.5 << "-1 234.50";
     }
 

@@ -26,13 +26,8 @@
 #include <QShortcut>
 
 #include <functional>
-#include <mutex>
 #include <memory>
 #include <optional>
-
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 namespace report {
 
@@ -145,21 +140,6 @@ private:
     const double m_x;      // device units per mm
     const double m_y;
 };
-
-// The toolkit's PDF engine compresses every page through buffers of some 10 MB that it frees at
-// once. With glibc's sliding thresholds each page gave that memory back to the system and faulted
-// it in again, which cost more than drawing the page (print-invoices: 221 pages/s, 537 with them
-// kept): they are kept on the heap instead.
-void keepPageBuffers()
-{
-#if defined(__GLIBC__)
-    static std::once_flag once;
-    std::call_once(once, [] {
-        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
-    });
-#endif
-}
 
 // The pages on a device; a page of another size than the one before gets its own paper when
 // pageSizes is set (the PDF files), a printer keeps the paper it was given.
@@ -406,7 +386,6 @@ void writePdf(const QList<Page>& pages, const QString& path, const QString& titl
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw Error(failed);
-    keepPageBuffers();
     bool drawn = false;
     {
         QPdfWriter writer(&file);
