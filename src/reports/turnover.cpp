@@ -36,11 +36,6 @@ QHash<QString, Turnover> sumItems(TurnoverKey key, const QDate& from, const QDat
 {
     const QString column = keyColumn(key);
     QHash<QString, Turnover> sums;
-    // The pass over every item goes through SQLite's own small page cache: the connection's large
-    // one would take fresh memory for each page (a page fault each, which costs more than reading
-    // the page) and, the table being larger than it, would keep nothing a register needs.
-    const db::PragmaScope smallCache(QStringLiteral("cache_size"), QStringLiteral("-2000"));
-
     // A scan in stored order: walking the whole item table in code order through the code index
     // costs more than sorting the period's items.
     db::Statement forint(QStringLiteral("SELECT %1, %2 FROM mktet NOT INDEXED WHERE date(DATUM) BETWEEN ? AND ? GROUP BY %1")

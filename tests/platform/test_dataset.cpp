@@ -370,8 +370,8 @@ private slots:
         QFETCH(int, cachePages);
         WorkDir dir;
         makeTable(dir, {});
-        const db::PragmaScope sync(QStringLiteral("synchronous"), synchronous);
-        const db::PragmaScope cache(QStringLiteral("cache_size"), QString::number(cachePages));
+        db::Connection::exec(QStringLiteral("PRAGMA synchronous=%1").arg(synchronous));
+        db::Connection::exec(QStringLiteral("PRAGMA cache_size=%1").arg(cachePages));
         const QString copy = dir.file(QStringLiteral("masolat.db"));
         auto readCopy = [&copy](const char* sql) {
             QFile::remove(copy);

@@ -154,28 +154,6 @@ QSqlQuery Connection::query(const QString& sql, const QVariantList& values)
     return q;
 }
 
-QVariant PragmaScope::current(const QString& name)
-{
-    QSqlQuery q = Connection::query(QStringLiteral("PRAGMA %1").arg(name));
-    return q.next() ? q.value(0) : QVariant();
-}
-
-PragmaScope::PragmaScope(const QString& name, const QString& value)
-    : m_name(name), m_previous(current(name))
-{
-    Connection::exec(QStringLiteral("PRAGMA %1=%2").arg(name, value));
-}
-
-PragmaScope::~PragmaScope()
-{
-    try {
-        if (Connection::isOpen())
-            Connection::exec(QStringLiteral("PRAGMA %1=%2").arg(m_name, m_previous.toString()));
-    } catch (const Error&) {
-        // a connection that fails here fails its next statement as well
-    }
-}
-
 QString diskFullMessage(const QString& folder)
 {
     return QStringLiteral("Megtelt a lemez: nincs szabad hely a(z) %1 mappában.\n"

@@ -80,23 +80,6 @@ private:
     bool m_done = false;
 };
 
-// A setting of the connection (a PRAGMA) with another value while it lives; the value it had is
-// put back when it ends. Throws db::Error when the setting cannot be read or set.
-class PragmaScope {
-public:
-    PragmaScope(const QString& name, const QString& value);
-    ~PragmaScope();
-    PragmaScope(const PragmaScope&) = delete;
-    PragmaScope& operator=(const PragmaScope&) = delete;
-
-    // The setting's value now, as the PRAGMA gives it.
-    static QVariant current(const QString& name);
-
-private:
-    QString m_name;
-    QVariant m_previous;
-};
-
 // What the user is told when the disk of `folder` has no room left.
 QString diskFullMessage(const QString& folder);
 
