@@ -241,6 +241,12 @@ void fillInvoiceViews(report::Report& layout, shell::Series series, const db::Da
         }
     }
 
+    // A blank signer's name prints the shipped label instead of a bare line.
+    if (report::View* signer = layout.view(QStringLiteral("Kiallitotta"));
+        signer && signer->text().contains(QLatin1String("ALAIRAS"), Qt::CaseInsensitive)
+        && settings.text(QStringLiteral("ALAIRAS")).trimmed().isEmpty())
+        setFixedText(layout, *signer, QStringLiteral("Kiállította"));
+
     // The logo: shown or not, its size in mm when the settings give usable sizes (the width is
     // set first, so a bad height still leaves the new width), kept within the header's free room.
     picture->setVisible(g.print_logo);

@@ -204,14 +204,20 @@ QRectF lineAbove(const report::Report& layout, const report::View& view)
     return found;
 }
 
+// A PDF's first page rendered at dpi.
+QImage renderedPage(const QString& file, const QString& workDir, int dpi)
+{
+    const QString prefix = workDir + QStringLiteral("/oldal");
+    runProgram(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-l"), QStringLiteral("1"),
+                                    QStringLiteral("-png"), QStringLiteral("-singlefile"), file, prefix});
+    return QImage(prefix + QStringLiteral(".png"));
+}
+
 // Where the dark blue of the test logo lies on a PDF's first page, in mm.
 QRectF bluePart(const QString& file, const QString& workDir)
 {
     const int dpi = 100;
-    const QString prefix = workDir + QStringLiteral("/oldal");
-    runProgram(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-l"), QStringLiteral("1"),
-                                    QStringLiteral("-png"), QStringLiteral("-singlefile"), file, prefix});
-    const QImage page(prefix + QStringLiteral(".png"));
+    const QImage page = renderedPage(file, workDir, dpi);
     QRect found;
     for (int y = 0; y < page.height(); ++y)
         for (int x = 0; x < page.width(); ++x)
@@ -948,17 +954,112 @@ private slots:
         }
     }
 
+    // Item names of one, two and three lines print whole inside their rows: every word between the
+    // row's rules, its ink drawn there, the letters that hang below the line included; a name that
+    // fits the column's width stays on one line.
+    void itemNames_data()
+    {
+        QTest::addColumn<Series>("series");
+        QTest::newRow("forint") << Series::Forint;
+        QTest::newRow("foreign") << Series::Foreign;
+    }
+
+    void itemNames()
+    {
+        QFETCH(Series, series);
+        WorkDir dir;
+        Tfomenu::ujmezokkesziteseClick();
+        insertSettings();
+        const QString kod = QStringLiteral("2026-00001");
+        const bool forint = series == Series::Forint;
+        forint ? insertForint(kod) : insertForeign(kod);
+        const QString items = forint ? QStringLiteral("mktet") : QStringLiteral("mktet_deviza");
+        dir.exec(QStringLiteral("DELETE FROM ") + items);
+        struct Name {
+            QString text;
+            int lines;
+        };
+        const QList<Name> names{{"Gyapjú pulóver, nagy", 1},
+                                {"Gyapjú takaró, gépi pamut, nagy méret", 1},     // wider than 49 mm
+                                {"Pipa és gyújtó, gyapjú megnevezésű jégtakaró típus", 2},
+                                {"MŰMÁRVÁNY WC-KAGYLÓ, GYÖNGYHÁZ MOZAIK, WOLFRÁM ÁGY", 3},
+                                {"Szerelés", 1}};
+        for (const Name& name : names) {
+            QVariantMap item{{"KOD", kod}, {"NEV", name.text}, {"ITJ", "31.09"}, {"KESZLET", 1.0}, {"EGYSEGAR", 1000.0},
+                             {"AFA", 27.0}, {"MEGYSEG", "db"}};
+            if (!forint)
+                item.insert(QStringLiteral("cafa"), QStringLiteral("27%"));
+            insertRow(items, item);
+        }
+        const QString pdf = dir.file(QStringLiteral("szamla.pdf"));
+        invoicing::setPrintOutput([pdf](const report::Report& r, QWidget*) { r.writePdf(pdf); });
+        QVERIFY(printAny(series, kod, PrintMode::Print));
+
+        const int dpi = 300;
+        const double px = dpi / 25.4;
+        const QImage page = renderedPage(pdf, dir.path(), dpi).convertToFormat(QImage::Format_Grayscale8);
+        QVERIFY(!page.isNull());
+        const auto dark = [&page](int x, int y, int level) { return qGray(page.pixel(x, y)) < level; };
+        // the rules drawn across the item table, in mm from the top
+        QList<double> rules;
+        const int left = qRound(13 * px), right = qRound(197 * px);
+        for (int y = 0; y < page.height(); ++y) {
+            int inked = 0;
+            for (int x = left; x < right; ++x)
+                inked += dark(x, y, 200);
+            if (inked > (right - left) * 95 / 100 && (rules.isEmpty() || y / px - rules.last() > 0.5))
+                rules << y / px;
+        }
+        const report::Report layout = invoicing::invoiceLayout(series);
+        const QRectF column = layout.view(QStringLiteral("Nev"))->rect();
+        const auto words = pdfWords(pdf);
+        const qsizetype first = std::find_if(rules.cbegin(), rules.cend(), [&](double y) {
+                                    return y > layout.band(report::Band::Type::PageHeader)->height() - 2;
+                                }) - rules.cbegin();
+        QVERIFY(first + names.size() < rules.size());
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            const double top = rules.at(first + i), bottom = rules.at(first + i + 1);
+            QStringList found;
+            QSet<double> lineTops;
+            for (const auto& [text, box] : words) {
+                if (box.left() < column.left() || box.right() > column.right() || box.top() < top || box.bottom() > bottom)
+                    continue;
+                found << text;
+                lineTops.insert(qRound(box.top() * 10) / 10.0);
+                // ink inside the word's box, and below its baseline for the letters that hang
+                const QRect area(qFloor(box.left() * px), qFloor(box.top() * px), qCeil(box.width() * px), qCeil(box.height() * px));
+                const int baseline = qRound((box.bottom() - 0.212 * 8 * kUnit) * px);
+                int ink = 0, below = 0;
+                for (int y = area.top(); y <= area.bottom(); ++y)
+                    for (int x = area.left(); x <= area.right(); ++x)
+                        if (dark(x, y, 128)) {
+                            ++ink;
+                            below += y > baseline + 1;
+                        }
+                QVERIFY2(ink > 0, qPrintable(text));
+                if (text.contains(QRegularExpression(QStringLiteral("[gjpy]"))))
+                    QVERIFY2(below > 0, qPrintable(text + QStringLiteral(": nothing below the line")));
+            }
+            QCOMPARE(found.join(QLatin1Char(' ')), names.at(i).text);
+            QCOMPARE(lineTops.size(), names.at(i).lines);
+        }
+    }
+
     void signature_data()
     {
         QTest::addColumn<Series>("series");
         QTest::addColumn<QString>("name");      // typed as "Számlakiállitó neve:"; empty: the shipped row
         QTest::addColumn<QString>("printed");
+        QTest::addColumn<QVariant>("stored");   // valid: written to the settings row as legacy data left it
         for (const Series series : {Series::Forint, Series::Foreign}) {
             const char* name = series == Series::Forint ? "forint" : "foreign";
-            QTest::addRow("%s, shipped row", name) << series << "" << "Kiállította";
-            QTest::addRow("%s, a name", name) << series << "Kovács Péter" << "Kovács Péter";
+            QTest::addRow("%s, shipped row", name) << series << "" << "Kiállította" << QVariant();
+            QTest::addRow("%s, a name", name) << series << "Kovács Péter" << "Kovács Péter" << QVariant();
             QTest::addRow("%s, 40 capitals", name) << series << "KOVÁCSNÉ SZABÓ ERZSÉBET MÁRIA, ÜGYVEZETŐ"
-                                                   << "KOVÁCSNÉ SZABÓ ERZSÉBET MÁRIA, ÜGYVEZETŐ";
+                                                   << "KOVÁCSNÉ SZABÓ ERZSÉBET MÁRIA, ÜGYVEZETŐ" << QVariant();
+            QTest::addRow("%s, empty field", name) << series << "" << "Kiállította" << QVariant(QString(""));
+            QTest::addRow("%s, blanks", name) << series << "" << "Kiállította" << QVariant(QString("   "));
+            QTest::addRow("%s, NULL", name) << series << "" << "Kiállította" << QVariant(QMetaType(QMetaType::QString));
         }
     }
 
@@ -968,6 +1069,7 @@ private slots:
         QFETCH(Series, series);
         QFETCH(QString, name);
         QFETCH(QString, printed);
+        QFETCH(QVariant, stored);
         WorkDir dir(false);
         Tfomenu window;     // writes the shipped settings row
         if (!name.isEmpty()) {
@@ -981,7 +1083,10 @@ private slots:
             QTest::mouseClick(child<QPushButton>(&settings, "button2"), Qt::LeftButton);
             QCOMPARE(settings.result(), int(QDialog::Accepted));
         }
-        QCOMPARE(dir.scalar(QStringLiteral("SELECT ALAIRAS FROM system")).toString(), printed);
+        if (stored.isValid())
+            dir.exec(QStringLiteral("UPDATE system SET ALAIRAS=?"), {stored});
+        else
+            QCOMPARE(dir.scalar(QStringLiteral("SELECT ALAIRAS FROM system")).toString(), printed);
         series == Series::Forint ? insertForint(QStringLiteral("2026-00001")) : insertForeign(QStringLiteral("2026-00001"));
         const QString pdf = dir.file(QStringLiteral("szamla.pdf"));
         invoicing::setPrintOutput([pdf](const report::Report& r, QWidget*) { r.writePdf(pdf); });

@@ -364,6 +364,41 @@ private slots:
         QVERIFY(first(pages.at(2), QStringLiteral("osszesen")));
     }
 
+    // A growing text takes the lines it needs: its row grows by as much, the views below it move
+    // down with it, and a grown row that does not fit goes on the next page.
+    void growingText()
+    {
+        Report r = listReport();
+        Band* rows = r.band(Band::Type::MasterData);
+        View* text = rows->view(QStringLiteral("sor"));
+        text->setWordWrap(true);
+        text->setGrows(true);
+        rows->add(View::Kind::Line, QStringLiteral("vonal"), {0, 6, 190, 0});
+        const QString longText = QStringLiteral("Két sorba tördelt név");
+        QList<QVariantList> values;
+        for (int i = 1; i <= 39; ++i)
+            values << QVariantList{i == 2 || i == 39 ? QVariant(longText) : QVariant(i), 1.0};
+        report::RowsSource source({QStringLiteral("N"), QStringLiteral("OSSZEG")}, values);
+        r.setSource(QStringLiteral("sorok"), &source);
+        const QList<Page> pages = r.prepare();
+
+        QCOMPARE(pages.size(), 2);
+        const auto texts = named(pages.at(0), QStringLiteral("sor"));
+        const auto lines = named(pages.at(0), QStringLiteral("vonal"));
+        const auto amounts = named(pages.at(0), QStringLiteral("osszeg"));
+        QCOMPARE(texts.first()->rect.height(), 6.0);
+        const double grown = texts.at(1)->rect.height();
+        QVERIFY2(grown > 7 && grown < 9, qPrintable(QString::number(grown)));     // two lines of 10 points
+        QCOMPARE(amounts.at(1)->rect.top(), texts.at(1)->rect.top());
+        QCOMPARE(lines.at(1)->rect.top(), texts.at(1)->rect.top() + grown);
+        QCOMPARE(texts.at(2)->rect.top(), lines.at(1)->rect.top());
+        // the grown last row does not fit after the others: it opens the next page
+        QCOMPARE(texts.size(), 38);
+        QCOMPARE(first(pages.at(1), QStringLiteral("sor"))->text, longText);
+        QCOMPARE(first(pages.at(1), QStringLiteral("sor"))->rect.top(), 25.0);
+        QVERIFY(lines.last()->rect.top() <= 277);
+    }
+
     void datasetSource()
     {
         WorkDir dir;

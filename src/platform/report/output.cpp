@@ -33,8 +33,6 @@ namespace report {
 
 namespace {
 
-constexpr double kTextInset = 0.5;     // mm between a text and its rectangle's sides
-constexpr int kPdfResolution = 600;    // dots per inch of the PDF files' drawing
 
 QPageLayout pageLayout(const PageSetup& setup)
 {

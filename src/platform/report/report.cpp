@@ -4,6 +4,11 @@
 #include "ui/texts.h"
 
 #include <QDateTime>
+#include <QFontMetricsF>
+#include <QImage>
+
+#include <algorithm>
+#include <limits>
 
 namespace report {
 
@@ -21,6 +26,23 @@ QString printedFamily(const QString& family)
         {QStringLiteral("courier new"), QStringLiteral("Liberation Mono")},
     };
     return metricTwins.value(family.trimmed().toCaseFolded(), family);
+}
+
+// The height in mm of a text's lines as drawn in its view, measured at the PDF files' resolution.
+double textHeight(const View& v, const QString& text)
+{
+    if (text.isEmpty())
+        return 0;
+    static const QImage device = [] {
+        QImage image(1, 1, QImage::Format_Mono);
+        image.setDotsPerMeterX(qRound(kPdfResolution / 0.0254));
+        image.setDotsPerMeterY(qRound(kPdfResolution / 0.0254));
+        return image;
+    }();
+    const double perMm = kPdfResolution / 25.4;
+    const QFontMetricsF metrics(v.font(), &device);
+    const QRectF box(0, 0, (v.rect().width() - 2 * kTextInset) * perMm, 1e6);
+    return metrics.boundingRect(box, int(v.alignment()) | (v.wordWrap() ? Qt::TextWordWrap : 0), text).height() / perMm;
 }
 
 bool sameName(const QString& a, const QString& b)
@@ -298,7 +320,7 @@ private:
     // unless this one holds nothing yet.
     void put(const Band* b, bool columnHeader)
     {
-        if (m_y + b->height() > m_limit + kEpsilon && m_y > m_contentTop + kEpsilon) {
+        if (m_y + b->height() + growth(b, scope(b)) > m_limit + kEpsilon && m_y > m_contentTop + kEpsilon) {
             finishPage();
             startPage(false, columnHeader);
         }
@@ -309,26 +331,49 @@ private:
     {
         if (!b)
             return;
-        place(b, m_y);
-        m_y += b->height();
+        m_y += place(b, m_y);
     }
 
-    void place(const Band* b, double top)
+    Scope scope(const Band* b) const { return {m_report, m_sources[int(b->type())], int(m_pages.size()), m_line}; }
+
+    // How much taller than designed the band is for this row: what its growing texts need.
+    double growth(const Band* b, const Scope& s) const
+    {
+        double extra = 0;
+        for (const auto& v : b->views())
+            if (v->grows() && v->isVisible() && v->kind() == View::Kind::Text)
+                extra = std::max(extra, textHeight(*v, expand(v->text(), s, v->format())) - v->rect().height());
+        return extra;
+    }
+
+    // Lays the band out from top; returns its height, grown for this row.
+    double place(const Band* b, double top)
     {
         Page& page = m_pages.last();
-        const Scope scope{m_report, m_sources[int(b->type())], int(m_pages.size()), m_line};
+        const Scope s = scope(b);
+        const double extra = growth(b, s);
+        double below = std::numeric_limits<double>::max();     // where the views that move down begin
+        if (extra > 0)
+            for (const auto& v : b->views())
+                if (v->grows() && v->isVisible())
+                    below = std::min(below, v->rect().bottom());
         for (const auto& v : b->views()) {
             if (!v->isVisible())
                 continue;
             Placed item{v.get(), v->rect().translated(m_setup.margins.left(), top), {}, {}};
             if (v->kind() == View::Kind::Text) {
-                item.text = expand(v->text(), scope, v->format());
+                item.text = expand(v->text(), s, v->format());
                 m_totalPagesUsed = m_totalPagesUsed || item.text.contains(kTotalPages);
+                if (v->grows())
+                    item.rect.setHeight(std::max(item.rect.height(), textHeight(*v, item.text)));
             } else if (v->kind() == View::Kind::Picture) {
                 item.picture = v->pictureFile().isEmpty() ? v->picture() : image(v->pictureFile());
             }
+            if (!v->grows() && v->rect().top() >= below - kEpsilon)
+                item.rect.translate(0, extra);
             page.items.append(std::move(item));
         }
+        return b->height() + extra;
     }
 
     QImage image(const QString& file)

@@ -25,6 +25,9 @@ namespace report {
 
 class PreviewWindow;
 
+constexpr double kTextInset = 0.5;     // mm between a text and its rectangle's left and right sides
+constexpr int kPdfResolution = 600;    // dots per inch of the PDF files' drawing
+
 // A report that cannot be loaded, prepared or put out; the message is for the user.
 class Error : public ui::MessageError {
 public:
@@ -65,6 +68,10 @@ public:
     void setAlignment(Qt::Alignment align) { m_align = align; }
     bool wordWrap() const { return m_wrap; }
     void setWordWrap(bool wrap) { m_wrap = wrap; }
+    // A wrapped text that grows: its rectangle reaches down as far as its lines need, and its band
+    // grows by as much for that row, the views below the rectangle moving down with it.
+    bool grows() const { return m_grows; }
+    void setGrows(bool grows) { m_grows = grows; }
     int frame() const { return m_frame; }           // Side flags of a text's frame lines
     void setFrame(int sides) { m_frame = sides; }
     double lineWidth() const { return m_lineWidth; }
@@ -87,6 +94,7 @@ private:
     QFont m_font;
     Qt::Alignment m_align = Qt::AlignLeft | Qt::AlignTop;
     bool m_wrap = false;
+    bool m_grows = false;
     int m_frame = NoSides;
     double m_lineWidth = 0.2;
     QImage m_picture;

@@ -176,12 +176,13 @@ private:
 
     void readText(Band& band)
     {
-        allow({"name", "x", "y", "w", "h", "font", "size", "bold", "italic", "wrap", "align", "valign", "frame",
-               "linewidth", "format"});
+        allow({"name", "x", "y", "w", "h", "font", "size", "bold", "italic", "wrap", "grow", "align", "valign",
+               "frame", "linewidth", "format"});
         View* v = addView(band, View::Kind::Text);
         v->setFont(has("font") ? text("font") : QStringLiteral("Arial"), number("size", 10), flag("bold", false),
                    flag("italic", false));
         v->setWordWrap(flag("wrap", false));
+        v->setGrows(flag("grow", false));
         static const Qt::Alignment horizontal[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
         static const Qt::Alignment vertical[] = {Qt::AlignTop, Qt::AlignVCenter, Qt::AlignBottom};
         v->setAlignment(horizontal[choice("align", {"left", "center", "right"}, 0)]

@@ -42,7 +42,8 @@
 //   <text>  content is the text: lines separated by line breaks, each line trimmed, blank
 //           lines at the start and the end dropped; [expressions] as Report::prepare says.
 //           font (default Arial, printed as Liberation Sans), size (points, default 10),
-//           bold, italic, wrap (0/1 or false/true, default 0), align left/center/right,
+//           bold, italic, wrap (0/1 or false/true, default 0), grow (0/1: the rectangle,
+//           and its band with it, grows for the lines a row's text needs), align left/center/right,
 //           valign top/center/bottom, frame all, none, or a list of left top right bottom,
 //           linewidth (frame lines, default 0.2), format (display format of numbers and dates).
 //   <picture> file (read from the working directory at each preparation), fit keep (default:
