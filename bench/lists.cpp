@@ -12,6 +12,7 @@
 #include "reports/tftermekek_forgalma.h"
 #include "reports/tfvevok_forgalma.h"
 #include "shell/globals.h"
+#include "shell/helpers.h"
 #include "shell/registry.h"
 #include "shell/tdatumtolig.h"
 #include "ui/application.h"
@@ -95,8 +96,8 @@ int runLists(const QStringList& args)
     g.issuer_name = settings.text(QStringLiteral("TULAJDONOS"));
     g.issuer_street = settings.text(QStringLiteral("CIM"));
     g.program_title = QStringLiteral("Számlázó program");
-    g.program_version_text = QStringLiteral("4.1.8 Online");
-    g.print_footer_line = QStringLiteral("Számlázó program 4.1.8 Online");
+    g.program_version_text = shell::programVersion() + QStringLiteral(" Online");
+    g.print_footer_line = g.program_title + QStringLiteral(" ") + g.program_version_text;
     settings.close();
     // the columns start-up adds to the customers
     for (const char* column : {"ertek", "brutto_ertek"}) {

@@ -3,13 +3,13 @@
 
 #include "commands.h"
 
-#include "invoicing/rules/invoicerules.h"
-
 #include "db/dataset.h"
 #include "invoicing/invoiceprint.h"
+#include "invoicing/invoiceregister.h"
 #include "report/datasource.h"
 #include "report/report.h"
 #include "shell/globals.h"
+#include "shell/helpers.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -20,20 +20,6 @@
 namespace {
 
 constexpr int kTarget = 200;       // pages per second
-
-// The item values the forint register computes for every row.
-void addItemValues(db::Dataset& items)
-{
-    items.addCalculated(QStringLiteral("ertek"), [](const db::Dataset& d) {
-        return d.number(QStringLiteral("KESZLET")) * d.number(QStringLiteral("EGYSEGAR"));
-    });
-    items.addCalculated(QStringLiteral("brutto_ertek"), [](const db::Dataset& d) {
-        return d.number(QStringLiteral("KESZLET")) * d.number(QStringLiteral("EGYSEGAR")) * (d.number(QStringLiteral("AFA")) / 100 + 1);
-    });
-    items.addCalculated(QStringLiteral("cafa"), [](const db::Dataset& d) -> QVariant {
-        return invoicing::vatLabel(d.number(QStringLiteral("AFA")), shell::globals().zero_vat_code);
-    });
-}
 
 int runPrintInvoices(const QStringList& args)
 {
@@ -55,13 +41,14 @@ int runPrintInvoices(const QStringList& args)
     g.copy_count = int(settings.integer(QStringLiteral("PELDANYSZ")));
     g.sheet_printing = settings.flag(QStringLiteral("leporello"));
     g.zero_vat_code = settings.text(QStringLiteral("AKTHO")).isEmpty() ? QStringLiteral("AM") : settings.text(QStringLiteral("AKTHO"));
-    g.print_footer_line = QStringLiteral("Számlázó program 4.1.8 Online");
+    g.print_footer_line = QStringLiteral("Számlázó program %1 Online").arg(shell::programVersion());
 
     db::Dataset headers(QStringLiteral("mszkifej"));
     db::Dataset items(QStringLiteral("mktet"));
     items.setOrder(QStringLiteral("KOD;id"));
     items.setMaster(&headers, QStringLiteral("KOD"), QStringLiteral("KOD"));
-    addItemValues(items);
+    // the item values the forint register computes for every row
+    invoicing::addItemValues(items, shell::Series::Forint);
     headers.open();
     items.open();
     if (headers.recordCount() < count) {

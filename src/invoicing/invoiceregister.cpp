@@ -44,6 +44,20 @@ QString dateOnly(const QVariant& v)
 
 } // namespace
 
+void addItemValues(db::Dataset& items, Series series)
+{
+    const auto item = [](const db::Dataset& d) {
+        return Item{d.number(QStringLiteral("KESZLET")), d.number(QStringLiteral("EGYSEGAR")), d.number(QStringLiteral("AFA"))};
+    };
+    items.addCalculated(QStringLiteral("ertek"), [item](const db::Dataset& d) { return itemNet(item(d)); });
+    items.addCalculated(QStringLiteral("brutto_ertek"), [item](const db::Dataset& d) { return itemGross(item(d)); });
+    // a forint item's VAT label is only shown, never stored
+    if (series == Series::Forint)
+        items.addCalculated(QStringLiteral("cafa"), [](const db::Dataset& d) -> QVariant {
+            return vatLabel(d.number(QStringLiteral("AFA")), globals().zero_vat_code);
+        });
+}
+
 InvoiceRegister::InvoiceRegister(Series series, QWidget* parent)
     : QDialog(parent), m_series(series)
 {
@@ -64,11 +78,7 @@ InvoiceRegister::InvoiceRegister(Series series, QWidget* parent)
         const bool paid = isPaid(d.date(QStringLiteral("TELJESITVE")), d.text(QStringLiteral("FIZMOD")));
         return paid ? QStringLiteral("F") : QString();
     });
-    const auto item = [](const db::Dataset& d) {
-        return Item{d.number(QStringLiteral("KESZLET")), d.number(QStringLiteral("EGYSEGAR")), d.number(QStringLiteral("AFA"))};
-    };
-    Table2->addCalculated(QStringLiteral("ertek"), [item](const db::Dataset& d) { return itemNet(item(d)); });
-    Table2->addCalculated(QStringLiteral("brutto_ertek"), [item](const db::Dataset& d) { return itemGross(item(d)); });
+    addItemValues(*Table2, series);
     connect(Table1, &db::Dataset::beforePost, this, &InvoiceRegister::table1BeforePost);
 }
 

@@ -19,6 +19,10 @@ namespace invoicing {
 
 class InvoiceEditor;
 
+// The values computed for every item row of a series' register and its printed invoice: ertek
+// (the net), brutto_ertek (the gross) and, for forint items, the VAT label cafa.
+void addItemValues(db::Dataset& items, shell::Series series);
+
 // What the two invoice registers share: the headers of one series with the items of the current
 // one, the values computed for them, and new, modify, storno, copy and the payment date through
 // the edit protocol with the series' editor.

@@ -7,6 +7,7 @@
 #include "db/datasetmodel.h"
 #include "report/format.h"
 #include "shell/globals.h"
+#include "shell/helpers.h"
 #include "ui/dialogs.h"
 #include "ui/texts.h"
 
@@ -16,10 +17,10 @@ using invoicing::WorkFileModel;
 
 namespace {
 
-// A forint value in its box: two decimals, digits grouped by blanks, right-aligned in 12.
+// A forint value in its box: the amount format, right-aligned in 12.
 QString forintText(double value)
 {
-    return report::formatNumber(value, QStringLiteral("### ### ### ### ##0.00")).rightJustified(12);
+    return shell::amountText(value).rightJustified(12);
 }
 
 // To the fillér as the printed invoice rounds its forint values: halves away from zero.

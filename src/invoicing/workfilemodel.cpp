@@ -2,6 +2,7 @@
 #include "rules/invoicerules.h"
 
 #include "dbf/table.h"
+#include "shell/helpers.h"
 #include "ui/dialogs.h"
 #include "ui/texts.h"
 
@@ -61,11 +62,6 @@ int foreignWidth(int column)
     default:
         return kColumns[column].width;
     }
-}
-
-QString money(double v)
-{
-    return QString::number(v, 'f', 2);
 }
 
 } // namespace
@@ -141,10 +137,10 @@ QVariant WorkFileModel::cellData(const QModelIndex& index, int role) const
     case Itjugrato:
         return QStringLiteral(">");
     case Szertek:
-        return money(m_table->valueAt(row, QStringLiteral("EGYSEGAR")).toDouble()
-                     * m_table->valueAt(row, QStringLiteral("KESZLET")).toDouble());
+        return shell::amountText(itemNet({m_table->valueAt(row, QStringLiteral("KESZLET")).toDouble(),
+                                          m_table->valueAt(row, QStringLiteral("EGYSEGAR")).toDouble(), 0}));
     case Egysegar:
-        return money(m_table->valueAt(row, QStringLiteral("EGYSEGAR")).toDouble());
+        return shell::amountText(m_table->valueAt(row, QStringLiteral("EGYSEGAR")).toDouble());
     default: {
         const QVariant v = m_table->valueAt(row, field(column));
         if (v.typeId() == QMetaType::Double)

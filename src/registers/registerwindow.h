@@ -54,7 +54,6 @@ public:
     int sortMode() const { return sort_mode; }
     QPushButton* exitButton() const { return m_exit; }
     QPushButton* cancelButton() const { return m_cancel; }
-    QLineEdit* searchField() const { return m_betuk; }
     QTableView* grid() const { return m_grid; }
     IncrementalSearch* search() const { return m_search; }
 

@@ -5,6 +5,7 @@
 #include "tfcikkimp.h"
 
 #include "db/bindings.h"
+#include "invoicing/rules/invoicerules.h"
 #include "shell/helpers.h"
 #include "shell/globals.h"
 #include "ui/dialogs.h"
@@ -100,8 +101,8 @@ QVariant Tfforaktar::grossUnitPrice(const QString& afa, double netPrice)
     const int rate = afa.trimmed().toInt(&ok);
     if (!ok)
         return 0.0;
-    // a currency value: four decimals
-    return std::round((rate + 100) * netPrice / 100.0 * 10000.0) / 10000.0;
+    // the gross of one unit, as a currency value: four decimals
+    return std::round(invoicing::itemGross({1, netPrice, double(rate)}) * 10000.0) / 10000.0;
 }
 
 void Tfforaktar::betukKeyPress()
@@ -160,7 +161,7 @@ void Tfforaktar::BitBtn1Click()
     Table1->last();
     Table1->append();
     Table1->setValue(kCode, next.code);
-    Table1->setValue(QStringLiteral("AFA"), QStringLiteral("27"));
+    Table1->setValue(QStringLiteral("AFA"), QString::number(invoicing::kDefaultVatRate));
     Table1->setValue(QStringLiteral("NEV"), QStringLiteral("ures"));
     Table1->setValue(QStringLiteral("KESZLET"), 1.0);
     Table1->setValue(QStringLiteral("MEGYSEG"), QStringLiteral("Db"));

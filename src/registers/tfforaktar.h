@@ -30,8 +30,8 @@ public:
     void betukKeyPress();               // Enter in the search field: the search once more
     void formkeypress(const QString& typed) { DBGrid1KeyPress(typed); }
 
-    // The calculated column brutto_egysegar1: (AFA + 100) x ELADAR / 100 as a currency value;
-    // nothing for an empty AFA, 0 when AFA is not a whole number.
+    // The calculated column brutto_egysegar1: the invoice rules' gross of one unit at ELADAR and
+    // AFA, as a currency value; nothing for an empty AFA, 0 when AFA is not a whole number.
     static QVariant grossUnitPrice(const QString& afa, double netPrice);
 
 private:

@@ -65,11 +65,6 @@ QDate periodDate(const QString& text)
     return date;
 }
 
-void showPeriodDialog()
-{
-    periodDialog()->exec();
-}
-
 void showPeriodDialogWithCustomer()
 {
     QDialog* dialog = periodDialog();

@@ -37,9 +37,8 @@ struct PeriodValues {
 PeriodValues periodValues();
 // The period's ends as dates; throws ui::MessageError naming the text that is no date.
 QDate periodDate(const QString& text);
-// Shows the query-period dialog modally; how it was closed is not looked at.
-void showPeriodDialog();
-// Shows it with its customer pick button enabled, and disables the button again.
+// Shows the query-period dialog modally with its customer pick button enabled, and disables the
+// button again; how it was closed is not looked at.
 void showPeriodDialogWithCustomer();
 
 // The texts every banded list and report prints in its head and footer, as variables of the

@@ -71,11 +71,6 @@ void setSendPause(int ms)
     g_pauseMs = ms < 0 ? 0 : ms;
 }
 
-int sendPause()
-{
-    return g_pauseMs;
-}
-
 SendReport lastSendReport()
 {
     return g_lastReport;

@@ -19,6 +19,5 @@ SendReport lastSendReport();
 
 // The pause between the submission and the status query, in milliseconds (2000 unless changed).
 void setSendPause(int ms);
-int sendPause();
 
 } // namespace shell

@@ -54,10 +54,7 @@ public:
     void szamlafejpenzugy(const QueryRow& header);
     void finish();                  // the closing line of the root
 
-    double netTotal() const { return m_netTotal; }
-    double vatTotal() const { return m_vatTotal; }
-    double grossTotal() const { return m_grossTotal; }
-
+    // The audit file's own rates, 12 % among them, not the invoices' kVatRates.
     static constexpr std::array<int, 5> kRates{0, 5, 12, 18, 27};
 
 private:

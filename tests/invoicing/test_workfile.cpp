@@ -456,6 +456,38 @@ private slots:
         QCOMPARE(toldRows.last(), rows);
         QCOMPARE(grid.index(0, invoicing::WorkFileModel::Nev).data().toString(), kod + " tétel 1");
     }
+
+    // The grid shows an item's price and its value (price times quantity) in the windows' amount
+    // format, rounded as the totals round them.
+    void gridShowsAmounts_data()
+    {
+        QTest::addColumn<double>("price");
+        QTest::addColumn<double>("quantity");
+        QTest::addColumn<QString>("shownPrice");
+        QTest::addColumn<QString>("shownValue");
+        QTest::newRow("thousands grouped") << 1234.5 << 2.0 << "1 234.50" << "2 469.00";
+        QTest::newRow("a decimal half up") << 1.005 << 1.0 << "1.01" << "1.01";
+        QTest::newRow("negative quantity") << 12.5 << -3.0 << "12.50" << "-37.50";
+        QTest::newRow("a negative value rounding to zero") << 0.001 << -1.0 << "0.00" << "0.00";
+    }
+
+    void gridShowsAmounts()
+    {
+        QFETCH(double, price);
+        QFETCH(double, quantity);
+        QFETCH(QString, shownPrice);
+        QFETCH(QString, shownValue);
+        WorkDir dir;
+        const QString kod = QStringLiteral("2019-00001");
+        insertHeader(Series::Forint, kod);
+        insertItems(Series::Forint, kod, 1);
+        dir.exec(QStringLiteral("UPDATE mktet SET EGYSEGAR = ?, KESZLET = ?"), {price, quantity});
+        ItemWorkFile file(Series::Forint);
+        invoicing::WorkFileModel grid(&file.table(), Series::Forint);
+        file.load(*header(Series::Forint, kod));
+        QCOMPARE(grid.index(0, invoicing::WorkFileModel::Egysegar).data().toString(), shownPrice);
+        QCOMPARE(grid.index(0, invoicing::WorkFileModel::Szertek).data().toString(), shownValue);
+    }
 };
 
 QTEST_MAIN(TestWorkfile)

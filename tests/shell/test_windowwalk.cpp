@@ -397,6 +397,72 @@ private slots:
         modalguard::watchQuestions();
     }
 
+    // A customer's name of 90 characters in the scheduler: the window stays where it is placed,
+    // every column stays inside the grid on the laptop screen, and the name is elided there with
+    // its whole text in a tooltip.
+    void longNameInSchedulerElided()
+    {
+        const QString name = QStringLiteral("Első Magyarországi Gyapjúfeldolgozó és Papíripari Kereskedelmi Korlátolt Felelősségű Társ.");
+        QCOMPARE(name.size(), 90);
+        WorkDir dir(false);
+        db::Connection::open(dir.file(QString::fromLatin1(Tfomenu::kDatabaseFile)));
+        dir.exec(QStringLiteral("INSERT INTO system (AKTEV, TULAJDONOS, kellsound) VALUES ('2026', 'Kiállító Kft', 0)"));
+        dir.exec(QStringLiteral("INSERT INTO nav_online_szamlak (szamlaszam, szamla_valid, crcszam, avkod, avnev, afa_ertek_ft, "
+                                "lezaras_idopontja, requestid, tranzakction_id, bekuldes_kezdete, last_result_time, result_kod, szamlalo) "
+                                "VALUES ('2026-00001/BSZ', 'Valid', '4294967295', '00001', ?, 2700000, '2026.03.02 18:58:59', "
+                                "'RID902716908050', '2OTKXOXXE2AB', '2026-03-02 18:59:01', '2026-03-02 18:59:58', "
+                                "'Feldolgozás alatt', 9999)"),
+                 {name});
+        db::Connection::close();
+        ui::Dialogs::script();
+        ui::Dialogs::onUnanswered([](const QString&) {});
+        Tfomenu window;
+        shell::createLongLivedWindows();
+
+        Tnavonline_utemezo w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.pos(), QPoint(10, 10));
+        QStringList problems = fitProblems(&w);
+        auto* view = child<QTableView>(&w, "DBGrid2");
+        QAbstractItemModel* model = view->model();
+        QCOMPARE(model->rowCount(), 1);
+        for (int c = 0; c < model->columnCount(); ++c)
+            if (view->columnViewportPosition(c) + view->columnWidth(c) > view->viewport()->width())
+                problems << QStringLiteral("\"%1\" ends at %2, beyond the grid's %3 pixels")
+                                .arg(model->headerData(c, Qt::Horizontal).toString())
+                                .arg(view->columnViewportPosition(c) + view->columnWidth(c))
+                                .arg(view->viewport()->width());
+        for (const QString& p : problems)
+            qWarning("%s", qPrintable(p));
+        QVERIFY(problems.isEmpty());
+
+        // only the name is cut; the other cells are whole
+        const int nameColumn = 3;
+        QCOMPARE(model->headerData(nameColumn, Qt::Horizontal).toString(), QStringLiteral("és neve"));
+        const QModelIndex cell = model->index(0, nameColumn);
+        QCOMPARE(cell.data().toString(), name);
+        QVERIFY(view->columnWidth(nameColumn) < QFontMetrics(view->font()).horizontalAdvance(name));
+        QCOMPARE(view->textElideMode(), Qt::ElideRight);
+        const QStringList cut = cellProblems(view);
+        QCOMPARE(cut.size(), 1);
+        QVERIFY(cut.first().contains(name));
+
+        // a whole text has no tooltip; the cut name shows whole in one
+        const auto hover = [view](const QModelIndex& index) {
+            const QPoint at = view->visualRect(index).center();
+            QHelpEvent help(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(view->viewport(), &help);
+        };
+        hover(model->index(0, 0));
+        QVERIFY(QToolTip::text().isEmpty());
+        hover(cell);
+        QCOMPARE(QToolTip::text(), name);
+        QToolTip::hideText();
+        ui::Dialogs::unscript();
+        modalguard::watchQuestions();
+    }
+
     // A new product typed in and the register left, then the PTGSZLA work tables made: while the
     // message of that command is up, an accessibility client reads every view.
     void productThenWorkTablesWithAccessibility()

@@ -16,6 +16,9 @@ namespace invoicing {
 // The VAT rates an invoice item may carry, in the order of the header's per-rate columns.
 inline constexpr std::array<int, 4> kVatRates{0, 5, 18, 27};
 
+// The rate a new product gets.
+inline constexpr int kDefaultVatRate = 27;
+
 // The position of a rate among kVatRates; -1 for any other rate.
 int rateIndex(double rate);
 // The rates as the item grid offers them: "0", "5", "18", "27".

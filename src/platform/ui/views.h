@@ -10,6 +10,8 @@ void fitColumnsToHeadings(QTableView* view);
 
 // Widens the columns of a view on a small table to their headings and the texts shown, now and
 // whenever the rows change or scroll into view; a column never gets narrower than it was set.
+// The columns stay inside the view: where the texts do not fit, the widest columns are cut to one
+// width, their texts elided and shown whole in a tooltip.
 void fitColumnsToContents(QTableView* view);
 
 // Enter in an edit field of the window presses none of its buttons (a dialog's default and
