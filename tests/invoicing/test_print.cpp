@@ -275,6 +275,27 @@ class TestPrint : public QObject {
         return series == Series::Forint ? printForint(kod, mode) : printForeign(kod, mode);
     }
 
+    // An invoice of these items (code 31.09 at 27 % unless they say otherwise) printed to a PDF file.
+    bool printItems(Series series, const QList<QVariantMap>& items, const QString& pdf)
+    {
+        Tfomenu::ujmezokkesziteseClick();
+        insertSettings();
+        const QString kod = QStringLiteral("2026-00001");
+        const bool forint = series == Series::Forint;
+        forint ? insertForint(kod) : insertForeign(kod);
+        const QString table = forint ? QStringLiteral("mktet") : QStringLiteral("mktet_deviza");
+        db::Connection::exec(QStringLiteral("DELETE FROM ") + table);
+        for (const QVariantMap& given : items) {
+            QVariantMap item{{"KOD", kod}, {"ITJ", "31.09"}, {"AFA", 27.0}};
+            if (!forint)
+                item.insert(QStringLiteral("cafa"), QStringLiteral("27%"));
+            item.insert(given);
+            insertRow(table, item);
+        }
+        invoicing::setPrintOutput([pdf](const report::Report& r, QWidget*) { r.writePdf(pdf); });
+        return printAny(series, kod, PrintMode::Print);
+    }
+
 private slots:
     void init()
     {
@@ -901,25 +922,13 @@ private slots:
     {
         QFETCH(Series, series);
         WorkDir dir;
-        Tfomenu::ujmezokkesziteseClick();
-        insertSettings();
-        const QString kod = QStringLiteral("2026-00001");
-        const bool forint = series == Series::Forint;
-        forint ? insertForint(kod) : insertForeign(kod);
-        const QString items = forint ? QStringLiteral("mktet") : QStringLiteral("mktet_deviza");
-        dir.exec(QStringLiteral("DELETE FROM ") + items);
         const QStringList units{"Darab", "Kilogramm", "Tonna", "Kilowatt óra", "Nap", "Óra", "Perc", "Hónap", "Liter",
                                 "Kilométer", "Köbméter", "Méter", "Folyóméter", "Karton", "Csomag", "Saját", "WWWWW"};
-        for (const QString& unit : units) {
-            QVariantMap item{{"KOD", kod}, {"NEV", "Tétel"}, {"ITJ", "31.09"}, {"KESZLET", 1.25}, {"EGYSEGAR", 9999999.0},
-                             {"AFA", 27.0}, {"MEGYSEG", unit}};
-            if (!forint)
-                item.insert(QStringLiteral("cafa"), QStringLiteral("27%"));
-            insertRow(items, item);
-        }
+        QList<QVariantMap> items;
+        for (const QString& unit : units)
+            items.append({{"NEV", "Tétel"}, {"KESZLET", 1.25}, {"EGYSEGAR", 9999999.0}, {"MEGYSEG", unit}});
         const QString pdf = dir.file(QStringLiteral("szamla.pdf"));
-        invoicing::setPrintOutput([pdf](const report::Report& r, QWidget*) { r.writePdf(pdf); });
-        QVERIFY(printAny(series, kod, PrintMode::Print));
+        QVERIFY(printItems(series, items, pdf));
 
         const report::Report layout = invoicing::invoiceLayout(series);
         const QRectF column = layout.view(QStringLiteral("Megyseg"))->rect();
@@ -968,13 +977,6 @@ private slots:
     {
         QFETCH(Series, series);
         WorkDir dir;
-        Tfomenu::ujmezokkesziteseClick();
-        insertSettings();
-        const QString kod = QStringLiteral("2026-00001");
-        const bool forint = series == Series::Forint;
-        forint ? insertForint(kod) : insertForeign(kod);
-        const QString items = forint ? QStringLiteral("mktet") : QStringLiteral("mktet_deviza");
-        dir.exec(QStringLiteral("DELETE FROM ") + items);
         struct Name {
             QString text;
             int lines;
@@ -984,16 +986,11 @@ private slots:
                                 {"Pipa és gyújtó, gyapjú megnevezésű jégtakaró típus", 2},
                                 {"MŰMÁRVÁNY WC-KAGYLÓ, GYÖNGYHÁZ MOZAIK, WOLFRÁM ÁGY", 3},
                                 {"Szerelés", 1}};
-        for (const Name& name : names) {
-            QVariantMap item{{"KOD", kod}, {"NEV", name.text}, {"ITJ", "31.09"}, {"KESZLET", 1.0}, {"EGYSEGAR", 1000.0},
-                             {"AFA", 27.0}, {"MEGYSEG", "db"}};
-            if (!forint)
-                item.insert(QStringLiteral("cafa"), QStringLiteral("27%"));
-            insertRow(items, item);
-        }
+        QList<QVariantMap> items;
+        for (const Name& name : names)
+            items.append({{"NEV", name.text}, {"KESZLET", 1.0}, {"EGYSEGAR", 1000.0}, {"MEGYSEG", "db"}});
         const QString pdf = dir.file(QStringLiteral("szamla.pdf"));
-        invoicing::setPrintOutput([pdf](const report::Report& r, QWidget*) { r.writePdf(pdf); });
-        QVERIFY(printAny(series, kod, PrintMode::Print));
+        QVERIFY(printItems(series, items, pdf));
 
         const int dpi = 300;
         const double px = dpi / 25.4;
