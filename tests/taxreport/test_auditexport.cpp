@@ -173,6 +173,11 @@ private slots:
         QTest::newRow("two million takes ten characters") << "number" << 2000000.0 << "2000000.00";
         QTest::newRow("zero") << "number" << 0.0 << "     0.00";
         QTest::newRow("negative zero") << "number" << -0.0 << "     0.00";
+        QTest::newRow("sum of 0.3, -0.1 and -0.2") << "number" << 0.3 - 0.1 - 0.2 << "     0.00";
+        QTest::newRow("rounds to zero from below") << "number" << -0.004 << "     0.00";
+        QTest::newRow("rounds to zero from above") << "number" << 0.004 << "     0.00";
+        QTest::newRow("rounds to a negative cent") << "number" << -0.006 << "    -0.01";
+        QTest::newRow("negative cent") << "number" << -0.01 << "    -0.01";
         QTest::newRow("whole rate") << "rate" << 27.0 << "27";
         QTest::newRow("zero rate") << "rate" << 0.0 << "0";
         QTest::newRow("fractional rate") << "rate" << 7.5 << "7.5";
@@ -193,6 +198,33 @@ private slots:
         // control characters that XML 1.0 forbids are dropped; tab and line feed stay
         QCOMPARE(taxreport::xmlAllowed(QString::fromUtf8("A\x01" "B\x1f\tC\nD")), QStringLiteral("AB\tC\nD"));
         QCOMPARE(taxreport::xmlAllowed(QString(QChar(0xFFFE)) + QStringLiteral("x") + QChar(0xD800)), QStringLiteral("x"));
+    }
+
+    // Items whose values cancel out leave sums within the noise of the doubles below zero
+    // (0.3 - 0.1 - 0.2 is -2.8e-17): they are written as zero, without a sign.
+    void zeroSums()
+    {
+        WorkDir dir;
+        setGlobals(false, false);
+        insertIssuer(dir);
+        insertCustomer(dir, QStringLiteral("00001"), QStringLiteral("Kis"), QStringLiteral("Bolt"), QStringLiteral("12345678-1-11"));
+        insertHeader(dir, QStringLiteral("2019-00001"), QStringLiteral("00001"), QStringLiteral("2019-05-10"));
+        for (const double price : {0.3, -0.1, -0.2})
+            insertItem(dir, QStringLiteral("2019-00001"), QStringLiteral("Tétel"), 1, price, 27);
+
+        Tnav_export w;
+        w.Btn_datumClick();
+        QCOMPARE(ui::Dialogs::shown(), QStringList{QStringLiteral("Az export file elkészült.")});
+        const QString path = dir.file(QStringLiteral("nav_export/nav_export_BSZ.xml"));
+        const QByteArray file = readAll(path);
+        QVERIFY2(!file.contains("-0.00"), file.constData());
+        // the items, then the sums of the 27 % rate
+        QCOMPARE(leaves(file, QStringLiteral("nettoar")), (QStringList{"     0.30", "    -0.10", "    -0.20", "     0.00"}));
+        QCOMPARE(leaves(file, QStringLiteral("adoertek")), (QStringList{"     0.08", "    -0.03", "    -0.05", "     0.00"}));
+        QCOMPARE(leaves(file, QStringLiteral("bruttoar")), (QStringList{"     0.38", "    -0.13", "    -0.25", "     0.00"}));
+        QCOMPARE(leaves(file, QStringLiteral("nettoarossz")), QStringList{"     0.00"});
+        const QString problems = schemaProblems(path);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
     }
 
     // Both series against their golden files and the authority's schema.
