@@ -317,6 +317,29 @@ private slots:
         }
     }
 
+    // Control characters that legacy data may hold in a customer's name or address are left out,
+    // so the file stays well-formed.
+    void controlCharacters()
+    {
+        WorkDir dir;
+        ptgszlah::createTables();
+        insertInvoice(dir, QStringLiteral("mszkifej"), QStringLiteral("2019-00002"), QStringLiteral("2019-03-05"),
+                      QStringLiteral("Készpénz"), 1000, 270, {}, 0, {}, QStringLiteral("Kis\x01 Bolt"), QStringLiteral("K\x0B" "ft."));
+        dir.exec(QStringLiteral("UPDATE mszkifej SET AVCIM = ?"), {QStringLiteral("Kárász\x01 utca 5.")});
+        Tfnav_ptgszlah_export w;
+        child<QComboBox>(&w, "honapok")->setCurrentIndex(2);
+        child<QPushButton>(&w, "Btn_datum")->click();
+        QCOMPARE(ui::Dialogs::shown(), QStringList{QStringLiteral("Az PTGSZAH export file elkészült.")});
+
+        const QString path = dir.file(QStringLiteral("nav_export/ptgszlah201903.xml"));
+        const QByteArray written = readAll(path);
+        QCOMPARE(fieldsLike(written, QStringLiteral("C0001[DE]A")),
+                 (QStringList{QStringLiteral("<mezo eazon=\"0B0001C0001DA\">Kis Bolt Kft.</mezo>"),
+                              QStringLiteral("<mezo eazon=\"0B0001C0001EA\">6720 Szeged Kárász utca 5.</mezo>")}));
+        const QString check = runProgram(QStringLiteral("xmllint"), {QStringLiteral("--noout"), path});
+        QVERIFY2(check.isEmpty(), qPrintable(check));
+    }
+
     // The mailing address and the cash place typed into the window are kept however the window is
     // left, also without the navigators' post button.
     void addressesKeptOnLeaving_data()
