@@ -1,3 +1,4 @@
+#include "support/troubledfolder.h"
 #include "support/workdir.h"
 
 #include "db/connection.h"
@@ -450,6 +451,48 @@ private slots:
         QCOMPARE(ui::Dialogs::shown().size(), 1);
         QVERIFY(ui::Dialogs::shown().first().startsWith(QStringLiteral("Az export fájl nem hozható létre")));
         QVERIFY(!QFile::exists(dir.file(QStringLiteral("nincs/ilyen/ptgszlah.xml"))));
+    }
+
+    // A file that a full disk or a folder without the right to write refuses: the message says
+    // why, and the last export stays as it was.
+    void refusedWrite_data()
+    {
+        QTest::addColumn<int>("trouble");
+        QTest::addColumn<QString>("failed");    // %1: the file
+        QTest::addColumn<QString>("reason");    // %1: the folder
+        QTest::newRow("full disk") << int(TroubledFolder::FullDisk) << "Az export fájl nem írható: %1"
+                                   << "Megtelt a lemez: nincs szabad hely a(z) %1 mappában.\n"
+                                      "Szabadítson fel helyet a lemezen, és próbálja újra.";
+        QTest::newRow("no right to write") << int(TroubledFolder::ReadOnly) << "Az export fájl nem hozható létre: %1"
+                                           << "Nincs írási jog: %1";
+    }
+    void refusedWrite()
+    {
+        QFETCH(int, trouble);
+        QFETCH(QString, failed);
+        QFETCH(QString, reason);
+        WorkDir dir;
+        TroubledFolder folder{TroubledFolder::Trouble(trouble)};
+        if (!folder.available())
+            QSKIP("a file system of its own needs root");
+        ptgszlah::createTables();
+        insertMarch(dir);
+        const QString path = folder.file(QStringLiteral("ptgszlah201903.xml"));
+        {
+            QFile last(path);
+            QVERIFY(last.open(QIODevice::WriteOnly));
+            last.write("the last export");
+        }
+        folder.refuseWrites();
+
+        Tfnav_ptgszlah_export w;
+        child<QComboBox>(&w, "honapok")->setCurrentIndex(2);
+        child<QLineEdit>(&w, "ed_export_helye")->setText(folder.path() + QLatin1Char('/'));
+        child<QPushButton>(&w, "Btn_datum")->click();
+        QCOMPARE(ui::Dialogs::shown(), QStringList{failed.arg(path) + QLatin1Char('\n') + reason.arg(folder.path())});
+        QCOMPARE(readAll(path), QByteArray("the last export"));
+        QCOMPARE(QDir(folder.path()).entryList({QStringLiteral("ptgszlah*")}, QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("ptgszlah201903.xml")});
     }
 
     // On a fresh installation, or with a table gone, the menu command says which command makes the
