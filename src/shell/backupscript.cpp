@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <sys/file.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace shell {
@@ -24,6 +25,7 @@ namespace {
 const QString kLog = QStringLiteral("hiba.txt");
 const QString kNote = QStringLiteral(".mentes_futas");
 const int kReasonLines = 12;
+const quint64 kNearlyFullBytes = 256 * 1024;
 
 QString workFile(const QString& name)
 {
@@ -65,10 +67,22 @@ LogPart readLog(qint64 offset, const QString& action)
     return part;
 }
 
+// A script on a nearly full disk cannot write even its reason into the log: then the full disk
+// is the reason. What a failed run took is freed again when it ends, so a little room is left.
+QString missingReason()
+{
+    struct statvfs disk = {};
+    const QString folder = QDir::currentPath();
+    if (::statvfs(QFile::encodeName(folder).constData(), &disk) == 0
+        && quint64(disk.f_bavail) * disk.f_frsize <= kNearlyFullBytes)
+        return db::diskFullMessage(folder);
+    return noReasonText();
+}
+
 QString reasonOf(const LogPart& part)
 {
     if (part.lines.isEmpty())
-        return noReasonText();
+        return missingReason();
     return part.lines.mid(qMax(0, int(part.lines.size()) - kReasonLines)).join(QLatin1Char('\n'));
 }
 

@@ -4,7 +4,11 @@ namespace taxreport {
 
 QString nck(double amount)
 {
-    return QString::number(amount + 0.0, 'f', 2).rightJustified(9, QLatin1Char(' '));
+    QString text = QString::number(amount, 'f', 2);
+    // what rounds to zero (-0.0, a sum's -2.8e-17, -0.004) has no sign
+    if (text.startsWith(QLatin1Char('-')) && text.toDouble() == 0)
+        text.remove(0, 1);
+    return text.rightJustified(9, QLatin1Char(' '));
 }
 
 QString dtc(const QDate& date)

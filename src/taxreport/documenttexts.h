@@ -7,7 +7,7 @@
 namespace taxreport {
 
 // An amount with two decimals after a point, right-aligned in nine characters (a longer one takes
-// the room it needs); a negative zero is written as zero.
+// the room it needs); an amount that rounds to zero is written as zero, without a sign.
 QString nck(double amount);
 // "yyyy-mm-dd"; a date without a value counts as day zero, 1899-12-30.
 QString dtc(const QDate& date);

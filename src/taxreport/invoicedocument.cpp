@@ -35,10 +35,7 @@ QString OnlineEngine::NowStringbe()
 
 QString OnlineEngine::nck(double amount)
 {
-    double rounded = ui::roundHalfEven(amount, 2);
-    if (rounded == 0)
-        rounded = 0;        // no "-0.00"
-    return taxreport::nck(rounded);
+    return taxreport::nck(ui::roundHalfEven(amount, 2));
 }
 
 QString OnlineEngine::fizmod_fordito(const QString& paymentMethod)

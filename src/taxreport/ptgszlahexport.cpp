@@ -1,6 +1,7 @@
 #include "ptgszlahexport.h"
 
 #include "db/connection.h"
+#include "documenttexts.h"
 #include "queryrow.h"
 #include "shell/helpers.h"
 #include "ui/texts.h"
@@ -83,15 +84,18 @@ public:
     void line(const QString& text) { m_out += text.toUtf8() + '\n'; }
     void element(const QString& name, const QString& value)
     {
-        line(QLatin1Char('<') + name + QLatin1Char('>') + value.toHtmlEscaped() + QStringLiteral("</") + name + QLatin1Char('>'));
+        line(QLatin1Char('<') + name + QLatin1Char('>') + content(value) + QStringLiteral("</") + name + QLatin1Char('>'));
     }
     void field(const QString& id, const QString& value)
     {
-        line(QStringLiteral("<mezo eazon=\"") + id + QStringLiteral("\">") + value.toHtmlEscaped() + QStringLiteral("</mezo>"));
+        line(QStringLiteral("<mezo eazon=\"") + id + QStringLiteral("\">") + content(value) + QStringLiteral("</mezo>"));
     }
     QByteArray result() const { return m_out; }
 
 private:
+    // legacy data may hold characters that XML does not allow: they are left out
+    static QString content(const QString& value) { return xmlAllowed(value).toHtmlEscaped(); }
+
     QByteArray m_out;
 };
 

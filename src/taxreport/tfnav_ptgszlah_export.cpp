@@ -11,10 +11,10 @@
 #include "shell/helpers.h"
 #include "shell/tdolgozom.h"
 #include "ui/dialogs.h"
+#include "ui/savefile.h"
 #include "ui/texts.h"
 
 #include <QApplication>
-#include <QSaveFile>
 
 using namespace taxreport;
 
@@ -119,9 +119,9 @@ void Tfnav_ptgszlah_export::Btn_datumClick()
     const QString folder = ui->ed_export_helye->text();
     makeExportFolder(folder);           // one level; an existing folder stays
     const QString path = folder + ui->Ed_xls_helye->text();
-    QSaveFile file(path);
+    ui::SaveFile file(path);
     if (!openExportFile(file)) {
-        ui::Dialogs::error(QStringLiteral("Az export fájl nem hozható létre: %1").arg(path));
+        ui::Dialogs::error(file.failure(QStringLiteral("Az export fájl nem hozható létre: %1").arg(path)));
         return;
     }
 
@@ -166,7 +166,7 @@ void Tfnav_ptgszlah_export::Btn_datumClick()
         file.write(ptgszlah::formFile(taxpayer, mailing, cash, start, end, ptgszlah::workRows()));
     }
     if (!file.commit()) {
-        ui::Dialogs::error(QStringLiteral("Az export fájl nem írható: %1").arg(path));
+        ui::Dialogs::error(file.failure(QStringLiteral("Az export fájl nem írható: %1").arg(path)));
         return;
     }
     ui::Dialogs::message(QStringLiteral("Az PTGSZAH export file elkészült."));

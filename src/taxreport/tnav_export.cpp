@@ -9,12 +9,12 @@
 #include "shell/helpers.h"
 #include "shell/numbering.h"
 #include "ui/dialogs.h"
+#include "ui/savefile.h"
 #include "ui/texts.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QSaveFile>
 #include <QScopeGuard>
 #include <QSqlQuery>
 
@@ -204,9 +204,9 @@ void Tnav_export::runExport(const QString& mode)
     taxreport::makeExportFolder(ui->ed_export_helye->text());
     formExportPath();
     // the new file replaces the old one only when it has been written whole
-    QSaveFile file(m_exportPath);
+    ui::SaveFile file(m_exportPath);
     if (!taxreport::openExportFile(file)) {
-        ui::Dialogs::error(QStringLiteral("Az export fájl nem hozható létre: %1\n%2").arg(m_exportPath, file.errorString()));
+        ui::Dialogs::error(file.failure(QStringLiteral("Az export fájl nem hozható létre: %1").arg(m_exportPath)));
         return;
     }
     m_mode = mode;
@@ -302,7 +302,7 @@ void Tnav_export::runExport(const QString& mode)
         return;
     }
     if (!file.commit()) {
-        ui::Dialogs::error(QStringLiteral("Az export fájl nem írható: %1\n%2").arg(m_exportPath, file.errorString()));
+        ui::Dialogs::error(file.failure(QStringLiteral("Az export fájl nem írható: %1").arg(m_exportPath)));
         return;
     }
     ui::Dialogs::message(QStringLiteral("Az export file elkészült."));

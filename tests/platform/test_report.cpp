@@ -1,3 +1,4 @@
+#include "support/troubledfolder.h"
 #include "support/workdir.h"
 
 #include "db/dataset.h"
@@ -27,6 +28,7 @@
 #include <algorithm>
 #include <tuple>
 
+#include <cerrno>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -726,12 +728,13 @@ private slots:
         report::RowsSource rows = numbers(1);
         r.setSource(QStringLiteral("sorok"), &rows);
         QCOMPARE(errorOf([&] { r.writePdf(QStringLiteral("/nincs/ilyen/mappa/a.pdf")); }),
-                 QStringLiteral("A PDF fájl nem írható: /nincs/ilyen/mappa/a.pdf"));
+                 QStringLiteral("A PDF fájl nem írható: /nincs/ilyen/mappa/a.pdf\nrendszerhiba-kód: %1").arg(ENOENT));
         const QString noPrinter = QStringLiteral("A kiválasztott nyomtató nem érhető el.");
         QCOMPARE(errorOf([&] { r.print(-1); }), noPrinter);
         QCOMPARE(errorOf([&] { r.print(ui::pdfPrinterIndex() + 1); }), noPrinter);
         ui::Dialogs::script({QStringLiteral("/nincs/ilyen/mappa/b.pdf")});
-        QCOMPARE(errorOf([&] { r.print(ui::pdfPrinterIndex()); }), QStringLiteral("A PDF fájl nem írható: /nincs/ilyen/mappa/b.pdf"));
+        QCOMPARE(errorOf([&] { r.print(ui::pdfPrinterIndex()); }),
+                 QStringLiteral("A PDF fájl nem írható: /nincs/ilyen/mappa/b.pdf\nrendszerhiba-kód: %1").arg(ENOENT));
         ui::Dialogs::unscript();
     }
 
@@ -760,7 +763,7 @@ private slots:
         const QString error = errorOf([&] { r.writePdf(file); });
         setrlimit(RLIMIT_FSIZE, &limit);
         std::signal(SIGXFSZ, previous);
-        QCOMPARE(error, QStringLiteral("A PDF fájl nem írható: %1").arg(file));
+        QCOMPARE(error, QStringLiteral("A PDF fájl nem írható: %1\nrendszerhiba-kód: %2").arg(file).arg(EFBIG));
         QFile kept(file);
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), old);
@@ -773,6 +776,46 @@ private slots:
         QVERIFY2(text.contains(QStringLiteral("Lista, 2. oldal")) && text.contains(QStringLiteral("Összesen: 2000 tétel")), qPrintable(text));
         QCOMPARE(QFile::permissions(file) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser), ownerOnly);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), before);
+    }
+
+    // A PDF file that a full disk or a folder without the right to write refuses says why, and
+    // the file that was there stays as it was.
+    void pdfWriteRefused_data()
+    {
+        QTest::addColumn<int>("trouble");
+        QTest::addColumn<QString>("reason");    // %1: the folder
+        QTest::newRow("full disk") << int(TroubledFolder::FullDisk)
+                                   << "Megtelt a lemez: nincs szabad hely a(z) %1 mappában.\n"
+                                      "Szabadítson fel helyet a lemezen, és próbálja újra.";
+        QTest::newRow("no right to write") << int(TroubledFolder::ReadOnly) << "Nincs írási jog: %1";
+    }
+    void pdfWriteRefused()
+    {
+        QFETCH(int, trouble);
+        QFETCH(QString, reason);
+        TroubledFolder folder{TroubledFolder::Trouble(trouble)};
+        if (!folder.available())
+            QSKIP("a file system of its own needs root");
+        Report r = listReport();
+        report::RowsSource rows = numbers(2000);
+        r.setSource(QStringLiteral("sorok"), &rows);
+        r.setVariable(QStringLiteral("darab"), 2000);
+        const QString file = folder.file(QStringLiteral("lista.pdf"));
+        const QByteArray old = "%PDF-1.4 a régi fájl";
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(old);
+        }
+        folder.refuseWrites();
+        const QStringList before = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
+
+        QCOMPARE(errorOf([&] { r.writePdf(file); }),
+                 QStringLiteral("A PDF fájl nem írható: %1\n").arg(file) + reason.arg(folder.path()));
+        QFile kept(file);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), old);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), before);
     }
 
     void pdfTitle_data()

@@ -4,11 +4,14 @@
 #include "ui/dialogs.h"
 #include "ui/processrunner.h"
 #include "ui/texts.h"
+#include "ui/writefailure.h"
 
 #include <QtTest>
 #include <QTableView>
 #include <QCalendarWidget>
 #include <QtWidgets>
+
+#include <cerrno>
 
 class TestUi : public QObject {
     Q_OBJECT
@@ -81,6 +84,38 @@ private slots:
         QCOMPARE(value.has_value(), valid);
         if (valid)
             QCOMPARE(*value, expected);
+    }
+
+    // Why a write failed, from the system's error code: the folder of the file for a full disk
+    // or a refused write, the code itself otherwise.
+    void writeFailureReasons_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("reason");    // %1: the folder of the file
+        const QString refused = QStringLiteral("Nincs írási jog: %1");
+        QTest::newRow("full disk") << ENOSPC
+                                   << "Megtelt a lemez: nincs szabad hely a(z) %1 mappában.\n"
+                                      "Szabadítson fel helyet a lemezen, és próbálja újra.";
+        QTest::newRow("no right") << EACCES << refused;
+        QTest::newRow("not permitted") << EPERM << refused;
+        QTest::newRow("read-only file system") << EROFS << refused;
+        QTest::newRow("file too large") << EFBIG << "rendszerhiba-kód: 27";
+        QTest::newRow("no such folder") << ENOENT << "rendszerhiba-kód: 2";
+        QTest::newRow("no system error") << 0 << "";
+    }
+    void writeFailureReasons()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, reason);
+        WorkDir dir(false);
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("ki")));
+        if (reason.contains(QLatin1String("%1")))
+            reason = reason.arg(dir.file(QStringLiteral("ki")));
+        // a path relative to the working directory names its folder in full
+        const QString path = QStringLiteral("ki/lista.pdf");
+        QCOMPARE(ui::writeFailureReason(path, code), reason);
+        const QString failed = QStringLiteral("A PDF fájl nem írható: ki/lista.pdf");
+        QCOMPARE(ui::writeFailure(failed, path, code), reason.isEmpty() ? failed : failed + QLatin1Char('\n') + reason);
     }
 
     void dialogsAreScripted()

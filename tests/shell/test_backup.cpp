@@ -1,3 +1,4 @@
+#include "support/troubledfolder.h"
 #include "support/workdir.h"
 
 #include "shell/globals.h"
@@ -342,6 +343,31 @@ private slots:
         }
         QVERIFY(window.isVisible());
         QVERIFY(!dolgozom || !dolgozom->isVisible());
+    }
+
+    // On a full disk the script cannot write even its reason into "hiba.txt": the message says
+    // that the disk is full, and which folder.
+    void backupOnFullDisk()
+    {
+        WorkDir dir(false);
+        TroubledFolder disk(TroubledFolder::FullDisk);
+        if (!disk.available())
+            QSKIP("a file system of its own needs root");
+        for (const QString& name : {kDb, QStringLiteral("mentes.sh")})
+            QVERIFY(QFile::copy(dir.file(name), disk.file(name)));
+        QDir::setCurrent(disk.path());
+        const auto back = qScopeGuard([&] { QDir::setCurrent(dir.path()); });
+        disk.refuseWrites();
+        RealScripts real;
+        Tfmentes window;
+        child<QLineEdit>(&window, "mentesnev")->setText(QStringLiteral("m1"));
+        QTest::mouseClick(child<QWidget>(&window, "bt_mentes"), Qt::LeftButton);
+        QCOMPARE(ui::Dialogs::shown(),
+                 QStringList{QStringLiteral("Az adatmentés nem sikerült, nem készült el: mentes/backup-m1.tar.xz\n"
+                                            "Megtelt a lemez: nincs szabad hely a(z) %1 mappában.\n"
+                                            "Szabadítson fel helyet a lemezen, és próbálja újra.").arg(disk.path())});
+        QCOMPARE(fileContent(disk.file(QStringLiteral("hiba.txt"))), QByteArray());
+        QVERIFY(!QFile::exists(disk.file(QStringLiteral("mentes/backup-m1.tar.xz"))));
     }
 
     // A backup that finds the database locked by another connection waits for the lock instead

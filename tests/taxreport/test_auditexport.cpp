@@ -1,4 +1,5 @@
 #include "support/online_fixtures.h"
+#include "support/troubledfolder.h"
 #include "support/workdir.h"
 
 #include "db/connection.h"
@@ -173,6 +174,11 @@ private slots:
         QTest::newRow("two million takes ten characters") << "number" << 2000000.0 << "2000000.00";
         QTest::newRow("zero") << "number" << 0.0 << "     0.00";
         QTest::newRow("negative zero") << "number" << -0.0 << "     0.00";
+        QTest::newRow("sum of 0.3, -0.1 and -0.2") << "number" << 0.3 - 0.1 - 0.2 << "     0.00";
+        QTest::newRow("rounds to zero from below") << "number" << -0.004 << "     0.00";
+        QTest::newRow("rounds to zero from above") << "number" << 0.004 << "     0.00";
+        QTest::newRow("rounds to a negative cent") << "number" << -0.006 << "    -0.01";
+        QTest::newRow("negative cent") << "number" << -0.01 << "    -0.01";
         QTest::newRow("whole rate") << "rate" << 27.0 << "27";
         QTest::newRow("zero rate") << "rate" << 0.0 << "0";
         QTest::newRow("fractional rate") << "rate" << 7.5 << "7.5";
@@ -193,6 +199,33 @@ private slots:
         // control characters that XML 1.0 forbids are dropped; tab and line feed stay
         QCOMPARE(taxreport::xmlAllowed(QString::fromUtf8("A\x01" "B\x1f\tC\nD")), QStringLiteral("AB\tC\nD"));
         QCOMPARE(taxreport::xmlAllowed(QString(QChar(0xFFFE)) + QStringLiteral("x") + QChar(0xD800)), QStringLiteral("x"));
+    }
+
+    // Items whose values cancel out leave sums within the noise of the doubles below zero
+    // (0.3 - 0.1 - 0.2 is -2.8e-17): they are written as zero, without a sign.
+    void zeroSums()
+    {
+        WorkDir dir;
+        setGlobals(false, false);
+        insertIssuer(dir);
+        insertCustomer(dir, QStringLiteral("00001"), QStringLiteral("Kis"), QStringLiteral("Bolt"), QStringLiteral("12345678-1-11"));
+        insertHeader(dir, QStringLiteral("2019-00001"), QStringLiteral("00001"), QStringLiteral("2019-05-10"));
+        for (const double price : {0.3, -0.1, -0.2})
+            insertItem(dir, QStringLiteral("2019-00001"), QStringLiteral("Tétel"), 1, price, 27);
+
+        Tnav_export w;
+        w.Btn_datumClick();
+        QCOMPARE(ui::Dialogs::shown(), QStringList{QStringLiteral("Az export file elkészült.")});
+        const QString path = dir.file(QStringLiteral("nav_export/nav_export_BSZ.xml"));
+        const QByteArray file = readAll(path);
+        QVERIFY2(!file.contains("-0.00"), file.constData());
+        // the items, then the sums of the 27 % rate
+        QCOMPARE(leaves(file, QStringLiteral("nettoar")), (QStringList{"     0.30", "    -0.10", "    -0.20", "     0.00"}));
+        QCOMPARE(leaves(file, QStringLiteral("adoertek")), (QStringList{"     0.08", "    -0.03", "    -0.05", "     0.00"}));
+        QCOMPARE(leaves(file, QStringLiteral("bruttoar")), (QStringList{"     0.38", "    -0.13", "    -0.25", "     0.00"}));
+        QCOMPARE(leaves(file, QStringLiteral("nettoarossz")), QStringList{"     0.00"});
+        const QString problems = schemaProblems(path);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
     }
 
     // Both series against their golden files and the authority's schema.
@@ -429,6 +462,48 @@ private slots:
                  QStringList{QStringLiteral("nav_export_BSZ.xml")});
         QVERIFY(w.isVisible());
         QVERIFY(child<QPushButton>(&w, "Btn_datum")->isEnabled());
+    }
+
+    // A file that a full disk or a folder without the right to write refuses: the message says
+    // why, and the last export stays as it was.
+    void refusedWrite_data()
+    {
+        QTest::addColumn<int>("trouble");
+        QTest::addColumn<QString>("failed");    // %1: the file
+        QTest::addColumn<QString>("reason");    // %1: the folder
+        QTest::newRow("full disk") << int(TroubledFolder::FullDisk) << "Az export fájl nem írható: %1"
+                                   << "Megtelt a lemez: nincs szabad hely a(z) %1 mappában.\n"
+                                      "Szabadítson fel helyet a lemezen, és próbálja újra.";
+        QTest::newRow("no right to write") << int(TroubledFolder::ReadOnly) << "Az export fájl nem hozható létre: %1"
+                                           << "Nincs írási jog: %1";
+    }
+    void refusedWrite()
+    {
+        QFETCH(int, trouble);
+        QFETCH(QString, failed);
+        QFETCH(QString, reason);
+        WorkDir dir;
+        TroubledFolder folder{TroubledFolder::Trouble(trouble)};
+        if (!folder.available())
+            QSKIP("a file system of its own needs root");
+        setGlobals(false, false);
+        insertIssuer(dir);
+        insertForintFixture(dir);
+        const QString path = folder.file(QStringLiteral("nav_export_BSZ.xml"));
+        {
+            QFile last(path);
+            QVERIFY(last.open(QIODevice::WriteOnly));
+            last.write("the last export");
+        }
+        folder.refuseWrites();
+
+        Tnav_export w;
+        child<QLineEdit>(&w, "ed_export_helye")->setText(folder.path() + QLatin1Char('/'));
+        w.Btn_datumClick();
+        QCOMPARE(ui::Dialogs::shown(), QStringList{failed.arg(path) + QLatin1Char('\n') + reason.arg(folder.path())});
+        QCOMPARE(readAll(path), QByteArray("the last export"));
+        QCOMPARE(QDir(folder.path()).entryList({QStringLiteral("nav_export*")}, QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("nav_export_BSZ.xml")});
     }
 
     // While an export runs, a second press, the exit button, Esc and the close box do nothing:

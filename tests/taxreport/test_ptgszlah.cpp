@@ -1,3 +1,4 @@
+#include "support/troubledfolder.h"
 #include "support/workdir.h"
 
 #include "db/connection.h"
@@ -317,6 +318,29 @@ private slots:
         }
     }
 
+    // Control characters that legacy data may hold in a customer's name or address are left out,
+    // so the file stays well-formed.
+    void controlCharacters()
+    {
+        WorkDir dir;
+        ptgszlah::createTables();
+        insertInvoice(dir, QStringLiteral("mszkifej"), QStringLiteral("2019-00002"), QStringLiteral("2019-03-05"),
+                      QStringLiteral("Készpénz"), 1000, 270, {}, 0, {}, QStringLiteral("Kis\x01 Bolt"), QStringLiteral("K\x0B" "ft."));
+        dir.exec(QStringLiteral("UPDATE mszkifej SET AVCIM = ?"), {QStringLiteral("Kárász\x01 utca 5.")});
+        Tfnav_ptgszlah_export w;
+        child<QComboBox>(&w, "honapok")->setCurrentIndex(2);
+        child<QPushButton>(&w, "Btn_datum")->click();
+        QCOMPARE(ui::Dialogs::shown(), QStringList{QStringLiteral("Az PTGSZAH export file elkészült.")});
+
+        const QString path = dir.file(QStringLiteral("nav_export/ptgszlah201903.xml"));
+        const QByteArray written = readAll(path);
+        QCOMPARE(fieldsLike(written, QStringLiteral("C0001[DE]A")),
+                 (QStringList{QStringLiteral("<mezo eazon=\"0B0001C0001DA\">Kis Bolt Kft.</mezo>"),
+                              QStringLiteral("<mezo eazon=\"0B0001C0001EA\">6720 Szeged Kárász utca 5.</mezo>")}));
+        const QString check = runProgram(QStringLiteral("xmllint"), {QStringLiteral("--noout"), path});
+        QVERIFY2(check.isEmpty(), qPrintable(check));
+    }
+
     // The mailing address and the cash place typed into the window are kept however the window is
     // left, also without the navigators' post button.
     void addressesKeptOnLeaving_data()
@@ -427,6 +451,48 @@ private slots:
         QCOMPARE(ui::Dialogs::shown().size(), 1);
         QVERIFY(ui::Dialogs::shown().first().startsWith(QStringLiteral("Az export fájl nem hozható létre")));
         QVERIFY(!QFile::exists(dir.file(QStringLiteral("nincs/ilyen/ptgszlah.xml"))));
+    }
+
+    // A file that a full disk or a folder without the right to write refuses: the message says
+    // why, and the last export stays as it was.
+    void refusedWrite_data()
+    {
+        QTest::addColumn<int>("trouble");
+        QTest::addColumn<QString>("failed");    // %1: the file
+        QTest::addColumn<QString>("reason");    // %1: the folder
+        QTest::newRow("full disk") << int(TroubledFolder::FullDisk) << "Az export fájl nem írható: %1"
+                                   << "Megtelt a lemez: nincs szabad hely a(z) %1 mappában.\n"
+                                      "Szabadítson fel helyet a lemezen, és próbálja újra.";
+        QTest::newRow("no right to write") << int(TroubledFolder::ReadOnly) << "Az export fájl nem hozható létre: %1"
+                                           << "Nincs írási jog: %1";
+    }
+    void refusedWrite()
+    {
+        QFETCH(int, trouble);
+        QFETCH(QString, failed);
+        QFETCH(QString, reason);
+        WorkDir dir;
+        TroubledFolder folder{TroubledFolder::Trouble(trouble)};
+        if (!folder.available())
+            QSKIP("a file system of its own needs root");
+        ptgszlah::createTables();
+        insertMarch(dir);
+        const QString path = folder.file(QStringLiteral("ptgszlah201903.xml"));
+        {
+            QFile last(path);
+            QVERIFY(last.open(QIODevice::WriteOnly));
+            last.write("the last export");
+        }
+        folder.refuseWrites();
+
+        Tfnav_ptgszlah_export w;
+        child<QComboBox>(&w, "honapok")->setCurrentIndex(2);
+        child<QLineEdit>(&w, "ed_export_helye")->setText(folder.path() + QLatin1Char('/'));
+        child<QPushButton>(&w, "Btn_datum")->click();
+        QCOMPARE(ui::Dialogs::shown(), QStringList{failed.arg(path) + QLatin1Char('\n') + reason.arg(folder.path())});
+        QCOMPARE(readAll(path), QByteArray("the last export"));
+        QCOMPARE(QDir(folder.path()).entryList({QStringLiteral("ptgszlah*")}, QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("ptgszlah201903.xml")});
     }
 
     // On a fresh installation, or with a table gone, the menu command says which command makes the

@@ -6,6 +6,7 @@
 #include "ui/application.h"
 #include "ui/dialogs.h"
 #include "ui/printers.h"
+#include "ui/savefile.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -22,7 +23,6 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QShortcut>
 
 #include <functional>
@@ -381,9 +381,9 @@ void writePdf(const QList<Page>& pages, const QString& path, const QString& titl
 {
     const QString failed = QStringLiteral("A PDF fájl nem írható: %1").arg(path);
     // Drawn into a file beside it that takes its name when whole: a failure keeps what was there.
-    QSaveFile file(path);
+    ui::SaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        throw Error(failed);
+        throw Error(file.failure(failed));
     bool drawn = false;
     {
         QPdfWriter writer(&file);
@@ -393,7 +393,7 @@ void writePdf(const QList<Page>& pages, const QString& path, const QString& titl
         drawn = render(pages, writer, true);
     }
     if (!drawn || !file.commit())
-        throw Error(failed);
+        throw Error(file.failure(failed));
 }
 
 } // namespace report

@@ -1,0 +1,57 @@
+#include "troubledfolder.h"
+
+#include <QByteArray>
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+namespace {
+
+// Room for the shipped database and a few files.
+const char* const kOptions = "size=8m,mode=0700";
+
+} // namespace
+
+TroubledFolder::TroubledFolder(Trouble trouble) : m_trouble(trouble)
+{
+    if (!m_dir.isValid())
+        return;
+    if (trouble == ReadOnly && ::geteuid() != 0) {
+        m_available = true;     // the folder's mode will do
+        return;
+    }
+    m_mounted = ::mount("tmpfs", QFile::encodeName(path()).constData(), "tmpfs", MS_NOSUID | MS_NODEV, kOptions) == 0;
+    m_available = m_mounted;
+}
+
+TroubledFolder::~TroubledFolder()
+{
+    if (m_mounted)
+        ::umount2(QFile::encodeName(path()).constData(), MNT_DETACH);
+    else
+        QFile::setPermissions(path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+void TroubledFolder::refuseWrites()
+{
+    const QByteArray folder = QFile::encodeName(path());
+    if (m_trouble == ReadOnly) {
+        if (m_mounted)
+            ::mount("tmpfs", folder.constData(), "tmpfs", MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, kOptions);
+        else
+            QFile::setPermissions(path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
+                                              | QFile::ReadOther | QFile::ExeOther);
+        return;
+    }
+    // one file takes every block that is left
+    const int fd = ::open((folder + "/.tele").constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return;
+    const QByteArray block(4096, '\0');
+    while (::write(fd, block.constData(), block.size()) > 0) {
+    }
+    ::close(fd);
+}
