@@ -231,6 +231,9 @@ private slots:
         QTest::newRow("forint, Javítja changes row 1")
             << false << byMouse << QStringList{"click 1 7", "type 5", "enter", "type 11,5", "enter", "click 0 7", "type 1", "enter", "enter"}
             << QStringList{"A0001x1@64000", "A0002x5@11.5", "A0003x4@450"} << "65857.5|17385.525|83243.025";
+        QTest::newRow("forint, Javítja opens a grouped price and keeps it")
+            << false << byMouse << QStringList{"dclick 0 9", "enter"}
+            << QStringList{"A0001x3@64000", "A0002x2@12.5", "A0003x4@450"} << "193825|51936.75|245761.75";
         const QStringList foreignItems{"A0001x3@1000", "A0002x2@20", "A0003x4@1.125"};
         QTest::newRow("foreign, Enter") << true << byEnter << QStringList() << foreignItems << "3044.5|821.025|3865.525";
         QTest::newRow("foreign, Tab") << true << byTab << QStringList() << foreignItems << "3044.5|821.025|3865.525";
