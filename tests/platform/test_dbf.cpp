@@ -1,3 +1,5 @@
+#include "support/troubledfolder.h"
+
 #include "dbf/table.h"
 #include "ui/texts.h"
 
@@ -463,6 +465,30 @@ private slots:
             QVERIFY2(e.message().contains(QStringLiteral("Hibás dBase fájl")), qPrintable(e.message()));
         }
         QVERIFY(!t.isOpen());
+    }
+
+    // A table that a full disk or a folder without the right to write refuses says why, and the
+    // file that was there stays as it was.
+    void createRefused_data()
+    {
+        TroubledFolder::addRows();
+    }
+    void createRefused()
+    {
+        QFETCH(int, trouble);
+        TroubledFolder folder{TroubledFolder::Trouble(trouble)};
+        if (!folder.available())
+            QSKIP("a file system of its own needs root");
+        folder.put(QStringLiteral("munka.dbf"), "the last table");
+        folder.refuseWrites();
+        const QString file = folder.file(QStringLiteral("munka.dbf"));
+        try {
+            Table(file).create({Field::text(QStringLiteral("NEV"), 4)});
+            QFAIL("a refused table was created");
+        } catch (const dbf::Error& e) {
+            QCOMPARE(e.message(), QStringLiteral("A dBase fájl nem hozható létre: %1\n").arg(file) + folder.reason());
+        }
+        QCOMPARE(contents(file), QByteArray("the last table"));
     }
 };
 

@@ -782,17 +782,11 @@ private slots:
     // the file that was there stays as it was.
     void pdfWriteRefused_data()
     {
-        QTest::addColumn<int>("trouble");
-        QTest::addColumn<QString>("reason");    // %1: the folder
-        QTest::newRow("full disk") << int(TroubledFolder::FullDisk)
-                                   << "Megtelt a lemez: nincs szabad hely a(z) %1 mappában.\n"
-                                      "Szabadítson fel helyet a lemezen, és próbálja újra.";
-        QTest::newRow("no right to write") << int(TroubledFolder::ReadOnly) << "Nincs írási jog: %1";
+        TroubledFolder::addRows();
     }
     void pdfWriteRefused()
     {
         QFETCH(int, trouble);
-        QFETCH(QString, reason);
         TroubledFolder folder{TroubledFolder::Trouble(trouble)};
         if (!folder.available())
             QSKIP("a file system of its own needs root");
@@ -802,16 +796,12 @@ private slots:
         r.setVariable(QStringLiteral("darab"), 2000);
         const QString file = folder.file(QStringLiteral("lista.pdf"));
         const QByteArray old = "%PDF-1.4 a régi fájl";
-        {
-            QFile f(file);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(old);
-        }
+        folder.put(QStringLiteral("lista.pdf"), old);
         folder.refuseWrites();
         const QStringList before = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
 
         QCOMPARE(errorOf([&] { r.writePdf(file); }),
-                 QStringLiteral("A PDF fájl nem írható: %1\n").arg(file) + reason.arg(folder.path()));
+                 QStringLiteral("A PDF fájl nem írható: %1\n").arg(file) + folder.reason());
         QFile kept(file);
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), old);

@@ -363,9 +363,7 @@ private slots:
         child<QLineEdit>(&window, "mentesnev")->setText(QStringLiteral("m1"));
         QTest::mouseClick(child<QWidget>(&window, "bt_mentes"), Qt::LeftButton);
         QCOMPARE(ui::Dialogs::shown(),
-                 QStringList{QStringLiteral("Az adatmentés nem sikerült, nem készült el: mentes/backup-m1.tar.xz\n"
-                                            "Megtelt a lemez: nincs szabad hely a(z) %1 mappában.\n"
-                                            "Szabadítson fel helyet a lemezen, és próbálja újra.").arg(disk.path())});
+                 QStringList{QStringLiteral("Az adatmentés nem sikerült, nem készült el: mentes/backup-m1.tar.xz\n") + disk.reason()});
         QCOMPARE(fileContent(disk.file(QStringLiteral("hiba.txt"))), QByteArray());
         QVERIFY(!QFile::exists(disk.file(QStringLiteral("mentes/backup-m1.tar.xz"))));
     }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QtTest>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -54,4 +55,27 @@ void TroubledFolder::refuseWrites()
     while (::write(fd, block.constData(), block.size()) > 0) {
     }
     ::close(fd);
+}
+
+void TroubledFolder::put(const QString& name, const QByteArray& bytes) const
+{
+    QFile f(file(name));
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        QFAIL(qPrintable(QStringLiteral("cannot put %1").arg(f.fileName())));
+}
+
+QString TroubledFolder::reason() const
+{
+    if (m_trouble == FullDisk)
+        return QStringLiteral("Megtelt a lemez: nincs szabad hely a(z) %1 mappában.\n"
+                              "Szabadítson fel helyet a lemezen, és próbálja újra.")
+            .arg(path());
+    return QStringLiteral("Nincs írási jog: %1").arg(path());
+}
+
+void TroubledFolder::addRows()
+{
+    QTest::addColumn<int>("trouble");
+    QTest::newRow("full disk") << int(FullDisk);
+    QTest::newRow("no right to write") << int(ReadOnly);
 }

@@ -20,8 +20,15 @@ public:
     bool available() const { return m_available; }
     QString path() const { return m_dir.path(); }
     QString file(const QString& name) const { return m_dir.filePath(name); }
+    // A file put into the folder before it refuses writes; it stays readable.
+    void put(const QString& name, const QByteArray& bytes) const;
     // What the test put into the folder stays readable.
     void refuseWrites();
+    // The reason the program gives for a write this folder refused.
+    QString reason() const;
+
+    // The rows of a test of both troubles: the column "trouble" holds the Trouble.
+    static void addRows();
 
 private:
     Trouble m_trouble;

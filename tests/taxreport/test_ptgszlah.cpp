@@ -457,20 +457,11 @@ private slots:
     // why, and the last export stays as it was.
     void refusedWrite_data()
     {
-        QTest::addColumn<int>("trouble");
-        QTest::addColumn<QString>("failed");    // %1: the file
-        QTest::addColumn<QString>("reason");    // %1: the folder
-        QTest::newRow("full disk") << int(TroubledFolder::FullDisk) << "Az export fájl nem írható: %1"
-                                   << "Megtelt a lemez: nincs szabad hely a(z) %1 mappában.\n"
-                                      "Szabadítson fel helyet a lemezen, és próbálja újra.";
-        QTest::newRow("no right to write") << int(TroubledFolder::ReadOnly) << "Az export fájl nem hozható létre: %1"
-                                           << "Nincs írási jog: %1";
+        TroubledFolder::addRows();
     }
     void refusedWrite()
     {
         QFETCH(int, trouble);
-        QFETCH(QString, failed);
-        QFETCH(QString, reason);
         WorkDir dir;
         TroubledFolder folder{TroubledFolder::Trouble(trouble)};
         if (!folder.available())
@@ -478,18 +469,17 @@ private slots:
         ptgszlah::createTables();
         insertMarch(dir);
         const QString path = folder.file(QStringLiteral("ptgszlah201903.xml"));
-        {
-            QFile last(path);
-            QVERIFY(last.open(QIODevice::WriteOnly));
-            last.write("the last export");
-        }
+        folder.put(QStringLiteral("ptgszlah201903.xml"), "the last export");
         folder.refuseWrites();
 
         Tfnav_ptgszlah_export w;
         child<QComboBox>(&w, "honapok")->setCurrentIndex(2);
         child<QLineEdit>(&w, "ed_export_helye")->setText(folder.path() + QLatin1Char('/'));
         child<QPushButton>(&w, "Btn_datum")->click();
-        QCOMPARE(ui::Dialogs::shown(), QStringList{failed.arg(path) + QLatin1Char('\n') + reason.arg(folder.path())});
+        // a full folder takes no more bytes, a read-only one not even the new file
+        const QString failed = trouble == TroubledFolder::FullDisk ? QStringLiteral("Az export fájl nem írható: %1")
+                                                                   : QStringLiteral("Az export fájl nem hozható létre: %1");
+        QCOMPARE(ui::Dialogs::shown(), QStringList{failed.arg(path) + QLatin1Char('\n') + folder.reason()});
         QCOMPARE(readAll(path), QByteArray("the last export"));
         QCOMPARE(QDir(folder.path()).entryList({QStringLiteral("ptgszlah*")}, QDir::Files | QDir::Hidden),
                  QStringList{QStringLiteral("ptgszlah201903.xml")});

@@ -2,11 +2,11 @@
 
 #include "error.h"
 #include "db/connection.h"
+#include "ui/savefile.h"
 #include "ui/texts.h"
 
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -162,13 +162,14 @@ File::~File()
 void File::create(const QString& path, const QVector<Field>& fields)
 {
     const Header header = level3Header(fields, ui::Clock::today());
-    QSaveFile out(path);
+    ui::SaveFile out(path);
+    const QString failed = QStringLiteral("A dBase fájl nem hozható létre: %1").arg(path);
     if (!out.open(QIODevice::WriteOnly))
-        throw Error(QStringLiteral("A dBase fájl nem hozható létre: %1 (%2)").arg(path, out.errorString()));
+        throw Error(out.failure(failed));
     out.write(encodeHeader(header));
     out.write(QByteArray(1, kEndOfFile));
     if (!out.commit())
-        throw Error(QStringLiteral("A dBase fájl nem hozható létre: %1 (%2)").arg(path, out.errorString()));
+        throw Error(out.failure(failed));
 }
 
 void File::open(const QString& path)

@@ -313,25 +313,25 @@ private:
     void finishPage()
     {
         if (const Band* footer = band(Band::Type::PageFooter))
-            place(footer, m_paper.height() - m_setup.margins.bottom() - footer->height());
+            place(footer, m_paper.height() - m_setup.margins.bottom() - footer->height(), 0);
     }
 
     // A band of the page's content: on a new page when it does not fit on this one,
     // unless this one holds nothing yet.
     void put(const Band* b, bool columnHeader)
     {
-        if (m_y + b->height() + growth(b, scope(b)) > m_limit + kEpsilon && m_y > m_contentTop + kEpsilon) {
+        const double extra = growth(b, scope(b));
+        if (m_y + b->height() + extra > m_limit + kEpsilon && m_y > m_contentTop + kEpsilon) {
             finishPage();
             startPage(false, columnHeader);
         }
-        putHere(b);
+        m_y += place(b, m_y, extra);
     }
 
     void putHere(const Band* b)
     {
-        if (!b)
-            return;
-        m_y += place(b, m_y);
+        if (b)
+            m_y += place(b, m_y, growth(b, scope(b)));
     }
 
     Scope scope(const Band* b) const { return {m_report, m_sources[int(b->type())], int(m_pages.size()), m_line}; }
@@ -346,12 +346,11 @@ private:
         return extra;
     }
 
-    // Lays the band out from top; returns its height, grown for this row.
-    double place(const Band* b, double top)
+    // Lays the band out from top, grown by extra for this row; returns its height.
+    double place(const Band* b, double top, double extra)
     {
         Page& page = m_pages.last();
         const Scope s = scope(b);
-        const double extra = growth(b, s);
         double below = std::numeric_limits<double>::max();     // where the views that move down begin
         if (extra > 0)
             for (const auto& v : b->views())
