@@ -4,7 +4,7 @@
 #include "formpart.h"
 #include "invoiceregister.h"
 #include "workfilemodel.h"
-#include "rules/invoicerules.h"
+#include "invoicerules/invoicerules.h"
 
 #include "db/bindings.h"
 #include "shell/helpers.h"

@@ -6,7 +6,7 @@
 #include "choosers.h"
 #include "formpart.h"
 #include "invoiceeditor.h"
-#include "rules/invoicerules.h"
+#include "invoicerules/invoicerules.h"
 
 #include "db/bindings.h"
 #include "db/datasetmodel.h"

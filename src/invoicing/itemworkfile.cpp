@@ -1,5 +1,5 @@
 #include "itemworkfile.h"
-#include "rules/invoicerules.h"
+#include "invoicerules/invoicerules.h"
 
 #include "db/connection.h"
 #include "db/dataset.h"

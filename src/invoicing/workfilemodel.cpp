@@ -1,5 +1,5 @@
 #include "workfilemodel.h"
-#include "rules/invoicerules.h"
+#include "invoicerules/invoicerules.h"
 
 #include "dbf/table.h"
 #include "shell/helpers.h"

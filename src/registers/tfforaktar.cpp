@@ -5,7 +5,7 @@
 #include "tfcikkimp.h"
 
 #include "db/bindings.h"
-#include "invoicing/rules/invoicerules.h"
+#include "invoicerules/invoicerules.h"
 #include "shell/helpers.h"
 #include "shell/globals.h"
 #include "ui/dialogs.h"

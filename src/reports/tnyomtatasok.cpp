@@ -1,7 +1,7 @@
 #include "tnyomtatasok.h"
 
 #include "db/dataset.h"
-#include "invoicing/rules/invoicerules.h"
+#include "invoicerules/invoicerules.h"
 #include "report/datasource.h"
 #include "report/template.h"
 #include "shell/globals.h"

@@ -8,7 +8,7 @@
 #include "invoicesource.h"
 
 #include "db/dataset.h"
-#include "invoicing/rules/invoicerules.h"
+#include "invoicerules/invoicerules.h"
 #include "shell/globals.h"
 #include "shell/helpers.h"
 #include "shell/numbering.h"

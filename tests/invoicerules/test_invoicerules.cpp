@@ -1,4 +1,4 @@
-#include "invoicing/rules/invoicerules.h"
+#include "invoicerules/invoicerules.h"
 
 #include <QtTest>
 
