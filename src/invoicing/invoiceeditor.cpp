@@ -71,6 +71,7 @@ void InvoiceEditor::setUp(const Form& form)
     for (int c = 0; c < WorkFileModel::ColumnCount; ++c)
         grid->setColumnWidth(c, m_model->width(c));
     ui::fitColumnsToHeadings(grid);
+    ui::showCutTextsInTooltips(grid);
     auto* cells = new ItemDelegate(grid);
     grid->setItemDelegate(cells);
     connect(cells, &ItemDelegate::entered, this, &InvoiceEditor::gridEnter);

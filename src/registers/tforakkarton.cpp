@@ -8,6 +8,7 @@
 #include "shell/registry.h"
 #include "ui/dialogs.h"
 #include "ui/texts.h"
+#include "ui/views.h"
 
 #include <QAbstractTableModel>
 #include <QDir>
@@ -118,6 +119,7 @@ Tforakkarton::Tforakkarton(QWidget* parent)
     for (int i = 0; i < gridColumns().size(); ++i)
         if (gridColumns().at(i).width > 0)
             ui->DBGrid1->setColumnWidth(i, gridColumns().at(i).width);
+    ui::showCutTextsInTooltips(ui->DBGrid1);
     connect(ui->button1, &QPushButton::clicked, this, &Tforakkarton::Button1Click);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());

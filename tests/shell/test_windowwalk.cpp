@@ -12,6 +12,7 @@
 #include "invoicing/teladasok_deviza.h"
 #include "invoicing/tszamlaimp1.h"
 #include "invoicing/tszamlaimp1_deviza.h"
+#include "invoicing/workfilemodel.h"
 #include "registers/tbevelaimp.h"
 #include "registers/tfcikkimp.h"
 #include "registers/tfforaktar.h"
@@ -117,6 +118,53 @@ QStringList cellProblems(QTableView* view, const QStringList& ownNames = {})
         }
     }
     return problems;
+}
+
+// The tooltip that the mouse resting on the grid's cell shows, empty for none.
+QString tooltipOver(QTableView* view, const QModelIndex& index)
+{
+    QToolTip::hideText();
+    if (!QTest::qWaitFor([] { return QToolTip::text().isEmpty(); }))
+        return QStringLiteral("(an earlier tooltip stays)");
+    const QPoint at = view->visualRect(index).center();
+    QHelpEvent help(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view->viewport(), &help);
+    return QToolTip::text();
+}
+
+// Brings the register's tab that holds the view to the front.
+void showTabOf(QWidget* view)
+{
+    auto* tabs = child<QTabWidget>(view->window(), "PageControl1");
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->widget(i)->isAncestorOf(view))
+            tabs->setCurrentIndex(i);
+}
+
+// Shows the register's status tab, or the editor of its first invoice, and checks its grid.
+template <class Register, class Editor>
+void showGrid(bool editor, const std::function<void(QTableView*)>& check)
+{
+    Register reg;
+    if (!editor) {
+        reg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&reg));
+        auto* view = child<QTableView>(&reg, "DBGrid4");
+        showTabOf(view);
+        check(view);
+        return;
+    }
+    bool shown = false;
+    reg.showEditor = [&](Editor& e) {
+        e.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&e));
+        check(child<QTableView>(&e, "DBGrid1"));
+        shown = true;
+        e.BitBtn2Click();
+    };
+    QVERIFY(reg.Table1->locateExact(QStringLiteral("KOD"), QStringLiteral("2026-00001")));
+    reg.BitBtn4Click();
+    QVERIFY(shown);
 }
 
 // Whether an edit shows its whole text.
@@ -360,10 +408,7 @@ private slots:
             check(w);
             for (const char* grid : {"DBGrid2", "DBGrid3", "DBGrid4"}) {
                 auto* view = child<QTableView>(w, grid);
-                auto* tabs = child<QTabWidget>(w, "PageControl1");
-                for (int i = 0; i < tabs->count(); ++i)
-                    if (tabs->widget(i)->isAncestorOf(view))
-                        tabs->setCurrentIndex(i);
+                showTabOf(view);
                 QVERIFY(view->model()->rowCount() > 0);
                 problems << cellProblems(view, ownNames);
                 // the reporting state, the status tab's last column, shows without scrolling
@@ -449,16 +494,64 @@ private slots:
         QVERIFY(cut.first().contains(name));
 
         // a whole text has no tooltip; the cut name shows whole in one
-        const auto hover = [view](const QModelIndex& index) {
-            const QPoint at = view->visualRect(index).center();
-            QHelpEvent help(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
-            QApplication::sendEvent(view->viewport(), &help);
-        };
-        hover(model->index(0, 0));
-        QVERIFY(QToolTip::text().isEmpty());
-        hover(cell);
-        QCOMPARE(QToolTip::text(), name);
+        QCOMPARE(tooltipOver(view, model->index(0, 0)), QString());
+        QCOMPARE(tooltipOver(view, cell), name);
         QToolTip::hideText();
+        ui::Dialogs::unscript();
+        modalguard::watchQuestions();
+    }
+
+    // A text that its column cuts in a register's grid or an editor's item grid shows whole in a
+    // tooltip; a text that fits shows none.
+    void cutCellShowsWholeTextInTooltip_data()
+    {
+        QTest::addColumn<bool>("foreign");
+        QTest::addColumn<bool>("editor");
+        QTest::newRow("forint register, status tab") << false << false;
+        QTest::newRow("foreign register, status tab") << true << false;
+        QTest::newRow("forint editor, items") << false << true;
+        QTest::newRow("foreign editor, items") << true << true;
+    }
+
+    void cutCellShowsWholeTextInTooltip()
+    {
+        QFETCH(bool, foreign);
+        QFETCH(bool, editor);
+        const QString name = QStringLiteral("Első Magyarországi Gyapjúfeldolgozó és Papíripari Kft.");
+        const QString unit = QStringLiteral("Kilogramm");
+        WorkDir dir(false);
+        db::Connection::open(dir.file(QString::fromLatin1(Tfomenu::kDatabaseFile)));
+        dir.exec(QStringLiteral("INSERT INTO system (AKTEV, TULAJDONOS, kellsound) VALUES ('2026', 'Kiállító Kft', 0)"));
+        const QString suffix = foreign ? QStringLiteral("_deviza") : QString();
+        dir.exec(QStringLiteral("INSERT INTO mszkifej%1 (KOD, kod_hosszu, AVKOD, AVNEV1, DATUM, MINDOSSZESEN, AFA_ERTEK) "
+                                "VALUES ('2026-00001', '2026-00001/BSZ', '00001', ?, '2026-03-02', 1270, 270)").arg(suffix),
+                 {name});
+        dir.exec(QStringLiteral("INSERT INTO mktet%1 (KOD, CIKKSZAM, NEV, AFA, KESZLET, EGYSEGAR, MEGYSEG, DATUM) "
+                                "VALUES ('2026-00001', 'A0001', 'Tölgyfa polc', '27', 1, 1000, ?, '2026-03-02')").arg(suffix),
+                 {unit});
+        db::Connection::close();
+        ui::Dialogs::script();
+        ui::Dialogs::onUnanswered([](const QString&) {});
+        Tfomenu window;
+        shell::createLongLivedWindows();
+
+        const auto check = [&](QTableView* view) {
+            QAbstractItemModel* model = view->model();
+            const QModelIndex cut = editor ? model->index(0, invoicing::WorkFileModel::Megyseg) : model->index(0, 2);
+            const QModelIndex whole = editor ? model->index(0, invoicing::WorkFileModel::Nev) : model->index(0, 0);
+            const QString text = editor ? unit : name;
+            QCOMPARE(cut.data().toString(), text);
+            const QString cutTexts = cellProblems(view).join(QLatin1Char('|'));
+            QVERIFY(cutTexts.contains(text));
+            QVERIFY(!cutTexts.contains(whole.data().toString()));
+            QCOMPARE(tooltipOver(view, whole), QString());
+            QCOMPARE(tooltipOver(view, cut), text);
+            QToolTip::hideText();
+        };
+        if (foreign)
+            showGrid<Teladasok_deviza, Tszamlaimp1_deviza>(editor, check);
+        else
+            showGrid<Teladasok, Tszamlaimp1>(editor, check);
         ui::Dialogs::unscript();
         modalguard::watchQuestions();
     }

@@ -11,10 +11,12 @@
 #include "ui/dialogs.h"
 #include "ui/texts.h"
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSlider>
+#include <QTableView>
 #include <QTimer>
 #include <QtTest>
 
@@ -277,6 +279,58 @@ private slots:
         QCOMPARE(rowText(dir, kKey, QStringLiteral("tranzakction_id")), authority->lastTransactionId());
         QVERIFY(ui::Dialogs::shown().isEmpty());
         QVERIFY(w.Timer1->isActive());
+    }
+
+    // A width the user drags on the grid's heading stays when a visit changes the cells; a column
+    // the user left alone still widens to its new text.
+    void draggedWidthKept_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("width");
+        QTest::newRow("invoice number narrower than its text") << 0 << 50;
+        QTest::newRow("Valid wider than its text") << 1 << 70;
+    }
+
+    void draggedWidthKept()
+    {
+        QFETCH(int, column);
+        QFETCH(int, width);
+        WorkDir dir;
+        prepare(dir, QStringLiteral("new"));
+        Tnavonline_utemezo w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto* view = child<QTableView>(&w, "DBGrid2");
+        QHeaderView* header = view->horizontalHeader();
+        const QList<int> before = [&] {
+            QList<int> widths;
+            for (int c = 0; c < header->count(); ++c)
+                widths << view->columnWidth(c);
+            return widths;
+        }();
+
+        // the handle on the column's right edge dragged to the new width
+        const int edge = header->sectionViewportPosition(column) + header->sectionSize(column) - 1;
+        const QPoint from(edge, header->height() / 2);
+        const QPoint to = from + QPoint(width - header->sectionSize(column), 0);
+        QTest::mousePress(header->viewport(), Qt::LeftButton, {}, from);
+        QTest::mouseMove(header->viewport(), to);
+        QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, to);
+        QCOMPARE(view->columnWidth(column), width);
+
+        const int nameColumn = 3;
+        const QString name = QStringLiteral("Papíripari Kereskedelmi Kft.");
+        dir.exec(QStringLiteral("UPDATE nav_online_szamlak SET avnev = ?"), {name});
+        w.Timer1Timer();
+        const QModelIndex cell = view->model()->index(0, nameColumn);
+        QCOMPARE(cell.data().toString(), name);
+        QCOMPARE(view->model()->index(0, 10).data().toString(), QStringLiteral("1"));
+        QCOMPARE(view->columnWidth(column), width);
+        QVERIFY(view->columnWidth(nameColumn) > before.at(nameColumn));
+        QVERIFY(view->columnWidth(nameColumn) > QFontMetrics(view->font()).horizontalAdvance(name));
+        for (int c = 0; c < header->count(); ++c)
+            if (c != column && c != nameColumn)
+                QCOMPARE(view->columnWidth(c), before.at(c));
     }
 
     void registered()

@@ -132,6 +132,7 @@ void DatasetModel::attach(QTableView* view)
         if (m_columns.at(i).width > 0)
             view->setColumnWidth(i, m_columns.at(i).width);
     ui::fitColumnsToHeadings(view);
+    ui::showCutTextsInTooltips(view);
     auto select = [this, view] {
         if (!m_dataset)
             return;
