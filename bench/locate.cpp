@@ -5,7 +5,7 @@
 // it; it is timed on its own, every column of 50 rows read through SQLite's C interface.
 // For comparison the same keystrokes are timed once more step by step on the data layer, ordering the
 // dataset by code and by name on every keystroke and locating with Dataset::locate: the search without
-// its index, which the register windows no longer do (not part of the target).
+// its index, which the register windows do not use (not part of the target).
 
 #include "commands.h"
 

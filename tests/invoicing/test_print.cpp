@@ -982,7 +982,7 @@ private slots:
             int lines;
         };
         const QList<Name> names{{"Gyapjú pulóver, nagy", 1},
-                                {"Gyapjú takaró, gépi pamut, nagy méret", 1},     // wider than 49 mm
+                                {"Gyapjú takaró, gépi pamut, nagy méret", 1},     // nearly the column's 53 mm, on one line
                                 {"Pipa és gyújtó, gyapjú megnevezésű jégtakaró típus", 2},
                                 {"MŰMÁRVÁNY WC-KAGYLÓ, GYÖNGYHÁZ MOZAIK, WOLFRÁM ÁGY", 3},
                                 {"Szerelés", 1}};
