@@ -72,9 +72,9 @@ void InvoiceEditor::setUp(const Form& form)
         grid->setColumnWidth(c, m_model->width(c));
     ui::fitColumnsToHeadings(grid);
     ui::showCutTextsInTooltips(grid);
-    auto* cells = new ItemDelegate(grid);
-    grid->setItemDelegate(cells);
-    connect(cells, &ItemDelegate::entered, this, &InvoiceEditor::gridEnter);
+    m_cells = new ItemDelegate(grid);
+    grid->setItemDelegate(m_cells);
+    connect(m_cells, &ItemDelegate::entered, this, &InvoiceEditor::gridEnter);
     grid->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked);
     grid->installEventFilter(this);
     connect(grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -285,18 +285,21 @@ void InvoiceEditor::copyCustomer(bool withAddressParts)
         m_header->setValue(QString::fromLatin1(part), c.value(QString::fromLatin1(part)));
 }
 
-void InvoiceEditor::storeOpenCell()
+bool InvoiceEditor::storeOpenCell()
 {
     // the cell editor stores what it holds when it loses the focus
+    m_cells->takeRefused();
     QWidget* focus = QApplication::focusWidget();
     if (focus && m_grid->viewport()->isAncestorOf(focus))
         m_grid->setFocus();
+    return !m_cells->takeRefused();
 }
 
 void InvoiceEditor::BitBtn1Click()
 {
-    storeOpenCell();        // before the checks: they may read what was just typed
-    if (!readyToFinish())
+    // before the checks: they may read what was just typed; a refused value was told and the
+    // edit goes on with the cell showing what is stored
+    if (!storeOpenCell() || !readyToFinish())
         return;
     BBTmennyiClick();
     Chooser customers = chooser("Tfugyfelek");
@@ -338,9 +341,8 @@ void InvoiceEditor::keyPressEvent(QKeyEvent* event)
 void InvoiceEditor::closeEvent(QCloseEvent* event)
 {
     if (!m_finishing) {
-        storeOpenCell();
         // closed by the window manager: the register keeps the changes, so they must be complete
-        if (!readyToFinish()) {
+        if (!storeOpenCell() || !readyToFinish()) {
             event->ignore();
             return;
         }

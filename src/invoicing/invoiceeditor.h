@@ -21,6 +21,7 @@ class Dataset;
 namespace invoicing {
 
 class InvoiceRegister;
+class ItemDelegate;
 class WorkFileModel;
 
 // What the two invoice editors share: the register's current header row, edited in place, and the
@@ -86,7 +87,7 @@ protected:
 
 private:
     void deleteEmptyRows();
-    void storeOpenCell();
+    bool storeOpenCell();               // false when the open cell's value was refused
     void dueDateFromCustomer();
     void copyCustomer(bool withAddressParts);
     void fillRowFromProduct(const db::Dataset& product);
@@ -98,6 +99,7 @@ private:
     QComboBox* m_paymentMode = nullptr;
     QComboBox* m_bank = nullptr;
     WorkFileModel* m_model = nullptr;
+    ItemDelegate* m_cells = nullptr;
     bool m_finishing = false;           // "Kész" or "Mégsem" is closing the window
     bool m_customerKnown = false;       // the customer register stands on this invoice's customer
     bool m_awayInOwnDialog = false;     // deactivated by a dialog opened from this window

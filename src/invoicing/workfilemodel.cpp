@@ -11,6 +11,9 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScopeGuard>
+
+#include <utility>
 
 namespace invoicing {
 
@@ -62,6 +65,20 @@ int foreignWidth(int column)
     default:
         return kColumns[column].width;
     }
+}
+
+// A stored number as a cell editor offers it: every decimal the field keeps, without trailing
+// zeros or digit groups, so that confirming it unchanged stores the same value.
+QString plainNumber(double value, int decimals)
+{
+    QString s = QString::number(value, 'f', decimals);
+    if (s.contains(QLatin1Char('.'))) {
+        while (s.endsWith(QLatin1Char('0')))
+            s.chop(1);
+        if (s.endsWith(QLatin1Char('.')))
+            s.chop(1);
+    }
+    return s == QLatin1String("-0") ? QStringLiteral("0") : s;
 }
 
 } // namespace
@@ -139,15 +156,22 @@ QVariant WorkFileModel::cellData(const QModelIndex& index, int role) const
     case Szertek:
         return shell::amountText(itemNet({m_table->valueAt(row, QStringLiteral("KESZLET")).toDouble(),
                                           m_table->valueAt(row, QStringLiteral("EGYSEGAR")).toDouble(), 0}));
-    case Egysegar:
-        return shell::amountText(m_table->valueAt(row, QStringLiteral("EGYSEGAR")).toDouble());
     default: {
         const QVariant v = m_table->valueAt(row, field(column));
+        // the price is shown as an amount and edited as it is stored
+        if (column == Egysegar && role == Qt::DisplayRole)
+            return shell::amountText(v.toDouble());
         if (v.typeId() == QMetaType::Double)
-            return QString::number(v.toDouble(), 'g', 15);
+            return plainNumber(v.toDouble(), decimals(column));
         return v.toString();
     }
     }
+}
+
+int WorkFileModel::decimals(int column) const
+{
+    const int at = m_table->file().fieldIndex(field(column));
+    return at < 0 ? 0 : m_table->fields().at(at).decimals;
 }
 
 QVariant WorkFileModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -170,33 +194,37 @@ bool WorkFileModel::setData(const QModelIndex& index, const QVariant& value, int
     if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable) || !m_table || m_storing
         || index.row() >= rowCount())
         return false;
+    m_refusal.clear();
     const int column = index.column();
     QVariant v = value;
     if (column == Afa || column == Keszlet || column == Egysegar) {
         const QString text = value.toString().trimmed();
         const std::optional<double> number = text.isEmpty() ? std::optional<double>(0) : ui::parseNumberText(text);
         if (!number) {
-            ui::Dialogs::message(QStringLiteral("Hibás szám: \"%1\".").arg(value.toString()));
+            m_refusal = QStringLiteral("Hibás szám: \"%1\".").arg(value.toString());
             return false;
         }
         v = *number;
     }
     // The value goes into the row of the cell, whichever row the work file stands on; a pending
-    // edit of another row is posted first.
+    // edit is posted first. A value the row cannot take leaves the row as it was stored.
     m_storing = true;
+    const auto stored = qScopeGuard([this] { m_storing = false; });
     try {
-        if (m_table->position() != index.row() || !m_table->isEditing()) {
-            m_table->moveTo(index.row());
-            m_table->edit();
-        }
+        m_table->moveTo(index.row());
+        m_table->edit();
         m_table->setValue(field(column), v);
         m_table->post();
-    } catch (...) {
-        m_storing = false;
-        throw;
+    } catch (const dbf::Error& e) {
+        m_refusal = e.message();
+        m_table->cancel();
     }
-    m_storing = false;
-    return true;
+    return m_refusal.isEmpty();
+}
+
+QString WorkFileModel::takeRefusal()
+{
+    return std::exchange(m_refusal, QString());
 }
 
 QWidget* ItemDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -233,6 +261,23 @@ void ItemDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, cons
         m_stored = model->setData(index, line->text(), Qt::EditRole);
     else
         QStyledItemDelegate::setModelData(editor, model, index);
+    // told once the editor is closed (eventFilter)
+    auto* items = qobject_cast<WorkFileModel*>(model);
+    m_refusal = m_stored || !items ? QString() : items->takeRefusal();
+    if (!m_refusal.isEmpty())
+        m_refused = true;
+}
+
+void ItemDelegate::tellRefusal()
+{
+    const QString text = std::exchange(m_refusal, QString());
+    if (!text.isEmpty())
+        ui::Dialogs::message(text);
+}
+
+bool ItemDelegate::takeRefused()
+{
+    return std::exchange(m_refused, false);
 }
 
 bool ItemDelegate::eventFilter(QObject* watched, QEvent* event)
@@ -248,11 +293,19 @@ bool ItemDelegate::eventFilter(QObject* watched, QEvent* event)
             if (m_stored) {
                 emit closeEditor(editor, QAbstractItemDelegate::NoHint);
                 emit entered();
+            } else if (!m_refusal.isEmpty()) {
+                // the cell shows its stored value again and keeps the grid's focus
+                emit closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+                tellRefusal();
             }
             return true;
         }
     }
-    return QStyledItemDelegate::eventFilter(watched, event);
+    // losing the focus stores the value and closes the editor
+    const bool done = QStyledItemDelegate::eventFilter(watched, event);
+    if (event->type() == QEvent::FocusOut)
+        tellRefusal();
+    return done;
 }
 
 } // namespace invoicing

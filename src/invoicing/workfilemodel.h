@@ -31,20 +31,25 @@ public:
 
     static QString field(int column);       // the stored field of a column, empty for the others
     int width(int column) const;
+    // Why the last setData stored nothing (a number that is not one or does not fit its field),
+    // empty when it stored; cleared by reading it.
+    QString takeRefusal();
 
 private:
     QVariant cellData(const QModelIndex& index, int role) const;
+    int decimals(int column) const;
     void rowChanged(int row);
 
     QPointer<dbf::Table> m_table;
     shell::Series m_series;
     bool m_storing = false;                 // setData is writing a row
+    QString m_refusal;
 };
 
 // The cell editors of the item grid: the VAT rate is a pick list of the rates (typing allowed),
 // the numbers take a decimal comma or point. Enter or Tab in a cell editor stores what was typed
-// at once and closes the editor before the grid moves on (entered()); a value the row cannot take
-// keeps the editor open on it.
+// at once and closes the editor before the grid moves on (entered()). A value the row cannot take
+// closes the editor too: the cell shows its stored value again and the reason is shown.
 class ItemDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -54,6 +59,9 @@ public:
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
 
+    // Whether a value was refused since the last call.
+    bool takeRefused();
+
 signals:
     void entered();                         // Enter or Tab ended an edit that was stored
 
@@ -61,7 +69,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void tellRefusal();
+
     mutable bool m_stored = false;
+    mutable bool m_refused = false;
+    mutable QString m_refusal;              // not told yet
 };
 
 } // namespace invoicing

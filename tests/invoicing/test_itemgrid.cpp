@@ -55,8 +55,12 @@ QPoint cellCentre(QTableView* grid, int row, int column)
 //   "click R C"  a click on the grid's cell
 //   "dclick R C" a double click on the grid's cell
 //   "type TEXT"  the text typed into the focus widget
-//   "enter", "kpenter", "tab", "esc", "alt+m", "alt+enter" that key (kpenter: the keypad's Enter) pressed in the focus widget
-void runScript(QDialog& editor, const QStringList& script)
+//   "enter", "kpenter", "tab", "down", "esc", "alt+m", "alt+enter" that key (kpenter: the keypad's Enter) pressed in the focus widget
+//                ("alt+enter" must close the editor, "alt+enter open" must leave it open)
+//   "box", "box ok" the next modal window is a message box: its text is kept in `told`, Enter (or a
+//                click on OK) closes it
+//   "shows R C TEXT" the grid has the focus, no cell editor is open and the cell shows TEXT
+void runScript(QDialog& editor, const QStringList& script, QStringList* told = nullptr)
 {
     auto* grid = child<QTableView>(&editor, "DBGrid1");
     for (const QString& step : script) {
@@ -69,6 +73,26 @@ void runScript(QDialog& editor, const QStringList& script)
         const QString rest = step.section(QLatin1Char(' '), 1);
         if (verb == QLatin1String("pick")) {
             answerPick(rest);
+        } else if (verb == QLatin1String("box")) {
+            QVERIFY(told);
+            const bool ok = rest == QLatin1String("ok");
+            onNextModal(
+                [told, ok](QWidget* shown) {
+                    auto* box = static_cast<QMessageBox*>(shown);
+                    *told << box->text();
+                    if (ok)
+                        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+                    else
+                        QTest::keyClick(box, Qt::Key_Return);
+                },
+                "QMessageBox");
+        } else if (verb == QLatin1String("shows")) {
+            const QModelIndex cell = grid->model()->index(rest.section(QLatin1Char(' '), 0, 0).toInt(),
+                                                          rest.section(QLatin1Char(' '), 1, 1).toInt());
+            QCOMPARE(QApplication::focusWidget(), grid);
+            for (const QWidget* cellEditor : grid->viewport()->findChildren<QWidget*>())
+                QVERIFY(!cellEditor->isVisible());
+            QCOMPARE(cell.data().toString(), rest.section(QLatin1Char(' '), 2));
         } else if (verb == QLatin1String("focus")) {
             QWidget* target = editor.findChild<QWidget*>(rest);
             QVERIFY2(target, qPrintable(rest));
@@ -105,13 +129,18 @@ void runScript(QDialog& editor, const QStringList& script)
                 QTest::keyClick(focus, Qt::Key_M, Qt::AltModifier);
             else if (verb == QLatin1String("alt+enter"))
                 QTest::keyClick(focus, Qt::Key_Return, Qt::AltModifier);
+            else if (verb == QLatin1String("down"))
+                QTest::keyClick(focus, Qt::Key_Down);
             else if (verb == QLatin1String("esc"))
                 QTest::keyClick(focus, Qt::Key_Escape);
             else
                 QFAIL(qPrintable(QStringLiteral("unknown step \"%1\"").arg(step)));
         }
         QCoreApplication::processEvents();
-        if (verb == QLatin1String("alt+enter")) {
+        // an answer is taken by the step after it
+        if (verb != QLatin1String("pick") && verb != QLatin1String("box"))
+            QVERIFY2(modalguard::pending() == 0, qPrintable(QStringLiteral("no modal window at \"%1\"").arg(step)));
+        if (verb == QLatin1String("alt+enter") && rest != QLatin1String("open")) {
             QVERIFY2(!editor.isVisible(), "Alt+Enter left the editor open");
             return;
         }
@@ -123,10 +152,10 @@ void runScript(QDialog& editor, const QStringList& script)
 
 // Shows the editor modally, runs the script in it, then clicks "Kész".
 template <class Editor>
-void drive(Editor& editor, const QStringList& script, bool* ran)
+void drive(Editor& editor, const QStringList& script, bool* ran, QStringList* told = nullptr)
 {
-    onNextModal([&editor, script, ran](QWidget*) {
-        [&] { runScript(editor, script); }();
+    onNextModal([&editor, script, ran, told](QWidget*) {
+        [&] { runScript(editor, script, told); }();
         *ran = !QTest::currentTestFailed();
         if (editor.isVisible())
             QTest::mouseClick(child<QPushButton>(&editor, "BitBtn1"), Qt::LeftButton);
@@ -148,6 +177,15 @@ QStringList storedItems(const QString& table, const QString& kod)
     return rows;
 }
 
+QStringList storedNames(const QString& table, const QString& kod)
+{
+    QSqlQuery q = db::Connection::query(QStringLiteral("SELECT NEV FROM %1 WHERE KOD=? ORDER BY id").arg(table), {kod});
+    QStringList names;
+    while (q.next())
+        names << q.value(0).toString();
+    return names;
+}
+
 QString storedTotals(const QString& table, const QString& kod)
 {
     QSqlQuery q = db::Connection::query(
@@ -158,6 +196,68 @@ QString storedTotals(const QString& table, const QString& kod)
                                           QString::number(q.value(1).toDouble(), 'g', 12),
                                           QString::number(q.value(2).toDouble(), 'g', 12));
 }
+
+// A working directory with an issuer, a customer and three products (A0001 27 % 64000 Ft,
+// A0002 27 % 12.5 Ft, A0003 5 % 450 Ft), and the main window.
+class Shop {
+public:
+    Shop()
+    {
+        db::Connection::open(m_dir.file(QString::fromLatin1(Tfomenu::kDatabaseFile)));
+        m_dir.exec(QStringLiteral("INSERT INTO system (AKTEV, TULAJDONOS, kellsound) VALUES ('2026', 'Kiállító Kft', 0)"));
+        m_dir.exec(QStringLiteral("INSERT INTO ugyfelek (KOD, NEV1, IRSZAM, VAROS, CIM, r_cimnev, FIZMOD, ATUT_HAT, ADOSZAM) "
+                                  "VALUES ('00001', 'Első Vevő', '1011', 'Budapest', 'Fő utca 1.', 'Fő', 'Átutalás', 8, '')"));
+        m_dir.exec(QStringLiteral("INSERT INTO cikktorzs (KOD, NEV, AFA, MEGYSEG, ELADAR, ITJSZTJ) VALUES "
+                                  "('A0001', 'Tölgyfa polc', '27', 'db', 64000, '31.09'), "
+                                  "('A0002', 'Csavar', '27', 'db', 12.5, '25.94'), "
+                                  "('A0003', 'Kenyér', '5', 'db', 450, '10.71')"));
+        db::Connection::close();
+        m_window = std::make_unique<Tfomenu>();
+        shell::createLongLivedWindows();
+    }
+
+    // A new invoice (a foreign one at 400 Ft/EUR) with the script run in its editor, then, when
+    // given, "Javítja" with the second script; the message boxes' texts go to `told`.
+    void newInvoice(bool foreign, const QStringList& script, const QStringList& modify, QStringList* told = nullptr)
+    {
+        if (foreign)
+            run<Teladasok_deviza, Tszamlaimp1_deviza>(
+                [](Tszamlaimp1_deviza& editor) {
+                    auto* rate = child<QLineEdit>(&editor, "ed_arfolyam");
+                    rate->selectAll();
+                    QTest::keyClicks(rate, QStringLiteral("400"));
+                },
+                script, modify, told);
+        else
+            run<Teladasok, Tszamlaimp1>([](Tszamlaimp1&) {}, script, modify, told);
+    }
+
+private:
+    template <class Register, class Editor>
+    static void run(const std::function<void(Editor&)>& prepare, const QStringList& script, const QStringList& modify,
+                    QStringList* told)
+    {
+        bool ran = false;
+        Register reg;
+        reg.showEditor = [&](Editor& editor) {
+            prepare(editor);
+            drive(editor, script, &ran, told);
+        };
+        reg.BitBtn2Click();
+        QVERIFY(ran);
+        if (modify.isEmpty())
+            return;
+        ran = false;
+        reg.showEditor = [&](Editor& editor) { drive(editor, modify, &ran, told); };
+        QTest::mouseClick(child<QPushButton>(&reg, "BitBtn4"), Qt::LeftButton);
+        QVERIFY(ran);
+    }
+
+    WorkDir m_dir{false};
+    std::unique_ptr<Tfomenu> m_window;
+};
+
+const QString kKod = QStringLiteral("2026-00001");
 
 } // namespace
 
@@ -240,6 +340,19 @@ private slots:
         QTest::newRow("foreign, Javítja changes row 1")
             << true << byMouse << QStringList{"click 1 7", "type 5", "enter", "type 0,5", "enter"}
             << QStringList{"A0001x3@160", "A0002x5@0.5", "A0003x4@1.125"} << "487|130.5|617.5";
+        // cells opened with a double click and confirmed with Enter keep every decimal stored
+        const QStringList decimals{
+            "pick A0001", "click 0 1", "type 1,2345", "enter", "type 12,345", "enter",
+            "pick A0002", "click 1 1", "type 2", "enter", "type 0.1234", "enter",
+            "pick A0003", "click 2 1", "type 4", "enter", "enter",
+        };
+        const QStringList reopen{"dclick 0 9", "enter", "dclick 1 9", "enter", "dclick 2 9", "enter", "dclick 0 7", "enter"};
+        QTest::newRow("forint, Javítja confirms prices and a quantity unchanged")
+            << false << decimals << reopen << QStringList{"A0001x1.2345@12.345", "A0002x2@0.1234", "A0003x4@450"}
+            << "1815.4867025|94.181409675|1909.66811218";
+        QTest::newRow("foreign, Javítja confirms prices and a quantity unchanged")
+            << true << decimals << reopen << QStringList{"A0001x1.2345@12.345", "A0002x2@0.1234", "A0003x4@1.125"}
+            << "19.9867025|4.406409675|24.393112175";
     }
 
     void typedItemsAreStored()
@@ -250,54 +363,65 @@ private slots:
         QFETCH(QStringList, items);
         QFETCH(QString, totals);
 
-        WorkDir dir(false);
-        db::Connection::open(dir.file(QString::fromLatin1(Tfomenu::kDatabaseFile)));
-        dir.exec(QStringLiteral("INSERT INTO system (AKTEV, TULAJDONOS, kellsound) VALUES ('2026', 'Kiállító Kft', 0)"));
-        dir.exec(QStringLiteral("INSERT INTO ugyfelek (KOD, NEV1, IRSZAM, VAROS, CIM, r_cimnev, FIZMOD, ATUT_HAT, ADOSZAM) "
-                                "VALUES ('00001', 'Első Vevő', '1011', 'Budapest', 'Fő utca 1.', 'Fő', 'Átutalás', 8, '')"));
-        dir.exec(QStringLiteral("INSERT INTO cikktorzs (KOD, NEV, AFA, MEGYSEG, ELADAR, ITJSZTJ) VALUES "
-                                "('A0001', 'Tölgyfa polc', '27', 'db', 64000, '31.09'), "
-                                "('A0002', 'Csavar', '27', 'db', 12.5, '25.94'), "
-                                "('A0003', 'Kenyér', '5', 'db', 450, '10.71')"));
-        db::Connection::close();
-        Tfomenu window;
-        shell::createLongLivedWindows();
-
+        Shop shop;
+        shop.newInvoice(foreign, script, modify);
+        if (QTest::currentTestFailed())
+            return;
         const QString itemTable = foreign ? QStringLiteral("mktet_deviza") : QStringLiteral("mktet");
         const QString headerTable = foreign ? QStringLiteral("mszkifej_deviza") : QStringLiteral("mszkifej");
-        const QString kod = QStringLiteral("2026-00001");
-        bool ran = false;
-        if (foreign) {
-            Teladasok_deviza reg;
-            reg.showEditor = [&](Tszamlaimp1_deviza& editor) {
-                auto* rate = child<QLineEdit>(&editor, "ed_arfolyam");
-                rate->selectAll();
-                QTest::keyClicks(rate, QStringLiteral("400"));
-                drive(editor, script, &ran);
-            };
-            reg.BitBtn2Click();
-            QVERIFY(ran);
-            if (!modify.isEmpty()) {
-                ran = false;
-                reg.showEditor = [&](Tszamlaimp1_deviza& editor) { drive(editor, modify, &ran); };
-                QTest::mouseClick(child<QPushButton>(&reg, "BitBtn4"), Qt::LeftButton);
-                QVERIFY(ran);
-            }
-        } else {
-            Teladasok reg;
-            reg.showEditor = [&](Tszamlaimp1& editor) { drive(editor, script, &ran); };
-            reg.BitBtn2Click();
-            QVERIFY(ran);
-            if (!modify.isEmpty()) {
-                ran = false;
-                reg.showEditor = [&](Tszamlaimp1& editor) { drive(editor, modify, &ran); };
-                QTest::mouseClick(child<QPushButton>(&reg, "BitBtn4"), Qt::LeftButton);
-                QVERIFY(ran);
-            }
-        }
         QCOMPARE(ui::Dialogs::shown(), QStringList());
-        QCOMPARE(storedItems(itemTable, kod), items);
-        QCOMPARE(storedTotals(headerTable, kod), totals);
+        QCOMPARE(storedItems(itemTable, kKod), items);
+        QCOMPARE(storedTotals(headerTable, kKod), totals);
+    }
+
+    // A price that does not fit the work file is refused with its reason; the cell shows the
+    // stored price again and the grid goes on storing what is typed. The message is a real box.
+    void refusedValueLeavesGridWorking_data()
+    {
+        QTest::addColumn<QStringList>("script");
+        QTest::addColumn<QStringList>("items");
+        QTest::addColumn<QStringList>("names");
+
+        const QStringList threeRows{
+            "pick A0001", "click 0 1", "type 3", "enter", "enter",
+            "pick A0002", "click 1 1", "type 2", "enter", "enter",
+            "pick A0003", "click 2 1", "type 4", "enter", "enter",
+            "click 0 9", "type 5", "enter", "click 0 9", "type 12345678901234567890",
+        };
+        QTest::newRow("Enter, then more edits")
+            << threeRows + QStringList{"box", "enter", "shows 0 9 5.00", "type 6", "enter", "click 2 2", "type Dio", "enter",
+                                       "click 1 7", "type 3", "enter"}
+            << QStringList{"A0001x3@6", "A0002x3@12.5", "A0003x4@450"}
+            << QStringList{"Tölgyfa polc", "Csavar", "Dio"};
+        QTest::newRow("arrow key") << threeRows + QStringList{"box", "down", "shows 0 9 5.00", "type 7", "enter"}
+                                   << QStringList{"A0001x3@5", "A0002x2@7", "A0003x4@450"}
+                                   << QStringList{"Tölgyfa polc", "Csavar", "Kenyér"};
+        QTest::newRow("Alt+Enter") << threeRows + QStringList{"box", "alt+enter open", "shows 0 9 5.00", "type 8", "enter"}
+                                   << QStringList{"A0001x3@8", "A0002x2@12.5", "A0003x4@450"}
+                                   << QStringList{"Tölgyfa polc", "Csavar", "Kenyér"};
+        // "Kész" clicked with the refused text still in the cell
+        QTest::newRow("Kész") << threeRows + QStringList{"box ok"}
+                              << QStringList{"A0001x3@5", "A0002x2@12.5", "A0003x4@450"}
+                              << QStringList{"Tölgyfa polc", "Csavar", "Kenyér"};
+    }
+
+    void refusedValueLeavesGridWorking()
+    {
+        QFETCH(QStringList, script);
+        QFETCH(QStringList, items);
+        QFETCH(QStringList, names);
+
+        Shop shop;
+        ui::Dialogs::unscript();        // the working directory scripts them
+        QStringList told;
+        shop.newInvoice(false, script, {}, &told);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().startsWith(QStringLiteral("A(z) EGYSEGAR mező értéke nem fér el 19 karakteren: ")),
+                 qPrintable(told.first()));
+        QCOMPARE(storedItems(QStringLiteral("mktet"), kKod), items);
+        QCOMPARE(storedNames(QStringLiteral("mktet"), kKod), names);
     }
 };
 
