@@ -1,3 +1,4 @@
+#include "support/shownlines.h"
 #include "support/workdir.h"
 
 #include "db/connection.h"
@@ -1284,6 +1285,101 @@ private slots:
         QCOMPARE(ui::Dialogs::shown(), QStringList{QStringLiteral("A jelentés sablon nem olvasható: %1")
                                                        .arg(products ? QStringLiteral("raklistakod.lrf") : QStringLiteral("vtszlista.lrf"))});
         QVERIFY(!QFile::exists(pdf));
+    }
+
+    void unbrokenNames_data()
+    {
+        QTest::addColumn<Series>("series");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("lines");
+        for (const Series series : {Series::Forint, Series::Foreign}) {
+            const char* layout = series == Series::Forint ? "forint" : "foreign";
+            QTest::addRow("%s, 20 characters", layout) << series << "DIN933_M8x40_A2_100d" << 1;
+            QTest::addRow("%s, part number", layout) << series << "Csavar_M8x40_horganyzott_hatlapfejű_DIN933_100db" << 2;
+            QTest::addRow("%s, 50 capitals", layout) << series << "ÁRVÍZTŰRŐTÜKÖRFÚRÓGÉPÁRVÍZTŰRŐTÜKÖRFÚRÓGÉPÁRVÍZTŰ" << 2;
+            QTest::addRow("%s, 45 capital W", layout) << series << QString(45, QLatin1Char('W')) << 3;
+        }
+    }
+
+    // An item name with no blank that is wider than the name column breaks inside the word: every
+    // letter prints inside the column, its row grows by the lines, and no other text lies on it.
+    void unbrokenNames()
+    {
+        QFETCH(Series, series);
+        QFETCH(QString, name);
+        QFETCH(int, lines);
+        WorkDir dir;
+        const QList<QVariantMap> items{{{"NEV", name}, {"KESZLET", 1.0}, {"EGYSEGAR", 1000.0}, {"MEGYSEG", "db"}},
+                                       {{"NEV", "Szerelés"}, {"KESZLET", 1.0}, {"EGYSEGAR", 200.0}, {"MEGYSEG", "óra"}}};
+        const QString pdf = dir.file(QStringLiteral("szamla.pdf"));
+        QVERIFY(printItems(series, items, pdf));
+
+        const report::Report layout = invoicing::invoiceLayout(series);
+        const QRectF column = layout.view(QStringLiteral("Nev"))->rect();
+        const auto words = pdfWords(pdf);
+        // the name's row: from the page header's end to the next item
+        const double top = layout.band(report::Band::Type::PageHeader)->height();
+        double bottom = 0;
+        for (const auto& [text, box] : words)
+            if (text == QStringLiteral("Szerelés"))
+                bottom = box.top();
+        QVERIFY(bottom > top);
+        QString found;
+        QSet<double> lineTops;
+        for (const auto& [text, box] : words) {
+            if (box.left() < column.left() || box.left() >= column.right() || box.top() < top || box.top() >= bottom)
+                continue;
+            found += text;
+            lineTops.insert(qRound(box.top() * 10) / 10.0);
+            QVERIFY2(box.right() <= column.right(), qPrintable(QStringLiteral("%1 ends at %2 mm").arg(text).arg(box.right())));
+            for (const auto& [other, otherBox] : words)
+                QVERIFY2(otherBox == box || !otherBox.intersects(box), qPrintable(text + QStringLiteral(" under ") + other));
+        }
+        QCOMPARE(found, name);
+        QCOMPARE(lineTops.size(), lines);
+    }
+
+    void previewAsPrinted_data()
+    {
+        QTest::addColumn<Series>("series");
+        QTest::newRow("forint") << Series::Forint;
+        QTest::newRow("foreign") << Series::Foreign;
+    }
+
+    // The preview draws every item name in the lines the PDF prints it in: names that just fit the
+    // column at the print's resolution and not at the screen's, and a word wider than the column.
+    void previewAsPrinted()
+    {
+        QFETCH(Series, series);
+        WorkDir dir;
+        const QStringList names{QStringLiteral("Villanyszerelés munkadíj horganyzott xxx"),
+                                QStringLiteral("Villanyszerelés munkadíj gazdaságos 10 kiszállással"),
+                                QStringLiteral("Csavar_M8x40_horganyzott_hatlapfejű_DIN933_100db"),
+                                QStringLiteral("Tölgyfa polc")};
+        QList<QVariantMap> items;
+        for (const QString& name : names)
+            items.append({{"NEV", name}, {"KESZLET", 1.0}, {"EGYSEGAR", 1000.0}, {"MEGYSEG", "db"}});
+        const QString pdf = dir.file(QStringLiteral("szamla.pdf"));
+        QVERIFY(printItems(series, items, pdf));
+        QPointer<report::PreviewWindow> window;
+        invoicing::setPreviewOutput([&window](const report::Report& r, QWidget*) { window = r.preview(); });
+        QVERIFY(printAny(series, QStringLiteral("2026-00001"), PrintMode::Preview));
+        QVERIFY(window);
+
+        const QRectF column = invoicing::invoiceLayout(series).view(QStringLiteral("Nev"))->rect();
+        // the lines of the names, the other texts in the column left out
+        const QString all = names.join(QLatin1Char('\n'));
+        const auto nameLines = [&all](const QList<ShownLine>& lines) {
+            QStringList out;
+            for (const ShownLine& line : lines)
+                if (all.contains(line.text))
+                    out << line.text;
+            return out;
+        };
+        const QStringList printed = nameLines(pdfLines(pdf, 1, column.left(), column.right()));
+        QVERIFY2(printed.contains(names.first()) && printed.size() == names.size() + 2, qPrintable(printed.join(QLatin1Char('|'))));
+        QCOMPARE(nameLines(previewLines(*window, 0, column.left(), column.right())), printed);
+        window->close();
     }
 };
 

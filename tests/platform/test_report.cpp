@@ -1,3 +1,4 @@
+#include "support/shownlines.h"
 #include "support/troubledfolder.h"
 #include "support/workdir.h"
 
@@ -120,6 +121,17 @@ Report listReport(bool landscape = false)
     r.addBand(Band::Type::Title, QStringLiteral("Cim"), 15)
         ->addText(QStringLiteral("cim"), {0, 0, 190, 10}, QStringLiteral("Árvíztűrő tükörfúrógép"));
     return r;
+}
+
+// The list's number column made an item name column of an invoice: 53 mm, 8 points, wrapped, growing.
+View* nameColumn(Report& list)
+{
+    View* name = list.view(QStringLiteral("sor"));
+    name->setRect({0, 0, 53, 6});
+    name->setFont(QStringLiteral("Arial"), 8);
+    name->setWordWrap(true);
+    name->setGrows(true);
+    return name;
 }
 
 report::RowsSource numbers(int count)
@@ -1026,6 +1038,88 @@ private slots:
                                                               QStringLiteral("-")});
         QVERIFY2(text.contains(QStringLiteral("Lista, 1. oldal")) && text.contains(QStringLiteral("2 001.00 Ft")), qPrintable(text));
         QCOMPARE(window->printerIndex(), ui::pdfPrinterIndex());
+        window->close();
+        QTRY_VERIFY(window.isNull());
+    }
+
+    void longWord_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("fits") << "DIN933_M8x40_A2_100d" << 1;
+        QTest::newRow("part number") << "Csavar_M8x40_horganyzott_hatlapfejű_DIN933_100db" << 2;
+        QTest::newRow("45 capital W") << QString(45, QLatin1Char('W')) << 3;
+        QTest::newRow("after a word") << QStringLiteral("Tétel ") + QString(40, QLatin1Char('W')) << 4;     // the blank breaks first
+    }
+
+    // A word wider than its growing text breaks inside the word: the text's rectangle grows by the
+    // lines, and every letter prints inside it.
+    void longWord()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, lines);
+        WorkDir dir(false);
+        Report r = listReport();
+        View* name = nameColumn(r);
+        report::RowsSource rows({QStringLiteral("N"), QStringLiteral("OSSZEG")}, {{text, 1.0}});
+        r.setSource(QStringLiteral("sorok"), &rows);
+        const QRectF placed = first(r.prepare().first(), QStringLiteral("sor"))->rect;
+        const QString pdf = dir.file(QStringLiteral("lista.pdf"));
+        r.writePdf(pdf);
+
+        QString found;
+        QSet<int> tops;
+        for (const Word& w : words(pdf)) {
+            const QRectF box(mm(w.box.left()), mm(w.box.top()), mm(w.box.width()), mm(w.box.height()));
+            if (box.left() < placed.left() || box.left() >= placed.right() || box.center().y() < placed.top() || box.center().y() >= placed.bottom())
+                continue;
+            found += w.text;
+            tops.insert(qRound(box.top() * 10));
+            QVERIFY2(box.right() <= placed.right() && box.bottom() <= placed.bottom() + 0.1,
+                     qPrintable(QStringLiteral("%1: %2 %3 in %4 %5").arg(w.text).arg(box.right()).arg(box.bottom()).arg(placed.right()).arg(placed.bottom())));
+        }
+        QCOMPARE(found, QString(text).remove(QLatin1Char(' ')));
+        QCOMPARE(tops.size(), lines);
+        QCOMPARE(placed.height() > 6, lines > 1);
+    }
+
+    void previewAsPrinted_data()
+    {
+        QTest::addColumn<int>("alignment");
+        QTest::newRow("left") << int(Qt::AlignLeft);
+        QTest::newRow("right") << int(Qt::AlignRight);
+        QTest::newRow("centre") << int(Qt::AlignHCenter);
+    }
+
+    // The preview, drawn at the screen's resolution, shows every text in the lines the PDF prints:
+    // texts that just fit their width at the print's resolution and not at the screen's, in each
+    // alignment.
+    void previewAsPrinted()
+    {
+        QFETCH(int, alignment);
+        WorkDir dir(false);
+        Report r = listReport();
+        View* name = nameColumn(r);
+        name->setAlignment(Qt::Alignment(alignment) | Qt::AlignTop);
+        report::RowsSource rows({QStringLiteral("N"), QStringLiteral("OSSZEG")},
+                                {{QStringLiteral("Villanyszerelés munkadíj horganyzott xxx"), 1.0},
+                                 {QStringLiteral("Villanyszerelés munkadíj gazdaságos 10 kiszállással"), 2.0},
+                                 {QStringLiteral("Villanyszerelés munkadíj gazdaságos 18"), 3.0}});
+        r.setSource(QStringLiteral("sorok"), &rows);
+        const QString pdf = dir.file(QStringLiteral("lista.pdf"));
+        r.writePdf(pdf);
+        QPointer<report::PreviewWindow> window = r.preview();
+
+        const QRectF column = name->rect().translated(r.page().margins.left(), 0);
+        const auto texts = [](const QList<ShownLine>& lines) {
+            QStringList out;
+            for (const ShownLine& line : lines)
+                out << line.text;
+            return out;
+        };
+        const QStringList printed = texts(pdfLines(pdf, 1, column.left(), column.right()));
+        QVERIFY2(printed.contains(QStringLiteral("Villanyszerelés munkadíj horganyzott xxx")), qPrintable(printed.join(QLatin1Char('|'))));
+        QCOMPARE(texts(previewLines(*window, 0, column.left(), column.right())), printed);
         window->close();
         QTRY_VERIFY(window.isNull());
     }

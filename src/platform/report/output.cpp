@@ -117,7 +117,7 @@ private:
             m_font = &v.font();
         }
         const QRectF box = r.adjusted(kTextInset * m_x, 0, -kTextInset * m_x, 0);
-        m_p.drawText(box, int(v.alignment()) | (v.wordWrap() ? Qt::TextWordWrap : 0), item.text);
+        m_p.drawText(box, item.text, v.textOption());
     }
 
     void picture(const Placed& item)
@@ -161,9 +161,12 @@ bool render(const QList<Page>& pages, QPagedPaintDevice& device, bool pageSizes 
     return painter.end();
 }
 
+// Printers and the preview lay the text out at the PDF files' resolution, as the pages were measured:
+// every text breaks into the same lines on paper, on the screen and in the PDF.
 void preparePrinter(QPrinter& printer, const PageSetup& setup)
 {
     printer.setFullPage(true);
+    printer.setResolution(kPdfResolution);
     printer.setPageLayout(pageLayout(setup));
 }
 
@@ -268,15 +271,16 @@ PreviewWindow* Report::preview(int printerIndex) const
 
 PreviewWindow::PreviewWindow(std::shared_ptr<const Report> report, QList<Page> pages, QWidget* parent)
     : QWidget(parent, Qt::Window), m_report(std::move(report)), m_pages(std::move(pages)),
-      m_screen(std::make_unique<QPrinter>(QPrinter::ScreenResolution))
+      m_printer(std::make_unique<QPrinter>())
 {
     setObjectName(QStringLiteral("nyomtatasikep"));
     setWindowTitle(QStringLiteral("Nyomtatási kép"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::NonModal);
-    preparePrinter(*m_screen, m_report->page());
+    // The pages are recorded at the printer's resolution and scaled to the screen's.
+    preparePrinter(*m_printer, m_report->page());
 
-    m_view = new QPrintPreviewWidget(m_screen.get(), this);
+    m_view = new QPrintPreviewWidget(m_printer.get(), this);
     m_view->setObjectName(QStringLiteral("oldalak"));
     connect(m_view, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter* target) { report::render(m_pages, *target); });
     // The page width is fitted to the view's width: a vertical scroll bar that came and went with

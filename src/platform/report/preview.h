@@ -39,7 +39,7 @@ protected:
 private:
     std::shared_ptr<const Report> m_report;
     QList<Page> m_pages;
-    std::unique_ptr<QPrinter> m_screen;
+    std::unique_ptr<QPrinter> m_printer;       // the device the preview records its pages on
     QPrintPreviewWidget* m_view = nullptr;
     int m_printerIndex = 0;
 };

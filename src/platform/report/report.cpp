@@ -4,8 +4,8 @@
 #include "ui/texts.h"
 
 #include <QDateTime>
-#include <QFontMetricsF>
 #include <QImage>
+#include <QPainter>
 
 #include <algorithm>
 #include <limits>
@@ -33,16 +33,18 @@ double textHeight(const View& v, const QString& text)
 {
     if (text.isEmpty())
         return 0;
-    static const QImage device = [] {
-        QImage image(1, 1, QImage::Format_Mono);
+    thread_local QImage device = [] {
+        QImage image(1, 1, QImage::Format_ARGB32_Premultiplied);
         image.setDotsPerMeterX(qRound(kPdfResolution / 0.0254));
         image.setDotsPerMeterY(qRound(kPdfResolution / 0.0254));
         return image;
     }();
     const double perMm = kPdfResolution / 25.4;
-    const QFontMetricsF metrics(v.font(), &device);
+    // The painter lays the text out as the drawing does, with the view's text option.
+    QPainter painter(&device);
+    painter.setFont(v.font());
     const QRectF box(0, 0, (v.rect().width() - 2 * kTextInset) * perMm, 1e6);
-    return metrics.boundingRect(box, int(v.alignment()) | (v.wordWrap() ? Qt::TextWordWrap : 0), text).height() / perMm;
+    return painter.boundingRect(box, text, v.textOption()).height() / perMm;
 }
 
 bool sameName(const QString& a, const QString& b)
@@ -414,6 +416,13 @@ void View::setFont(const QString& family, double pointSize, bool bold, bool ital
     m_font.setPointSizeF(pointSize);
     m_font.setBold(bold);
     m_font.setItalic(italic);
+}
+
+QTextOption View::textOption() const
+{
+    QTextOption option(m_align);
+    option.setWrapMode(m_wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    return option;
 }
 
 void View::setPicture(const QImage& image)

@@ -12,6 +12,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QTextOption>
 #include <QVariant>
 
 #include <memory>
@@ -68,6 +69,9 @@ public:
     void setAlignment(Qt::Alignment align) { m_align = align; }
     bool wordWrap() const { return m_wrap; }
     void setWordWrap(bool wrap) { m_wrap = wrap; }
+    // How the text is measured and drawn alike: aligned, and when wrapped broken at the blanks,
+    // a word longer than the line inside the word.
+    QTextOption textOption() const;
     // A wrapped text that grows: its rectangle reaches down as far as its lines need, and its band
     // grows by as much for that row, the views below the rectangle moving down with it.
     bool grows() const { return m_grows; }
