@@ -264,9 +264,9 @@ bool stretches(const View& v)
 
 // Makes room for the texts that grew by `growth` mm each: a view moves down by as much as the
 // bottom of any view above it that shares some of its width (touching edges included), and at
-// least as much as a frame around it; a frame, a line or a framed text reaches down as far as the
-// bottom of any view within its height moved, so a row of boxes grows together. Returns by how
-// much the band grows: the most that any view's bottom moved.
+// least as much as a frame, a line or a framed text whose height holds it; these reach down as far
+// as the bottom of any view within their height moved, so a row of boxes grows together. Returns
+// by how much the band grows: the most that any view's bottom moved.
 double spread(QList<Placed>& items, const QList<double>& growth)
 {
     const qsizetype n = items.size();
@@ -321,17 +321,21 @@ double spread(QList<Placed>& items, const QList<double>& growth)
     return grown;
 }
 
+// The first n characters of a text without the blanks they end in.
+QString head(const QString& text, qsizetype n)
+{
+    QStringView part = QStringView(text).left(n);
+    while (!part.isEmpty() && part.back().isSpace())
+        part.chop(1);
+    return part.toString();
+}
+
 // Where a wrapped text is cut so that its first part takes at most `room` mm: after the last whole
 // line that fits, so both parts keep the lines the whole text has; inside a word only where the
 // first word is longer than the room. 0 when not even a line fits.
 qsizetype cutAt(const View& v, const QString& text, double room)
 {
-    const auto fits = [&](qsizetype n) {
-        QStringView head = QStringView(text).left(n);
-        while (!head.isEmpty() && head.back().isSpace())
-            head.chop(1);
-        return textHeight(v, head.toString()) <= room + kEpsilon;
-    };
+    const auto fits = [&](qsizetype n) { return textHeight(v, head(text, n)) <= room + kEpsilon; };
     QList<qsizetype> words;        // where a word begins after blanks
     for (qsizetype i = 1; i < text.size(); ++i)
         if (text.at(i - 1).isSpace() && !text.at(i).isSpace())
@@ -464,14 +468,14 @@ private:
             return false;
         const Placed text = block.items.at(cut);
         const qsizetype at = cutAt(*text.view, text.text, room - text.rect.top());
-        const QString head = text.text.left(at).trimmed();
-        const double edge = text.rect.top() + textHeight(*text.view, head);
+        const QString first = head(text.text, at);
+        const double edge = text.rect.top() + textHeight(*text.view, first);
         QList<Placed> here, later;
         for (qsizetype i = 0; i < block.items.size(); ++i) {
             Placed item = block.items.at(i);
             if (i == cut) {
-                if (!head.isEmpty()) {
-                    item.text = head;
+                if (!first.isEmpty()) {
+                    item.text = first;
                     item.rect.setBottom(edge);
                     here << item;
                 }
