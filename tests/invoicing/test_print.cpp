@@ -158,20 +158,32 @@ QString pdfTitle(const QString& file)
     return title.match(runProgram(QStringLiteral("pdfinfo"), {file})).captured(1);
 }
 
+// The words of each page of a PDF with their boxes in mm from the page's top left corner.
+QList<QList<std::pair<QString, QRectF>>> pdfPageWords(const QString& file, int lastPage = 0)
+{
+    static const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>|<page "));
+    QStringList args{QStringLiteral("-bbox")};
+    if (lastPage > 0)
+        args << QStringLiteral("-l") << QString::number(lastPage);
+    const QString html = runProgram(QStringLiteral("pdftotext"), args << file << QStringLiteral("-"));
+    QList<QList<std::pair<QString, QRectF>>> pages;
+    for (auto m = word.globalMatch(html); m.hasNext();) {
+        const auto w = m.next();
+        if (w.captured(1).isNull()) {
+            pages.append(QList<std::pair<QString, QRectF>>());
+            continue;
+        }
+        const auto mm = [&w](int i) { return w.captured(i).toDouble() * kUnit; };
+        pages.last().append({w.captured(5), QRectF(QPointF(mm(1), mm(2)), QPointF(mm(3), mm(4)))});
+    }
+    return pages;
+}
+
 // The words of a PDF's first page with their boxes in mm from the top left corner.
 QList<std::pair<QString, QRectF>> pdfWords(const QString& file)
 {
-    static const QRegularExpression word(QStringLiteral(
-        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
-    const QString html = runProgram(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-l"), QStringLiteral("1"), file,
-                                                          QStringLiteral("-")});
-    QList<std::pair<QString, QRectF>> out;
-    for (auto m = word.globalMatch(html); m.hasNext();) {
-        const auto w = m.next();
-        const auto mm = [&w](int i) { return w.captured(i).toDouble() * kUnit; };
-        out.append({w.captured(5), QRectF(QPointF(mm(1), mm(2)), QPointF(mm(3), mm(4)))});
-    }
-    return out;
+    return pdfPageWords(file, 1).value(0);
 }
 
 // The words of a row of text: those whose top lies within [top, bottom) and right of `left`, joined by blanks,
@@ -205,12 +217,12 @@ QRectF lineAbove(const report::Report& layout, const report::View& view)
     return found;
 }
 
-// A PDF's first page rendered at dpi.
-QImage renderedPage(const QString& file, const QString& workDir, int dpi)
+// A PDF's page (the first unless told) rendered at dpi.
+QImage renderedPage(const QString& file, const QString& workDir, int dpi, int page = 1)
 {
     const QString prefix = workDir + QStringLiteral("/oldal");
-    runProgram(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-l"), QStringLiteral("1"),
-                                    QStringLiteral("-png"), QStringLiteral("-singlefile"), file, prefix});
+    runProgram(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"), QString::number(page),
+                                    QStringLiteral("-l"), QString::number(page), QStringLiteral("-png"), QStringLiteral("-singlefile"), file, prefix});
     return QImage(prefix + QStringLiteral(".png"));
 }
 
@@ -232,6 +244,18 @@ QRectF bluePart(const QString& file, const QString& workDir)
 QString parameter(const WorkDir& dir, const char* column)
 {
     return dir.scalar(QStringLiteral("SELECT ifnull(%1, '') FROM ptabla ORDER BY id DESC LIMIT 1").arg(QString::fromLatin1(column))).toString();
+}
+
+// The phrase repeated to exactly `length` characters, ending in a letter.
+QString filled(const QString& phrase, int length)
+{
+    QString text;
+    while (text.size() < length)
+        text += phrase + QLatin1Char(' ');
+    text.truncate(length);
+    if (text.endsWith(QLatin1Char(' ')))
+        text.back() = QLatin1Char('X');
+    return text;
 }
 
 QString headerState(const WorkDir& dir, const QString& table, const QString& kod)
@@ -1380,6 +1404,159 @@ private slots:
         QVERIFY2(printed.contains(names.first()) && printed.size() == names.size() + 2, qPrintable(printed.join(QLatin1Char('|'))));
         QCOMPARE(nameLines(previewLines(*window, 0, column.left(), column.right())), printed);
         window->close();
+    }
+
+    void longestValues_data()
+    {
+        QTest::addColumn<Series>("series");
+        QTest::addColumn<int>("remark");     // characters of MEGJEGYZES
+        QTest::addColumn<int>("pages");
+        QTest::newRow("forint") << Series::Forint << 900 << 1;
+        QTest::newRow("forint, remark over two pages") << Series::Forint << 9000 << 2;
+        QTest::newRow("foreign") << Series::Foreign << 900 << 1;
+        QTest::newRow("foreign, remark over two pages") << Series::Foreign << 9000 << 2;
+    }
+
+    // The header's and the summary's texts at the longest values their columns hold print whole:
+    // every word on the paper with its ink, inside its view's box, clear of every other word; the
+    // row of framed boxes under the headings grows as one and encloses its texts.
+    void longestValues()
+    {
+        QFETCH(Series, series);
+        QFETCH(int, remark);
+        QFETCH(int, pages);
+        WorkDir dir;
+        Tfomenu::ujmezokkesziteseClick();
+        insertSettings();
+        const bool forint = series == Series::Forint;
+        const QString caps = QStringLiteral("MŰMÁRVÁNY GYÖNGYHÁZ WOLFRÁM KERESKEDELMI");
+        const QString name = QStringLiteral("Gyöngyház és Műmárvány Kereskedelmi Szolgáltató");
+        const QVariantMap settings{{"TULAJDONOS", filled(caps, 50)}, {"TULAJDON1", filled(name, 50)}, {"VAROS", filled(caps, 20)},
+                                   {"CIM", filled(name, 40)}, {"BANK", filled(QStringLiteral("OTP Bank Nyrt. 11711041-20012345"), 40)},
+                                   {"email", "kereskedelmi.szolgaltato.wolfram@gyongyhaz.hu"}, {"ALAIRAS", filled(caps, 40)},
+                                   {"iban_code", filled(QStringLiteral("HU42 1171 1041 2001 2345 0000 0000"), 45)},
+                                   {"swiftkod", filled(caps, 45)}, {"euadoszam", "HU1234567890123"}};
+        for (auto it = settings.cbegin(); it != settings.cend(); ++it)
+            dir.exec(QStringLiteral("UPDATE system SET %1=?").arg(it.key()), {it.value()});
+        const QVariantMap header{
+            {"AVNEV1", filled(name, 80)}, {"AVNEV2", filled(caps, 80)}, {"AVCIM", filled(name, 80)},
+            {"AVIRSZAM", forint ? "9999" : "999999"}, {"AVVAROS", filled(caps, forint ? 80 : 30)},
+            {"AVADOSZAM", forint ? "12345678-2-41" : "ATU12345678901234567"}, {"RENDMOD", filled(caps, 40)},
+            {"FIZMOD", filled(caps, forint ? 10 : 20)}, {"BANK", forint ? QVariant() : filled(caps, 50)},
+            {"MEGJEGYZES", filled(QStringLiteral("Szállítás a megrendelő telephelyére, előre egyeztetett időpontban, "
+                                                 "munkanapokon 8 és 16 óra között."), remark)}};
+        const QString kod = QStringLiteral("2026-00001");
+        forint ? insertForint(kod, header) : insertForeign(kod, header);
+        const auto text = [&](const QVariantMap& row, const char* column) { return row.value(QString::fromLatin1(column)).toString(); };
+        QList<std::pair<QString, QString>> fields{
+            {"Tulajdonos", text(settings, "TULAJDONOS")}, {"Tulajdon1", text(settings, "TULAJDON1")},
+            {"EladoVaros", "1011 " + text(settings, "VAROS")}, {"EladoCim", text(settings, "CIM")},
+            {"VevoNev1", text(header, "AVNEV1")}, {"VevoNev2", text(header, "AVNEV2")}, {"VevoCim", text(header, "AVCIM")},
+            {"VevoVaros", text(header, "AVIRSZAM") + ' ' + text(header, "AVVAROS")}, {"VevoAdoszam", text(header, "AVADOSZAM")},
+            {"Rendmod", text(header, "RENDMOD")}, {"Fizmod", text(header, "FIZMOD")}, {"Megjegyzes", text(header, "MEGJEGYZES")},
+            {"Kiallitotta", text(settings, "ALAIRAS")}};
+        using Fields = QList<std::pair<QString, QString>>;
+        if (forint)
+            fields += Fields{{"EladoAdoszam", "12345678-2-41"}, {"Memobank", text(settings, "BANK")}, {"EladoMail", text(settings, "email")}};
+        else
+            fields += Fields{{"EladoAdoszam", text(settings, "euadoszam")}, {"Swift", text(settings, "swiftkod")},
+                             {"Bank", text(header, "BANK")}, {"Iban", text(settings, "iban_code")}};
+
+        const QString pdf = dir.file(QStringLiteral("szamla.pdf"));
+        QList<QList<std::pair<QString, QRectF>>> prepared;      // each page's views by name, where they were placed
+        invoicing::setPrintOutput([&](const report::Report& r, QWidget*) {
+            for (const report::Page& page : r.prepare()) {
+                prepared.append(QList<std::pair<QString, QRectF>>());
+                for (const report::Placed& item : page.items)
+                    prepared.last().append({item.view->name(), item.rect});
+            }
+            r.writePdf(pdf);
+        });
+        QVERIFY(printAny(series, kod, PrintMode::Print));
+        const auto words = pdfPageWords(pdf);
+        QCOMPARE(words.size(), pages);
+        QCOMPARE(prepared.size(), pages);
+
+        // every word on the paper, drawn, clear of the others
+        const int dpi = 150;
+        const double px = dpi / 25.4;
+        QImage first;
+        for (int p = 0; p < pages; ++p) {
+            const QImage page = renderedPage(pdf, dir.path(), dpi, p + 1).convertToFormat(QImage::Format_Grayscale8);
+            if (p == 0)
+                first = page;
+            const auto& on = words.at(p);
+            for (qsizetype i = 0; i < on.size(); ++i) {
+                const auto& [word, box] = on.at(i);
+                QVERIFY2(QRectF(0, 0, 210, 297).contains(box), qPrintable(word));
+                int ink = 0;
+                for (int y = qFloor(box.top() * px); y <= qCeil(box.bottom() * px); ++y)
+                    for (int x = qFloor(box.left() * px); x <= qCeil(box.right() * px); ++x)
+                        ink += qGray(page.pixel(x, y)) < 128;
+                QVERIFY2(ink > 0, qPrintable(word));
+                for (qsizetype j = i + 1; j < on.size(); ++j)
+                    QVERIFY2(!box.adjusted(0.05, 0.05, -0.05, -0.05).intersects(on.at(j).second), qPrintable(word + " / " + on.at(j).first));
+            }
+        }
+
+        // each field whole, its words inside the box its view was given, on one page or more
+        for (const auto& [view, value] : fields) {
+            QString printed;
+            for (int p = 0; p < pages; ++p) {
+                for (const auto& [placedView, rect] : prepared.at(p)) {
+                    if (placedView != view)
+                        continue;
+                    QList<std::pair<QString, QRectF>> inside;
+                    for (const auto& [word, box] : words.at(p)) {
+                        if (!rect.contains(box.center()))
+                            continue;
+                        QVERIFY2(rect.adjusted(-0.3, -0.3, 0.3, 0.3).contains(box), qPrintable(view + ": " + word));
+                        inside << std::pair{word, box};
+                    }
+                    std::sort(inside.begin(), inside.end(), [](const auto& a, const auto& b) {
+                        return std::pair(qRound(a.second.top() * 10), a.second.left()) < std::pair(qRound(b.second.top() * 10), b.second.left());
+                    });
+                    for (const auto& w : inside)
+                        printed += w.first;
+                }
+            }
+            // the page header's texts on every page, the summary's once
+            const bool summary = view == QLatin1String("Megjegyzes") || view == QLatin1String("Kiallitotta");
+            QCOMPARE(printed, QString(value).remove(QLatin1Char(' ')).repeated(summary ? 1 : pages));
+        }
+
+        // the framed boxes of the row end together with the frame around them, below their texts
+        const auto placed = [&](const QString& view) {
+            for (const auto& [placedView, rect] : prepared.first())
+                if (placedView == view)
+                    return rect;
+            return QRectF();
+        };
+        const QRectF row = placed(QStringLiteral("Rendmod"));
+        QVERIFY2(row.height() > 12, "four lines in a box drawn for two");
+        for (const char* box : {"Fizmod", "Teljesites", "Kelte", "Hatarido", "Szamlaszam"})
+            QCOMPARE(placed(QString::fromLatin1(box)).bottom(), row.bottom());
+        const auto rule = [&](double top, double bottom, double left, double right) {     // a dark row across [left, right]
+            for (int y = qCeil(top * px); y <= qFloor(bottom * px); ++y) {
+                int dark = 0;
+                for (int x = qCeil(left * px); x <= qFloor(right * px); ++x)
+                    dark += qGray(first.pixel(x, y)) < 128;
+                if (dark > (right - left) * px * 0.9)
+                    return true;
+            }
+            return false;
+        };
+        QVERIFY(rule(row.bottom() - 0.3, row.bottom() + 0.3, 13, 197));
+        for (const char* box : {"Rendmod", "Fizmod"}) {
+            const QRectF r = placed(QString::fromLatin1(box));
+            QRectF ink;
+            for (const auto& [word, w] : words.first())
+                if (r.contains(w.center()))
+                    ink |= w;
+            QVERIFY2(rule(r.top() - 0.3, r.top() + 0.3, r.left() + 1, r.right() - 1), box);
+            QVERIFY2(!rule(ink.top() + 0.4, ink.bottom() - 0.4, r.left() + 1, r.right() - 1), box);
+            QVERIFY2(rule(r.bottom() - 0.3, r.bottom() + 0.3, r.left() + 1, r.right() - 1), box);
+        }
     }
 };
 

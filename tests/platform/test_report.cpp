@@ -70,6 +70,7 @@ QString errorOf(const std::function<void()>& action)
 struct Word {
     QString text;
     QRectF box;
+    int page = 0;       // from 0
 };
 
 // The words of the first page, or of every page.
@@ -77,13 +78,18 @@ QList<Word> words(const QString& pdf, bool everyPage = false)
 {
     QList<Word> out;
     static const QRegularExpression word(QStringLiteral(
-        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>|<page "));
     const QStringList pages = everyPage ? QStringList() : QStringList{QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1")};
     const QString html = runProgram(QStringLiteral("pdftotext"), QStringList{QStringLiteral("-bbox")} + pages + QStringList{pdf, QStringLiteral("-")});
+    int page = -1;
     for (auto m = word.globalMatch(html); m.hasNext();) {
         const auto w = m.next();
+        if (w.captured(1).isNull()) {
+            ++page;
+            continue;
+        }
         out << Word{w.captured(5), QRectF(QPointF(w.captured(1).toDouble(), w.captured(2).toDouble()),
-                                          QPointF(w.captured(3).toDouble(), w.captured(4).toDouble()))};
+                                          QPointF(w.captured(3).toDouble(), w.captured(4).toDouble())), page};
     }
     return out;
 }
@@ -1122,6 +1128,184 @@ private slots:
         QCOMPARE(texts(previewLines(*window, 0, column.left(), column.right())), printed);
         window->close();
         QTRY_VERIFY(window.isNull());
+    }
+
+    // Growing texts push down what lies below them in their own column: one under another their
+    // growth adds up, side by side the taller column sets the band's height. A label that touches
+    // a growing value's column moves with what is under that value.
+    void growingColumns()
+    {
+        Report r;
+        Band* band = r.addBand(Band::Type::Title, QStringLiteral("Cim"), 21);
+        const auto text = [band](const char* name, const QRectF& mm, const QString& content, bool grows) {
+            View* v = band->addText(QString::fromLatin1(name), mm, content);
+            v->setWordWrap(grows);
+            v->setGrows(grows);
+        };
+        text("a", {0, 0, 40, 5}, QStringLiteral("Első szöveg, amely a keskeny dobozban legalább három sorba tördelődik"), true);
+        text("cimkeB", {0, 5, 15, 5}, QStringLiteral("Név:"), false);
+        text("b", {15, 5, 25, 5}, QStringLiteral("Második, két sorba tördelt"), true);
+        text("cimkeC", {0, 10, 15, 5}, QStringLiteral("Cím:"), false);
+        text("c", {15, 10, 25, 5}, QStringLiteral("alatta"), false);
+        text("d", {60, 0, 40, 5}, QStringLiteral("Mellette egy két sorba tördelt szöveg"), true);
+        text("e", {60, 5, 40, 5}, QStringLiteral("alatta"), false);
+        band->add(View::Kind::Line, QStringLiteral("vonal"), {0, 20, 100, 0});
+        r.addBand(Band::Type::Summary, QStringLiteral("Utana"), 5)->addText(QStringLiteral("utana"), {0, 0, 100, 5}, QStringLiteral("vége"));
+        const QList<Page> pages = r.prepare();
+        QCOMPARE(pages.size(), 1);
+        const auto at = [&pages](const char* name) { return first(pages.first(), QString::fromLatin1(name))->rect; };
+
+        QVERIFY(at("a").height() > 12 && at("b").height() > 7 && at("d").height() > 7);
+        QCOMPARE(at("b").top(), at("a").bottom());
+        QCOMPARE(at("cimkeB").top(), at("b").top());
+        QCOMPARE(at("c").top(), at("b").bottom());
+        QCOMPARE(at("cimkeC").top(), at("c").top());
+        QCOMPARE(at("d").top(), 10.0);
+        QCOMPARE(at("e").top(), at("d").bottom());
+        const double left = at("a").height() - 5 + at("b").height() - 5;
+        QVERIFY(left > at("d").height() - 5);
+        QCOMPARE(at("vonal").top(), 30 + left);
+        QCOMPARE(at("utana").top(), 31 + left);
+    }
+
+    // A framed text that grows takes its row of framed boxes and the frame around them with it,
+    // and its lines are drawn inside its box.
+    void framedGrowth()
+    {
+        WorkDir dir(false);
+        Report r;
+        Band* band = r.addBand(Band::Type::Title, QStringLiteral("Cim"), 25);
+        const QString longText = QStringLiteral("Hosszú szöveg a keretben, három sorba tördelve");
+        for (int i = 0; i < 3; ++i) {
+            band->addText(QStringLiteral("fej%1").arg(i), {30.0 * i, 0, 30, 6}, QStringLiteral("Fej %1").arg(i))->setFrame(View::AllSides);
+            View* cell = band->addText(QStringLiteral("cella%1").arg(i), {30.0 * i, 6, 30, 8}, i == 0 ? longText : QStringLiteral("rövid"));
+            cell->setFrame(View::AllSides);
+            cell->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+            cell->setWordWrap(true);
+            cell->setGrows(i == 0);
+        }
+        band->add(View::Kind::Frame, QStringLiteral("keret"), {0, 0, 90, 14});
+        band->addText(QStringLiteral("alatta"), {0, 16, 90, 5}, QStringLiteral("alatta"));
+        const QList<Page> pages = r.prepare();
+        const auto at = [&pages](const QString& name) { return first(pages.first(), name)->rect; };
+
+        const QRectF grown = at(QStringLiteral("cella0"));
+        QVERIFY2(grown.height() > 11, qPrintable(QString::number(grown.height())));     // three lines of 10 points
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(at(QStringLiteral("fej%1").arg(i)), QRectF(10 + 30.0 * i, 10, 30, 6));
+            QCOMPARE(at(QStringLiteral("cella%1").arg(i)), QRectF(10 + 30.0 * i, 16, 30, grown.height()));
+        }
+        QCOMPARE(at(QStringLiteral("keret")), QRectF(10, 10, 90, 6 + grown.height()));
+        QCOMPARE(at(QStringLiteral("alatta")).top(), grown.bottom() + 2);
+
+        const QString file = dir.file(QStringLiteral("keret.pdf"));
+        r.writePdf(file);
+        QStringList inside;
+        for (const Word& w : words(file)) {
+            const QRectF box(mm(w.box.left()), mm(w.box.top()), mm(w.box.width()), mm(w.box.height()));
+            if (grown.contains(box.center())) {
+                QVERIFY2(grown.adjusted(0, -0.2, 0, 0.2).contains(box), qPrintable(w.text));
+                inside << w.text;
+            }
+        }
+        QCOMPARE(inside.join(QLatin1Char(' ')), longText);
+    }
+
+    void grownPageBands_data()
+    {
+        QTest::addColumn<bool>("footer");      // the growing text is the page footer's, else the page header's
+        QTest::newRow("page header") << false;
+        QTest::newRow("page footer") << true;
+    }
+
+    // A page header or footer that grows: every page's rows start below the grown header and end
+    // above the grown footer, which still ends at the bottom margin; a page ends only when the next
+    // row does not fit.
+    void grownPageBands()
+    {
+        QFETCH(bool, footer);
+        Report r = listReport();
+        View* grows = r.view(footer ? QStringLiteral("oldal") : QStringLiteral("fej"));
+        grows->setRect({0, footer ? 2.0 : 0.0, 40, footer ? 6.0 : 8.0});
+        grows->setText(grows->text() + QStringLiteral(" – egy hosszabb szöveg, amely több sorba tördelődik"));
+        grows->setWordWrap(true);
+        grows->setGrows(true);
+        report::RowsSource rows = numbers(120);
+        r.setSource(QStringLiteral("sorok"), &rows);
+        const QList<Page> pages = r.prepare();
+
+        QStringList printed;
+        for (int p = 0; p < pages.size(); ++p) {
+            const Page& page = pages.at(p);
+            const QRectF header = first(page, QStringLiteral("fej"))->rect;
+            const QRectF bottom = first(page, QStringLiteral("oldal"))->rect;
+            QVERIFY(footer ? bottom.height() > 10 : header.height() > 10);
+            const double footerTop = bottom.top() - 2;
+            QVERIFY2(qAbs(footerTop + std::max(10.0, bottom.height() + 4) - 287) < 1e-9, qPrintable(QString::number(bottom.bottom())));
+            double y = std::max(header.top() + 10, header.bottom() + 2) + 5;      // below the page header and the column header
+            for (const Placed* row : named(page, QStringLiteral("sor"))) {
+                QCOMPARE(row->rect.top(), y);
+                y += 6;
+                printed << row->text;
+            }
+            QVERIFY(y <= footerTop + 1e-9);
+            if (p < pages.size() - 1 && !named(page, QStringLiteral("sor")).isEmpty())
+                QVERIFY2(y + 6 > footerTop, "a row that fits went on the next page");
+        }
+        QCOMPARE(printed.size(), 120);
+        QCOMPARE(printed.last(), QStringLiteral("120"));
+    }
+
+    // A growing text taller than the page takes the rest of the page and goes on over the next
+    // ones, cut between its lines: every word printed once, inside its part's box; the views
+    // below it follow its last part.
+    void textOverPages()
+    {
+        WorkDir dir(false);
+        Report r = listReport();
+        Band* summary = r.band(Band::Type::Summary);
+        View* text = summary->view(QStringLiteral("osszesen"));
+        QString memo;
+        for (int i = 1; i <= 200; ++i)
+            memo += QStringLiteral("%1. mondat a hosszú megjegyzésben, amely több oldalon folytatódik.%2").arg(i).arg(i % 10 ? QStringLiteral(" ") : QStringLiteral("\n"));
+        memo = memo.trimmed();
+        text->setText(memo);
+        text->setWordWrap(true);
+        text->setGrows(true);
+        summary->addText(QStringLiteral("alatta"), {0, 10, 190, 5}, QStringLiteral("Aláírás"));
+        report::RowsSource rows = numbers(30);
+        r.setSource(QStringLiteral("sorok"), &rows);
+        const QList<Page> pages = r.prepare();
+
+        QVERIFY(pages.size() >= 3);
+        QStringList parts;
+        for (int p = 0; p < pages.size(); ++p) {
+            const auto part = named(pages.at(p), QStringLiteral("osszesen"));
+            QCOMPARE(part.size(), 1);
+            const double top = p == 0 ? 40 + 30 * 6 : 20;      // after the rows, then below the page header
+            QCOMPARE(part.first()->rect.top(), top);
+            QVERIFY(part.first()->rect.bottom() <= 277 + 1e-9);
+            if (p < pages.size() - 1)
+                QVERIFY2(part.first()->rect.bottom() > 277 - 6, "the page's rest left empty");
+            parts << part.first()->text;
+        }
+        QCOMPARE(parts.join(QLatin1Char(' ')).simplified(), memo.simplified());
+        const Placed* below = first(pages.last(), QStringLiteral("alatta"));
+        QVERIFY(below);
+        QCOMPARE(below->rect.top(), named(pages.last(), QStringLiteral("osszesen")).first()->rect.bottom() + 4);
+
+        const QString file = dir.file(QStringLiteral("hosszu.pdf"));
+        r.writePdf(file);
+        QStringList printed;
+        for (const Word& w : words(file, true)) {
+            const QRectF box(mm(w.box.left()), mm(w.box.top()), mm(w.box.width()), mm(w.box.height()));
+            const QRectF part = named(pages.at(w.page), QStringLiteral("osszesen")).first()->rect;
+            if (part.contains(box.center())) {
+                QVERIFY2(part.adjusted(0, -0.2, 0, 0.2).contains(box), qPrintable(w.text));
+                printed << w.text;
+            }
+        }
+        QCOMPARE(printed.join(QLatin1Char(' ')), memo.simplified());
     }
 };
 

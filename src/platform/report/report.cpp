@@ -8,7 +8,7 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <limits>
+#include <numeric>
 
 namespace report {
 
@@ -251,6 +251,107 @@ QString expand(const QString& text, const Scope& s, const QString& format)
 
 // ---- page preparation
 
+// A band laid out for one row: its views placed from the band's top, and its height.
+struct Block {
+    QList<Placed> items;
+    double height = 0;
+};
+
+// Frames, lines that reach down and framed texts reach as far down as the views within their height.
+bool stretches(const View& v)
+{
+    return v.kind() == View::Kind::Frame || (v.kind() == View::Kind::Line && v.rect().height() > 0)
+           || (v.kind() == View::Kind::Text && v.frame() != View::NoSides);
+}
+
+// Makes room for the texts that grew by `growth` mm each: a view moves down by as much as the
+// bottom of any view above it that shares some of its width (touching edges included), and at
+// least as much as a frame, a line or a framed text whose height holds it; these reach down as far
+// as the bottom of any view within their height moved, so a row of boxes grows together. Returns
+// by how much the band grows: the most that any view's bottom moved.
+double spread(QList<Placed>& items, const QList<double>& growth)
+{
+    const qsizetype n = items.size();
+    QList<QRectF> r;
+    QList<bool> stretching;
+    for (const Placed& item : items) {
+        r << item.rect.normalized();
+        stretching << stretches(*item.view);
+    }
+    const auto above = [&r](qsizetype a, qsizetype b) {
+        return r[a].bottom() <= r[b].top() + kEpsilon && r[a].top() < r[b].top() - kEpsilon
+               && r[a].left() <= r[b].right() + kEpsilon && r[b].left() <= r[a].right() + kEpsilon;
+    };
+    const auto within = [&r](qsizetype a, qsizetype b) {
+        return r[a].top() >= r[b].top() - kEpsilon && r[a].bottom() <= r[b].bottom() + kEpsilon;
+    };
+    QList<qsizetype> order(n);
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&r](qsizetype a, qsizetype b) { return r[a].top() < r[b].top(); });
+    QList<double> shift(n, 0.0), moved(n, 0.0);     // of each view's top and bottom
+    // Each round can only add to what an earlier one found; the count bounds a layout that feeds itself.
+    for (qsizetype round = 0; round <= n; ++round) {
+        bool changed = false;
+        for (const qsizetype b : order) {
+            double top = shift[b];
+            for (qsizetype a = 0; a < n; ++a) {
+                if (a != b && above(a, b))
+                    top = std::max(top, moved[a]);
+                else if (a != b && stretching[a] && within(b, a))
+                    top = std::max(top, shift[a]);
+            }
+            double bottom = std::max(moved[b], top + growth[b]);
+            if (stretching[b])
+                for (qsizetype a = 0; a < n; ++a)
+                    if (a != b && within(a, b))
+                        bottom = std::max(bottom, moved[a]);
+            changed = changed || top > shift[b] || bottom > moved[b];
+            shift[b] = top;
+            moved[b] = bottom;
+        }
+        if (!changed)
+            break;
+    }
+    double grown = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        QRectF& rect = items[i].rect;
+        rect.translate(0, shift[i]);
+        if (stretching[i] || growth[i] > 0)
+            rect.setHeight(rect.height() + moved[i] - shift[i]);
+        grown = std::max(grown, moved[i]);
+    }
+    return grown;
+}
+
+// The first n characters of a text without the blanks they end in.
+QString head(const QString& text, qsizetype n)
+{
+    QStringView part = QStringView(text).left(n);
+    while (!part.isEmpty() && part.back().isSpace())
+        part.chop(1);
+    return part.toString();
+}
+
+// Where a wrapped text is cut so that its first part takes at most `room` mm: after the last whole
+// line that fits, so both parts keep the lines the whole text has; inside a word only where the
+// first word is longer than the room. 0 when not even a line fits.
+qsizetype cutAt(const View& v, const QString& text, double room)
+{
+    const auto fits = [&](qsizetype n) { return textHeight(v, head(text, n)) <= room + kEpsilon; };
+    QList<qsizetype> words;        // where a word begins after blanks
+    for (qsizetype i = 1; i < text.size(); ++i)
+        if (text.at(i - 1).isSpace() && !text.at(i).isSpace())
+            words << i;
+    const auto word = std::partition_point(words.cbegin(), words.cend(), fits);
+    if (word != words.cbegin())
+        return *(word - 1);
+    QList<qsizetype> letters;
+    for (qsizetype i = 1; i < (words.isEmpty() ? text.size() : words.first()); ++i)
+        letters << i;
+    const auto letter = std::partition_point(letters.cbegin(), letters.cend(), fits);
+    return letter == letters.cbegin() ? 0 : *(letter - 1);
+}
+
 class Preparer {
 public:
     explicit Preparer(const Report& report)
@@ -265,9 +366,6 @@ public:
                 m_sources[int(band->type())] = source;
             }
         }
-        m_limit = m_paper.height() - m_setup.margins.bottom();
-        if (const Band* footer = band(Band::Type::PageFooter))
-            m_limit -= footer->height();
     }
 
     QList<Page> run()
@@ -300,9 +398,14 @@ public:
 private:
     const Band* band(Band::Type type) const { return m_bands[int(type)]; }
 
+    // The page footer ends at the bottom margin, as tall as its texts make it on this page; the
+    // content of the page ends above it.
     void startPage(bool first, bool columnHeader)
     {
         m_pages.append(Page{m_paper, {}});
+        m_limit = m_paper.height() - m_setup.margins.bottom();
+        if (const Band* footer = band(Band::Type::PageFooter))
+            m_limit -= layOut(footer).height;
         m_y = m_setup.margins.top();
         if (first)
             putHere(band(Band::Type::Title));
@@ -314,67 +417,137 @@ private:
 
     void finishPage()
     {
-        if (const Band* footer = band(Band::Type::PageFooter))
-            place(footer, m_paper.height() - m_setup.margins.bottom() - footer->height(), 0);
+        if (const Band* footer = band(Band::Type::PageFooter)) {
+            const Block block = layOut(footer);
+            putItems(block.items, m_paper.height() - m_setup.margins.bottom() - block.height);
+        }
     }
 
-    // A band of the page's content: on a new page when it does not fit on this one,
-    // unless this one holds nothing yet.
+    // A band of the page's content: on a new page when it does not fit on this one, unless this
+    // one holds nothing yet. One taller than a page starts here and goes on over the next pages
+    // where a growing text can be cut between its lines.
     void put(const Band* b, bool columnHeader)
     {
-        const double extra = growth(b, scope(b));
-        if (m_y + b->height() + extra > m_limit + kEpsilon && m_y > m_contentTop + kEpsilon) {
+        Block block = layOut(b);
+        for (;;) {
+            const bool empty = m_y <= m_contentTop + kEpsilon;
+            if (m_y + block.height <= m_limit + kEpsilon) {
+                putItems(block.items, m_y);
+                m_y += block.height;
+                return;
+            }
+            if ((empty || block.height > m_limit - m_contentTop + kEpsilon) && split(block)) {
+                finishPage();
+                startPage(false, columnHeader);
+                continue;
+            }
+            if (empty) {
+                putItems(block.items, m_y);
+                m_y += block.height;
+                return;
+            }
             finishPage();
             startPage(false, columnHeader);
+            block = layOut(b);      // its texts as on the new page
         }
-        m_y += place(b, m_y, extra);
+    }
+
+    // Puts on this page the part of the block above a growing text that crosses the page's limit
+    // and the lines of that text that fit; the block keeps the rest of the text and the views
+    // below it, moved up to start at 0. False, with nothing put, when no such text can be cut so
+    // that every view left on this page fits on it.
+    bool split(Block& block)
+    {
+        const double room = m_limit - m_y;
+        qsizetype cut = -1;
+        for (qsizetype i = 0; i < block.items.size() && cut < 0; ++i) {
+            const Placed& item = block.items.at(i);
+            if (item.view->kind() == View::Kind::Text && item.view->grows() && item.rect.top() < room - kEpsilon
+                && item.rect.bottom() > room + kEpsilon)
+                cut = i;
+        }
+        if (cut < 0)
+            return false;
+        const Placed text = block.items.at(cut);
+        const qsizetype at = cutAt(*text.view, text.text, room - text.rect.top());
+        const QString first = head(text.text, at);
+        const double edge = text.rect.top() + textHeight(*text.view, first);
+        QList<Placed> here, later;
+        for (qsizetype i = 0; i < block.items.size(); ++i) {
+            Placed item = block.items.at(i);
+            if (i == cut) {
+                if (!first.isEmpty()) {
+                    item.text = first;
+                    item.rect.setBottom(edge);
+                    here << item;
+                }
+                item = text;
+                item.text = text.text.mid(at);
+                item.rect.setTop(edge);
+                later << item;
+            } else if (item.rect.top() < edge - kEpsilon) {
+                if (item.rect.bottom() > room + kEpsilon)
+                    return false;
+                here << item;
+            } else {
+                later << item;
+            }
+        }
+        if (here.isEmpty() || edge <= kEpsilon)
+            return false;
+        putItems(here, m_y);
+        for (Placed& item : later)
+            item.rect.translate(0, -edge);
+        block.items = later;
+        block.height -= edge;
+        return true;
     }
 
     void putHere(const Band* b)
     {
-        if (b)
-            m_y += place(b, m_y, growth(b, scope(b)));
+        if (b) {
+            const Block block = layOut(b);
+            putItems(block.items, m_y);
+            m_y += block.height;
+        }
+    }
+
+    void putItems(const QList<Placed>& items, double top)
+    {
+        Page& page = m_pages.last();
+        for (const Placed& item : items)
+            page.items.append(Placed{item.view, item.rect.translated(0, top), item.text, item.picture});
     }
 
     Scope scope(const Band* b) const { return {m_report, m_sources[int(b->type())], int(m_pages.size()), m_line}; }
 
-    // How much taller than designed the band is for this row: what its growing texts need.
-    double growth(const Band* b, const Scope& s) const
+    // The band's views for this row from its top: texts with their values, growing texts as tall
+    // as their lines, and the views around them moved and stretched to make room (see spread).
+    Block layOut(const Band* b)
     {
-        double extra = 0;
-        for (const auto& v : b->views())
-            if (v->grows() && v->isVisible() && v->kind() == View::Kind::Text)
-                extra = std::max(extra, textHeight(*v, expand(v->text(), s, v->format())) - v->rect().height());
-        return extra;
-    }
-
-    // Lays the band out from top, grown by extra for this row; returns its height.
-    double place(const Band* b, double top, double extra)
-    {
-        Page& page = m_pages.last();
         const Scope s = scope(b);
-        double below = std::numeric_limits<double>::max();     // where the views that move down begin
-        if (extra > 0)
-            for (const auto& v : b->views())
-                if (v->grows() && v->isVisible())
-                    below = std::min(below, v->rect().bottom());
+        Block block;
+        QList<double> growth;
+        bool grown = false;
         for (const auto& v : b->views()) {
             if (!v->isVisible())
                 continue;
-            Placed item{v.get(), v->rect().translated(m_setup.margins.left(), top), {}, {}};
+            Placed item{v.get(), v->rect().translated(m_setup.margins.left(), 0), {}, {}};
+            double need = 0;
             if (v->kind() == View::Kind::Text) {
                 item.text = expand(v->text(), s, v->format());
                 m_totalPagesUsed = m_totalPagesUsed || item.text.contains(kTotalPages);
                 if (v->grows())
-                    item.rect.setHeight(std::max(item.rect.height(), textHeight(*v, item.text)));
+                    need = std::max(0.0, textHeight(*v, item.text) - v->rect().height());
             } else if (v->kind() == View::Kind::Picture) {
                 item.picture = v->pictureFile().isEmpty() ? v->picture() : image(v->pictureFile());
             }
-            if (!v->grows() && v->rect().top() >= below - kEpsilon)
-                item.rect.translate(0, extra);
-            page.items.append(std::move(item));
+            block.items.append(std::move(item));
+            growth << need;
+            grown = grown || need > 0;
         }
-        return b->height() + extra;
+        block.height = b->height() + (grown ? spread(block.items, growth) : 0);
+        return block;
     }
 
     QImage image(const QString& file)

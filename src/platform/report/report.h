@@ -72,8 +72,9 @@ public:
     // How the text is measured and drawn alike: aligned, and when wrapped broken at the blanks,
     // a word longer than the line inside the word.
     QTextOption textOption() const;
-    // A wrapped text that grows: its rectangle reaches down as far as its lines need, and its band
-    // grows by as much for that row, the views below the rectangle moving down with it.
+    // A wrapped text that grows: its rectangle reaches down as far as its lines need for a row. The
+    // views below it that share some of its width move down with it, frames, lines and framed texts
+    // whose height holds it reach down with it, and its band grows by the most any view moved.
     bool grows() const { return m_grows; }
     void setGrows(bool grows) { m_grows = grows; }
     int frame() const { return m_frame; }           // Side flags of a text's frame lines
@@ -195,6 +196,10 @@ public:
     // header, the column header (on pages that hold data rows) and the page footer at the
     // bottom; the master data band once per row of its source, moving to a new page when a
     // row does not fit; the summary after the last row (on a new page when it does not fit).
+    // Every band grows with its growing texts (see View::grows); the page header grown lowers the
+    // page's content, and the page footer ends at the bottom margin however tall it grows. A band
+    // taller than a page starts where it is and goes on over the next pages, cut between the lines
+    // of a growing text that crosses the page's end.
     //
     // Expressions in text views, between square brackets:
     //   [name]            a field of the band's source, else a variable of the program
