@@ -478,7 +478,7 @@ private slots:
         QFETCH(int, trouble);
         TroubledFolder folder{TroubledFolder::Trouble(trouble)};
         if (!folder.available())
-            QSKIP("a file system of its own needs root");
+            QSKIP("a file system of its own needs root or a user namespace");
         folder.put(QStringLiteral("munka.dbf"), "the last table");
         folder.refuseWrites();
         const QString file = folder.file(QStringLiteral("munka.dbf"));
@@ -492,5 +492,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDbf)
+TROUBLED_FOLDER_MAIN(TestDbf)
 #include "test_dbf.moc"

@@ -352,7 +352,7 @@ private slots:
         WorkDir dir(false);
         TroubledFolder disk(TroubledFolder::FullDisk);
         if (!disk.available())
-            QSKIP("a file system of its own needs root");
+            QSKIP("a file system of its own needs root or a user namespace");
         for (const QString& name : {kDb, QStringLiteral("mentes.sh")})
             QVERIFY(QFile::copy(dir.file(name), disk.file(name)));
         QDir::setCurrent(disk.path());
@@ -914,5 +914,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestBackup)
+TROUBLED_FOLDER_MAIN(TestBackup)
 #include "test_backup.moc"
