@@ -368,6 +368,57 @@ private slots:
         QVERIFY(!QFile::exists(disk.file(QStringLiteral("mentes/backup-m1.tar.xz"))));
     }
 
+    // On a disk with room for part of a backup, the script removes what it wrote and then writes
+    // that the disk is full, which folder, and what to do, in Hungarian only: whether the copy of
+    // the database does not fit, or the copy fits and its archive does not. The database and the
+    // last archive of the name stay as they were.
+    void backupOnANearlyFullDisk_data()
+    {
+        QTest::addColumn<int>("roomPercent");   // the free room, in per cent of the database's size
+        QTest::newRow("copy of the database does not fit") << 50;
+        QTest::newRow("archive does not fit") << 150;
+    }
+
+    void backupOnANearlyFullDisk()
+    {
+        QFETCH(int, roomPercent);
+        WorkDir dir(false);
+        TroubledFolder disk(TroubledFolder::FullDisk);
+        if (!disk.available())
+            QSKIP("a file system of its own needs root or a user namespace");
+        // pictures that do not compress: the archive is about as large as the database
+        sqlite(dir.file(kDb), QStringLiteral("CREATE TABLE kepek (adat BLOB); INSERT INTO kepek VALUES (randomblob(1500000));"));
+        const QByteArray database = fileContent(dir.file(kDb));
+        QVERIFY(database.size() > 1500000);
+        for (const QString& name : {kDb, QStringLiteral("mentes.sh")})
+            QVERIFY(QFile::copy(dir.file(name), disk.file(name)));
+        QVERIFY(QDir(disk.path()).mkdir(QStringLiteral("mentes")));
+        disk.put(QStringLiteral("mentes/backup-m1.tar.xz"), "a legutóbbi mentés");
+        disk.leaveFree(database.size() * roomPercent / 100);
+        QDir::setCurrent(disk.path());
+        const auto back = qScopeGuard([&] { QDir::setCurrent(dir.path()); });
+        const auto entries = [&](const QString& folder) {
+            return QDir(disk.file(folder)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        };
+        QStringList before = entries(QStringLiteral(".")) << QStringLiteral("hiba.txt");
+        before.sort();
+
+        RealScripts real;
+        Tfmentes window;
+        child<QLineEdit>(&window, "mentesnev")->setText(QStringLiteral("m1"));
+        QTest::mouseClick(child<QWidget>(&window, "bt_mentes"), Qt::LeftButton);
+        QCOMPARE(ui::Dialogs::shown(),
+                 QStringList{QStringLiteral("Az adatmentés nem sikerült, nem készült el: mentes/backup-m1.tar.xz\n") + disk.reason()});
+        // every line of the log is the script's own
+        static const QRegularExpression head(QStringLiteral("^\\d{4}\\.\\d\\d\\.\\d\\d \\d\\d:\\d\\d:\\d\\d mentes\\.sh backup: "),
+                                             QRegularExpression::MultilineOption);
+        QCOMPARE(QString::fromUtf8(fileContent(disk.file(QStringLiteral("hiba.txt")))).remove(head), disk.reason() + QLatin1Char('\n'));
+        QCOMPARE(fileContent(disk.file(QStringLiteral("mentes/backup-m1.tar.xz"))), QByteArray("a legutóbbi mentés"));
+        QCOMPARE(fileContent(disk.file(kDb)), database);
+        QCOMPARE(entries(QStringLiteral("mentes")), (QStringList{".lock", "backup-m1.tar.xz"}));
+        QCOMPARE(entries(QStringLiteral(".")), before);
+    }
+
     // A backup that finds the database locked by another connection waits for the lock instead
     // of failing: the lock is let go once the script's sqlite3 is seen waiting.
     void backupWaitsForALockedDatabase()
