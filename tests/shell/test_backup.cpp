@@ -59,6 +59,15 @@ QByteArray fileContent(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
+// A log's text with the heads of the script's lines of the action ("date time mentes.sh action: ")
+// taken out; what else is in it stays.
+QString withoutHeads(const QString& log, const QString& action)
+{
+    const QRegularExpression head(QStringLiteral("^\\d{4}\\.\\d\\d\\.\\d\\d \\d\\d:\\d\\d:\\d\\d mentes\\.sh %1: ").arg(action),
+                                  QRegularExpression::MultilineOption);
+    return QString::fromUtf8(fileContent(log)).remove(head);
+}
+
 QFile::Permissions mode(const QString& path)
 {
     return QFileInfo(path).permissions() & (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
@@ -410,13 +419,30 @@ private slots:
         QCOMPARE(ui::Dialogs::shown(),
                  QStringList{QStringLiteral("Az adatmentés nem sikerült, nem készült el: mentes/backup-m1.tar.xz\n") + disk.reason()});
         // every line of the log is the script's own
-        static const QRegularExpression head(QStringLiteral("^\\d{4}\\.\\d\\d\\.\\d\\d \\d\\d:\\d\\d:\\d\\d mentes\\.sh backup: "),
-                                             QRegularExpression::MultilineOption);
-        QCOMPARE(QString::fromUtf8(fileContent(disk.file(QStringLiteral("hiba.txt")))).remove(head), disk.reason() + QLatin1Char('\n'));
+        QCOMPARE(withoutHeads(disk.file(QStringLiteral("hiba.txt")), QStringLiteral("backup")), disk.reason() + QLatin1Char('\n'));
         QCOMPARE(fileContent(disk.file(QStringLiteral("mentes/backup-m1.tar.xz"))), QByteArray("a legutóbbi mentés"));
         QCOMPARE(fileContent(disk.file(kDb)), database);
         QCOMPARE(entries(QStringLiteral("mentes")), (QStringList{".lock", "backup-m1.tar.xz"}));
         QCOMPARE(entries(QStringLiteral(".")), before);
+    }
+
+    // A restore's check that cannot unpack the archive for want of room says so in the same way
+    // and leaves no unpacked files behind.
+    void restoreCheckOnANearlyFullDisk()
+    {
+        WorkDir dir(false);
+        TroubledFolder disk(TroubledFolder::FullDisk);
+        if (!disk.available())
+            QSKIP("a file system of its own needs root or a user namespace");
+        QVERIFY(QFile::copy(dir.file(QStringLiteral("mentes.sh")), disk.file(QStringLiteral("mentes.sh"))));
+        disk.leaveFree(64 * 1024);      // the archive's database needs three times as much
+        QDir::setCurrent(disk.path());
+        const auto back = qScopeGuard([&] { QDir::setCurrent(dir.path()); });
+
+        runScript(Tfvisszatoltes::checkArguments(m_archives.filePath(QStringLiteral("good.tar.xz"))));
+        QCOMPARE(withoutHeads(disk.file(QStringLiteral("hiba.txt")), QStringLiteral("check")), disk.reason() + QLatin1Char('\n'));
+        QCOMPARE(QDir(disk.file(QStringLiteral("mentes"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{".lock"});
     }
 
     // A backup that finds the database locked by another connection waits for the lock instead
