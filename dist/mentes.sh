@@ -96,6 +96,7 @@ run_step() {
 # full disk) unless the step knows more.
 need=256
 
+# A file's size in KB, rounded up; 0 when there is no such file.
 size_kb() {
     if [ -f "$1" ]; then echo $(( $(wc -c <"$1") / 1024 + 1 )); else echo 0; fi
 }
