@@ -7,9 +7,9 @@
 #   sh mentes.sh restart [> LOGFILE]          starts the program again once it has ended
 # Messages go to LOGFILE, one line each: "date time mentes.sh ACTION: text", where the last line
 # of a run that succeeded begins with "kész:" (backup), "rendben:" (check) or "betöltve:"
-# (restore); the exit status is 0 then and 1 on a failure, whose reason is the last line. The
-# program waits for backups and checks; a restore runs after it has ended, and the next start
-# reads its outcome here.
+# (restore); the exit status is 0 then and 1 on a failure, whose reason is the last line (the
+# last two on a full disk, which also say what to do). The program waits for backups and
+# checks; a restore runs after it has ended, and the next start reads its outcome here.
 #
 # The database is copied with sqlite3's online backup, a consistent snapshot even while the
 # program keeps working on it, so its -wal and -shm files are never archived. Runs of this
@@ -86,24 +86,70 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 1' HUP INT TERM
 
+# Runs a step's command and keeps what it says on its error output in $errors, in English
+# whatever the user's language, so that a full disk can be told.
+run_step() {
+    errors=$(LC_ALL=C "$@" 2>&1 >/dev/null)
+}
+
+# The room in KB that the step being run needs at least: 256 (as the program judges a nearly
+# full disk) unless the step knows more.
+need=256
+
+# A file's size in KB, rounded up; 0 when there is no such file.
+size_kb() {
+    if [ -f "$1" ]; then echo $(( $(wc -c <"$1") / 1024 + 1 )); else echo 0; fi
+}
+
+# True when the failed step ran out of room: its tool says so, or the disk of the working
+# directory has less room than the step needs (sqlite3 gives the room back as it fails).
+disk_full() {
+    case "$errors" in
+        *"No space left on device"*) return 0 ;;
+    esac
+    free=$(df -Pk -- . 2>/dev/null | awk 'NR == 2 { print $4 }')
+    [ -n "$free" ] && [ "$free" -lt "$need" ]
+}
+
+# Ends a failed step with its reason: the temporary files go first, so that the reason can be
+# written; a full disk is told as such, any other failure by the tool's words and then ours.
+step_failed() {
+    full=no
+    disk_full && full=yes
+    cleanup
+    stage=""
+    work=""
+    if [ "$full" = yes ]; then
+        say "Megtelt a lemez: nincs szabad hely a(z) $(pwd) mappában."
+        fail "Szabadítson fel helyet a lemezen, és próbálja újra."
+    fi
+    [ -n "$errors" ] && printf '%s\n' "$errors"
+    fail "$*"
+}
+
 # Writes mentes/backup-NAME.tar.xz from the current data; the caller holds the lock. With "raw"
 # a database that sqlite3 cannot read (a damaged one about to be replaced) is kept as it is.
 make_archive() {
     name="$1"
     work=$(mktemp -d mentes/.mentes.XXXXXX) || fail "nincs ideiglenes könyvtár"
     mkdir "$work/data" || fail "nincs ideiglenes könyvtár"
-    if ! sqlite3 -bail -cmd ".timeout $BUSY_MS" "$DB" ".backup '$work/data/$DB'"; then
-        [ "$2" = raw ] || fail "az adatbázis nem menthető"
+    # the copy takes the room of the database and of its write-ahead log
+    need=$(( $(size_kb "$DB") + $(size_kb "$DB-wal") ))
+    if ! run_step sqlite3 -bail -cmd ".timeout $BUSY_MS" "$DB" ".backup '$work/data/$DB'"; then
+        { [ "$2" = raw ] && ! disk_full; } || step_failed "az adatbázis nem menthető"
+        [ -n "$errors" ] && printf '%s\n' "$errors"
         rm -f -- "$work/data/$DB"
-        cp -p -- "$DB" "$work/data/$DB" || fail "az adatbázis nem menthető"
+        run_step cp -p -- "$DB" "$work/data/$DB" || step_failed "az adatbázis nem menthető"
     fi
+    need=256
     for f in $EXTRAS; do
         if [ -f "$f" ] && [ ! -L "$f" ]; then
-            cp -p -- "$f" "$work/data/$f" || fail "nem másolható: $f"
+            run_step cp -p -- "$f" "$work/data/$f" || step_failed "nem másolható: $f"
         fi
     done
     target="mentes/backup-$name.tar.xz"
-    (cd "$work/data" && tar -cJf ../archive -- *) || fail "az archívum nem írható"
+    errors=$(cd "$work/data" && LC_ALL=C tar -cJf ../archive -- * 2>&1 >/dev/null) \
+        || step_failed "az archívum nem írható"
     mv -f -- "$work/archive" "$target" || fail "az archívum nem írható: $target"
     rm -rf -- "$work"
     work=""
@@ -166,8 +212,8 @@ unpack_archive() {
     [ -n "$found" ] || fail "az archívumban nincs adatbázis"
 
     stage=$(mktemp -d mentes/.betoltes.XXXXXX) || fail "nincs ideiglenes könyvtár"
-    tar -xJf "$archive" -C "$stage" --no-same-owner --no-same-permissions \
-        || fail "az archívum nem bontható ki"
+    run_step tar -xJf "$archive" -C "$stage" --no-same-owner --no-same-permissions \
+        || step_failed "az archívum nem bontható ki"
     for m in "$DB" $EXTRAS; do
         if [ -e "$stage/$m" ] || [ -L "$stage/$m" ]; then
             { [ -f "$stage/$m" ] && [ ! -L "$stage/$m" ]; } || fail "nem közönséges fájl: $m"

@@ -5,6 +5,7 @@
 #include "db/connection.h"
 #include "ui/dialogs.h"
 #include "ui/processrunner.h"
+#include "ui/writefailure.h"
 
 #include <QDir>
 #include <QFile>
@@ -75,7 +76,7 @@ QString missingReason()
     const QString folder = QDir::currentPath();
     if (::statvfs(QFile::encodeName(folder).constData(), &disk) == 0
         && quint64(disk.f_bavail) * disk.f_frsize <= kNearlyFullBytes)
-        return db::diskFullMessage(folder);
+        return ui::diskFullMessage(folder);
     return noReasonText();
 }
 

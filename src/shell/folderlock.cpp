@@ -1,6 +1,6 @@
 #include "folderlock.h"
 
-#include "db/connection.h"
+#include "ui/writefailure.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,7 +20,7 @@ FolderLock::FolderLock(const QString& folder)
     m_fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (m_fd < 0) {
         if (errno == ENOSPC)
-            m_refusal = db::diskFullMessage(folder);
+            m_refusal = ui::diskFullMessage(folder);
         return;     // otherwise the database reports what is wrong with the folder
     }
     // A lock of the open file description, not of the process: closing another descriptor of

@@ -1,10 +1,11 @@
 #include "exportrun.h"
 
+#include "ui/savefile.h"
+
 #include <QDialog>
 #include <QEvent>
 #include <QDir>
 #include <QKeyEvent>
-#include <QSaveFile>
 
 namespace taxreport {
 
@@ -61,7 +62,7 @@ void makeExportFolder(const QString& path)
         QDir().mkdir(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
-bool openExportFile(QSaveFile& file)
+bool openExportFile(ui::SaveFile& file)
 {
     return file.open(QIODevice::WriteOnly) && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }

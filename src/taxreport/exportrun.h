@@ -5,9 +5,12 @@
 #include <QPointer>
 
 class QDialog;
-class QSaveFile;
 class QString;
 class QWidget;
+
+namespace ui {
+class SaveFile;
+}
 
 namespace taxreport {
 
@@ -35,6 +38,6 @@ private:
 // Makes an export folder, one level, readable by the owner only; an existing folder stays.
 void makeExportFolder(const QString& path);
 // Opens an export file that replaces the old one only when written whole, readable by the owner only.
-bool openExportFile(QSaveFile& file);
+bool openExportFile(ui::SaveFile& file);
 
 } // namespace taxreport

@@ -3,6 +3,7 @@
 #include "dbf/table.h"
 #include "ui/texts.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -478,7 +479,7 @@ private slots:
         QFETCH(int, trouble);
         TroubledFolder folder{TroubledFolder::Trouble(trouble)};
         if (!folder.available())
-            QSKIP("a file system of its own needs root");
+            QSKIP("a file system of its own needs root or a user namespace");
         folder.put(QStringLiteral("munka.dbf"), "the last table");
         folder.refuseWrites();
         const QString file = folder.file(QStringLiteral("munka.dbf"));
@@ -490,7 +491,62 @@ private slots:
         }
         QCOMPARE(contents(file), QByteArray("the last table"));
     }
+
+    // Rows that a full disk refuses, and a table that may not be written, say why; the file keeps
+    // its rows and nothing more.
+    void writeRefused_data()
+    {
+        QTest::addColumn<int>("trouble");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("failed");    // %1: the file
+        const QString written = QStringLiteral("A dBase fájl hibája (írás): %1");
+        QTest::newRow("rows appended at once") << int(TroubledFolder::FullDisk) << "appendRows" << written;
+        QTest::newRow("row posted") << int(TroubledFolder::FullDisk) << "post" << written;
+        QTest::newRow("opened for writing") << int(TroubledFolder::ReadOnly) << "open"
+                                            << "A dBase fájl nem nyitható meg: %1";
+    }
+    void writeRefused()
+    {
+        QFETCH(int, trouble);
+        QFETCH(QString, action);
+        QFETCH(QString, failed);
+        TroubledFolder folder{TroubledFolder::Trouble(trouble)};
+        if (!folder.available())
+            QSKIP("a file system of its own needs root or a user namespace");
+        const QString file = folder.file(QStringLiteral("mktetwork.dbf"));
+        // records of 2001 bytes: the file's first page has room for one only
+        QVector<Field> fields;
+        for (int i = 0; i < 8; ++i)
+            fields << Field::text(QStringLiteral("M%1").arg(i), 250);
+        Table t(file);
+        t.create(fields);
+        t.open();
+        t.append();
+        t.setValue(QStringLiteral("M0"), QStringLiteral("első"));
+        t.post();
+        if (action == QLatin1String("open"))
+            t.close();
+        folder.refuseWrites();
+        const QByteArray before = contents(file);
+        const QStringList files = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
+        try {
+            if (action == QLatin1String("appendRows")) {
+                t.appendRows({{QStringLiteral("második")}, {QStringLiteral("harmadik")}});
+            } else if (action == QLatin1String("post")) {
+                t.append();
+                t.setValue(QStringLiteral("M0"), QStringLiteral("második"));
+                t.post();
+            } else {
+                t.open();
+            }
+            QFAIL("a refused write was done");
+        } catch (const dbf::Error& e) {
+            QCOMPARE(e.message(), failed.arg(file) + QLatin1Char('\n') + folder.reason());
+        }
+        QCOMPARE(contents(file), before);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), files);
+    }
 };
 
-QTEST_MAIN(TestDbf)
+TROUBLED_FOLDER_MAIN(TestDbf)
 #include "test_dbf.moc"

@@ -807,7 +807,7 @@ private slots:
         QFETCH(int, trouble);
         TroubledFolder folder{TroubledFolder::Trouble(trouble)};
         if (!folder.available())
-            QSKIP("a file system of its own needs root");
+            QSKIP("a file system of its own needs root or a user namespace");
         Report r = listReport();
         report::RowsSource rows = numbers(2000);
         r.setSource(QStringLiteral("sorok"), &rows);
@@ -1309,5 +1309,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestReport)
+TROUBLED_FOLDER_MAIN(TestReport)
 #include "test_report.moc"

@@ -3,6 +3,7 @@
 #include "db/connection.h"
 #include "ui/dialogs.h"
 #include "ui/processrunner.h"
+#include "ui/savefile.h"
 #include "ui/texts.h"
 #include "ui/writefailure.h"
 
@@ -12,6 +13,7 @@
 #include <QtWidgets>
 
 #include <cerrno>
+#include <type_traits>
 
 class TestUi : public QObject {
     Q_OBJECT
@@ -116,6 +118,15 @@ private slots:
         QCOMPARE(ui::writeFailureReason(path, code), reason);
         const QString failed = QStringLiteral("A PDF fájl nem írható: ki/lista.pdf");
         QCOMPARE(ui::writeFailure(failed, path, code), reason.isEmpty() ? failed : failed + QLatin1Char('\n') + reason);
+    }
+
+    // A SaveFile replaces its file through its own commit only, with its checks: there is no
+    // QSaveFile in it that a caller could commit past them.
+    void saveFileIsCommittedThroughItsChecksOnly()
+    {
+        static_assert(!std::is_base_of_v<QSaveFile, ui::SaveFile>);
+        static_assert(!std::is_convertible_v<ui::SaveFile*, QSaveFile*>);
+        static_assert(!std::is_convertible_v<ui::SaveFile*, QFileDevice*>);
     }
 
     void dialogsAreScripted()

@@ -59,6 +59,15 @@ QByteArray fileContent(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
+// A log's text with the heads of the script's lines of the action ("date time mentes.sh action: ")
+// taken out; what else is in it stays.
+QString withoutHeads(const QString& log, const QString& action)
+{
+    const QRegularExpression head(QStringLiteral("^\\d{4}\\.\\d\\d\\.\\d\\d \\d\\d:\\d\\d:\\d\\d mentes\\.sh %1: ").arg(action),
+                                  QRegularExpression::MultilineOption);
+    return QString::fromUtf8(fileContent(log)).remove(head);
+}
+
 QFile::Permissions mode(const QString& path)
 {
     return QFileInfo(path).permissions() & (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
@@ -352,7 +361,7 @@ private slots:
         WorkDir dir(false);
         TroubledFolder disk(TroubledFolder::FullDisk);
         if (!disk.available())
-            QSKIP("a file system of its own needs root");
+            QSKIP("a file system of its own needs root or a user namespace");
         for (const QString& name : {kDb, QStringLiteral("mentes.sh")})
             QVERIFY(QFile::copy(dir.file(name), disk.file(name)));
         QDir::setCurrent(disk.path());
@@ -366,6 +375,74 @@ private slots:
                  QStringList{QStringLiteral("Az adatmentés nem sikerült, nem készült el: mentes/backup-m1.tar.xz\n") + disk.reason()});
         QCOMPARE(fileContent(disk.file(QStringLiteral("hiba.txt"))), QByteArray());
         QVERIFY(!QFile::exists(disk.file(QStringLiteral("mentes/backup-m1.tar.xz"))));
+    }
+
+    // On a disk with room for part of a backup, the script removes what it wrote and then writes
+    // that the disk is full, which folder, and what to do, in Hungarian only: whether the copy of
+    // the database does not fit, or the copy fits and its archive does not. The database and the
+    // last archive of the name stay as they were.
+    void backupOnANearlyFullDisk_data()
+    {
+        QTest::addColumn<int>("roomPercent");   // the free room, in per cent of the database's size
+        QTest::newRow("copy of the database does not fit") << 50;
+        QTest::newRow("archive does not fit") << 150;
+    }
+
+    void backupOnANearlyFullDisk()
+    {
+        QFETCH(int, roomPercent);
+        WorkDir dir(false);
+        TroubledFolder disk(TroubledFolder::FullDisk);
+        if (!disk.available())
+            QSKIP("a file system of its own needs root or a user namespace");
+        // pictures that do not compress: the archive is about as large as the database
+        sqlite(dir.file(kDb), QStringLiteral("CREATE TABLE kepek (adat BLOB); INSERT INTO kepek VALUES (randomblob(1500000));"));
+        const QByteArray database = fileContent(dir.file(kDb));
+        QVERIFY(database.size() > 1500000);
+        for (const QString& name : {kDb, QStringLiteral("mentes.sh")})
+            QVERIFY(QFile::copy(dir.file(name), disk.file(name)));
+        QVERIFY(QDir(disk.path()).mkdir(QStringLiteral("mentes")));
+        disk.put(QStringLiteral("mentes/backup-m1.tar.xz"), "a legutóbbi mentés");
+        disk.leaveFree(database.size() * roomPercent / 100);
+        QDir::setCurrent(disk.path());
+        const auto back = qScopeGuard([&] { QDir::setCurrent(dir.path()); });
+        const auto entries = [&](const QString& folder) {
+            return QDir(disk.file(folder)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        };
+        QStringList before = entries(QStringLiteral(".")) << QStringLiteral("hiba.txt");
+        before.sort();
+
+        RealScripts real;
+        Tfmentes window;
+        child<QLineEdit>(&window, "mentesnev")->setText(QStringLiteral("m1"));
+        QTest::mouseClick(child<QWidget>(&window, "bt_mentes"), Qt::LeftButton);
+        QCOMPARE(ui::Dialogs::shown(),
+                 QStringList{QStringLiteral("Az adatmentés nem sikerült, nem készült el: mentes/backup-m1.tar.xz\n") + disk.reason()});
+        // every line of the log is the script's own
+        QCOMPARE(withoutHeads(disk.file(QStringLiteral("hiba.txt")), QStringLiteral("backup")), disk.reason() + QLatin1Char('\n'));
+        QCOMPARE(fileContent(disk.file(QStringLiteral("mentes/backup-m1.tar.xz"))), QByteArray("a legutóbbi mentés"));
+        QCOMPARE(fileContent(disk.file(kDb)), database);
+        QCOMPARE(entries(QStringLiteral("mentes")), (QStringList{".lock", "backup-m1.tar.xz"}));
+        QCOMPARE(entries(QStringLiteral(".")), before);
+    }
+
+    // A restore's check that cannot unpack the archive for want of room says so in the same way
+    // and leaves no unpacked files behind.
+    void restoreCheckOnANearlyFullDisk()
+    {
+        WorkDir dir(false);
+        TroubledFolder disk(TroubledFolder::FullDisk);
+        if (!disk.available())
+            QSKIP("a file system of its own needs root or a user namespace");
+        QVERIFY(QFile::copy(dir.file(QStringLiteral("mentes.sh")), disk.file(QStringLiteral("mentes.sh"))));
+        disk.leaveFree(64 * 1024);      // the archive's database needs three times as much
+        QDir::setCurrent(disk.path());
+        const auto back = qScopeGuard([&] { QDir::setCurrent(dir.path()); });
+
+        runScript(Tfvisszatoltes::checkArguments(m_archives.filePath(QStringLiteral("good.tar.xz"))));
+        QCOMPARE(withoutHeads(disk.file(QStringLiteral("hiba.txt")), QStringLiteral("check")), disk.reason() + QLatin1Char('\n'));
+        QCOMPARE(QDir(disk.file(QStringLiteral("mentes"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{".lock"});
     }
 
     // A backup that finds the database locked by another connection waits for the lock instead
@@ -914,5 +991,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestBackup)
+TROUBLED_FOLDER_MAIN(TestBackup)
 #include "test_backup.moc"

@@ -1,5 +1,6 @@
 // The program's start as a user meets it, under the program's own application object: one
 // program per working directory, a full disk, the toolkit's own dialogs in Hungarian.
+#include "support/troubledfolder.h"
 #include "support/workdir.h"
 
 #include "shell/folderlock.h"
@@ -205,6 +206,47 @@ private slots:
         QCOMPARE(dir.count(QStringLiteral("system")), 0);
     }
 
+    // A start in a folder without the right to write says so, names the folder and ends; the
+    // database stays as it was and no file is left there. A database the program has used before
+    // keeps its write-ahead log mode, which cannot even read there.
+    void folderWithoutTheRightToWrite_data()
+    {
+        QTest::addColumn<bool>("usedBefore");
+        QTest::newRow("shipped database") << false;
+        QTest::newRow("database used before") << true;
+    }
+
+    void folderWithoutTheRightToWrite()
+    {
+        QFETCH(bool, usedBefore);
+        WorkDir dir(false);
+        TroubledFolder folder(TroubledFolder::ReadOnly);
+        if (!folder.available())
+            QSKIP("a file system of its own needs root or a user namespace");
+        const QString name = QString::fromLatin1(Tfomenu::kDatabaseFile);
+        QFile shipped(dir.file(name));
+        QVERIFY(shipped.open(QIODevice::ReadOnly));
+        folder.put(name, shipped.readAll());
+        if (usedBefore) {
+            db::Connection::open(folder.file(name));
+            db::Connection::close();
+        }
+        QFile written(folder.file(name));
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const QByteArray before = written.readAll();
+        folder.refuseWrites();
+        QDir::setCurrent(folder.path());
+        const auto back = qScopeGuard([&] { QDir::setCurrent(dir.path()); });
+
+        QCOMPARE(startProgram(), 1);
+        QCOMPARE(ui::Dialogs::shown(), QStringList{QStringLiteral("Nincs írási jog: %1\nA program leáll.").arg(folder.path())});
+        QVERIFY(!db::Connection::isOpen());
+        QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{name});
+        QFile kept(folder.file(name));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), before);
+    }
+
     // The file chooser names the types, sizes and dates in Hungarian (with the program's date
     // text), as the application object's locale gives them, not the system's.
     void fileChooserInHungarian()
@@ -250,11 +292,12 @@ private slots:
 
 int main(int argc, char** argv)
 {
+    TroubledFolder::enterOwnNamespace();
     ui::Application app(argc, argv);    // as the program makes it
     app.setAttribute(Qt::AA_Use96Dpi, true);
     TestProgramStart test;
     QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
+    return TroubledFolder::exitCode(QTest::qExec(&test, argc, argv));
 }
 
 #include "test_programstart.moc"

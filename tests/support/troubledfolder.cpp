@@ -2,11 +2,12 @@
 
 #include <QByteArray>
 #include <QFile>
-#include <QtTest>
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/mount.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -14,46 +15,75 @@ namespace {
 // Room for the shipped database and a few files.
 const char* const kOptions = "size=8m,mode=0700";
 
+bool g_skipped = false;
+
+bool writeProcFile(const char* path, const QByteArray& text)
+{
+    const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::write(fd, text.constData(), text.size()) == text.size();
+    ::close(fd);
+    return ok;
+}
+
 } // namespace
+
+void TroubledFolder::enterOwnNamespace()
+{
+    const uid_t uid = ::geteuid();
+    const gid_t gid = ::getegid();
+    if (uid == 0 || ::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+        return;
+    // root here is this user outside; what is mounted here stays here
+    writeProcFile("/proc/self/setgroups", "deny");
+    writeProcFile("/proc/self/uid_map", "0 " + QByteArray::number(uid) + " 1");
+    writeProcFile("/proc/self/gid_map", "0 " + QByteArray::number(gid) + " 1");
+    ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr);
+}
+
+int TroubledFolder::exitCode(int testResult)
+{
+    return testResult == 0 && g_skipped ? kSkippedExitCode : testResult;
+}
 
 TroubledFolder::TroubledFolder(Trouble trouble) : m_trouble(trouble)
 {
-    if (!m_dir.isValid())
-        return;
-    if (trouble == ReadOnly && ::geteuid() != 0) {
-        m_available = true;     // the folder's mode will do
-        return;
-    }
-    m_mounted = ::mount("tmpfs", QFile::encodeName(path()).constData(), "tmpfs", MS_NOSUID | MS_NODEV, kOptions) == 0;
+    if (m_dir.isValid())
+        m_mounted = ::mount("tmpfs", QFile::encodeName(path()).constData(), "tmpfs", MS_NOSUID | MS_NODEV, kOptions) == 0;
     m_available = m_mounted;
+    if (!m_available)
+        g_skipped = true;
 }
 
 TroubledFolder::~TroubledFolder()
 {
     if (m_mounted)
         ::umount2(QFile::encodeName(path()).constData(), MNT_DETACH);
-    else
-        QFile::setPermissions(path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 void TroubledFolder::refuseWrites()
 {
+    if (m_trouble == ReadOnly)
+        ::mount("tmpfs", QFile::encodeName(path()).constData(), "tmpfs", MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, kOptions);
+    else
+        leaveFree(0);
+}
+
+void TroubledFolder::leaveFree(qint64 bytes)
+{
     const QByteArray folder = QFile::encodeName(path());
-    if (m_trouble == ReadOnly) {
-        if (m_mounted)
-            ::mount("tmpfs", folder.constData(), "tmpfs", MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, kOptions);
-        else
-            QFile::setPermissions(path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
-                                              | QFile::ReadOther | QFile::ExeOther);
+    struct statvfs disk = {};
+    if (::statvfs(folder.constData(), &disk) != 0)
         return;
-    }
-    // one file takes every block that is left
+    // one file takes the room
+    qint64 take = qint64(disk.f_bavail) * qint64(disk.f_frsize) - bytes;
     const int fd = ::open((folder + "/.tele").constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0)
         return;
     const QByteArray block(4096, '\0');
-    while (::write(fd, block.constData(), block.size()) > 0) {
-    }
+    while ((bytes == 0 || take >= block.size()) && ::write(fd, block.constData(), block.size()) > 0)
+        take -= block.size();
     ::close(fd);
 }
 

@@ -476,7 +476,7 @@ private slots:
         WorkDir dir;
         TroubledFolder folder{TroubledFolder::Trouble(trouble)};
         if (!folder.available())
-            QSKIP("a file system of its own needs root");
+            QSKIP("a file system of its own needs root or a user namespace");
         setGlobals(false, false);
         insertIssuer(dir);
         insertForintFixture(dir);
@@ -673,5 +673,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAuditExport)
+TROUBLED_FOLDER_MAIN(TestAuditExport)
 #include "test_auditexport.moc"

@@ -465,7 +465,7 @@ private slots:
         WorkDir dir;
         TroubledFolder folder{TroubledFolder::Trouble(trouble)};
         if (!folder.available())
-            QSKIP("a file system of its own needs root");
+            QSKIP("a file system of its own needs root or a user namespace");
         ptgszlah::createTables();
         insertMarch(dir);
         const QString path = folder.file(QStringLiteral("ptgszlah201903.xml"));
@@ -516,5 +516,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPtgszlah)
+TROUBLED_FOLDER_MAIN(TestPtgszlah)
 #include "test_ptgszlah.moc"

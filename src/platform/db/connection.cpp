@@ -2,6 +2,7 @@
 
 #include "changes.h"
 #include "collation.h"
+#include "ui/writefailure.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,7 @@
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <unistd.h>
 
 namespace db {
 
@@ -58,6 +60,11 @@ void Connection::open(const QString& path)
     QFileInfo info(path);
     if (!info.exists() || !info.isFile())
         throw Error(QStringLiteral("Az adatbázis fájl nem található: %1").arg(info.absoluteFilePath()));
+    // Every start writes: the file, and the write-ahead log that SQLite makes beside it.
+    for (const QString& target : {info.absolutePath(), info.absoluteFilePath()}) {
+        if (::access(QFile::encodeName(target).constData(), W_OK) != 0)
+            throw Error(ui::writeFailureReason(info.absoluteFilePath(), errno));
+    }
     // The file holds the technical user's secrets: owner-only, and so are the journal files that
     // SQLite makes with the database file's mode.
     const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
@@ -154,13 +161,6 @@ QSqlQuery Connection::query(const QString& sql, const QVariantList& values)
     return q;
 }
 
-QString diskFullMessage(const QString& folder)
-{
-    return QStringLiteral("Megtelt a lemez: nincs szabad hely a(z) %1 mappában.\n"
-                          "Szabadítson fel helyet a lemezen, és próbálja újra.")
-        .arg(QDir::toNativeSeparators(QDir(folder).absolutePath()));
-}
-
 QString failureMessage(int code, const QString& fallback)
 {
     // A full disk shows as SQLITE_FULL, or as an I/O error whose system error is ENOSPC (the
@@ -174,7 +174,7 @@ QString failureMessage(int code, const QString& fallback)
     }
     if (!full || state().path.isEmpty())
         return fallback;
-    return diskFullMessage(QFileInfo(state().path).absolutePath());
+    return ui::diskFullMessage(QFileInfo(state().path).absolutePath());
 }
 
 ColumnInfo columnFromDeclaration(const QString& name, const QString& declaredType)

@@ -80,9 +80,6 @@ private:
     bool m_done = false;
 };
 
-// What the user is told when the disk of `folder` has no room left.
-QString diskFullMessage(const QString& folder);
-
 // The message for a failure of the open connection with SQLite's result code `code` (primary or
 // extended): the full-disk message when a full disk caused it, else `fallback`.
 QString failureMessage(int code, const QString& fallback);

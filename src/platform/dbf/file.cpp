@@ -4,10 +4,12 @@
 #include "db/connection.h"
 #include "ui/savefile.h"
 #include "ui/texts.h"
+#include "ui/writefailure.h"
 
 #include <QFileInfo>
 #include <QLocale>
 
+#include <cerrno>
 #include <cmath>
 
 namespace dbf {
@@ -178,8 +180,9 @@ void File::open(const QString& path)
     if (!QFileInfo(path).isFile())
         throw Error(QStringLiteral("A dBase fájl nem található: %1").arg(path));
     m_file.setFileName(path);
+    errno = 0;
     if (!m_file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
-        throw Error(QStringLiteral("A dBase fájl nem nyitható meg: %1 (%2)").arg(path, m_file.errorString()));
+        failWith(QStringLiteral("A dBase fájl nem nyitható meg: %1").arg(path), errno);
     try {
         // Work files are dBase III without memo; the earlier editions' tables are for dbf::Reader.
         char version = 0;
@@ -211,8 +214,9 @@ void File::open(const QString& path)
 
 void File::flush()
 {
+    errno = 0;
     if (m_file.isOpen() && !m_file.flush())
-        fail(QStringLiteral("írás"));
+        fail(QStringLiteral("írás"), errno);
 }
 
 void File::close()
@@ -237,9 +241,17 @@ int File::fieldIndex(const QString& name) const
     return -1;
 }
 
-void File::fail(const QString& what) const
+void File::failWith(const QString& failed, int code) const
 {
-    throw Error(QStringLiteral("A dBase fájl hibája (%1): %2 (%3)").arg(what, m_file.fileName(), m_file.errorString()));
+    // the system's reason where there is one; Qt keeps only an English text of it
+    if (code != 0)
+        throw Error(ui::writeFailure(failed, m_file.fileName(), code));
+    throw Error(QStringLiteral("%1 (%2)").arg(failed, m_file.errorString()));
+}
+
+void File::fail(const QString& what, int code) const
+{
+    failWith(QStringLiteral("A dBase fájl hibája (%1): %2").arg(what, m_file.fileName()), code);
 }
 
 void File::checkIndex(int index) const
@@ -267,8 +279,9 @@ QByteArray File::readBytes(qint64 offset, int length)
 
 void File::writeBytes(qint64 offset, const QByteArray& bytes)
 {
+    errno = 0;
     if (!m_file.seek(offset) || m_file.write(bytes) != bytes.size())
-        fail(QStringLiteral("írás"));
+        fail(QStringLiteral("írás"), errno);
 }
 
 void File::touchHeader()
@@ -364,7 +377,14 @@ int File::appendRecords(const QVector<QByteArray>& records)
     }
     bytes += kEndOfFile;
     const int first = recordCount();
-    writeBytes(recordOffset(first), bytes);
+    try {
+        writeBytes(recordOffset(first), bytes);
+    } catch (const Error&) {
+        // what was written of the new records goes: the file ends where it did
+        if (m_file.resize(recordOffset(first)) && m_file.seek(recordOffset(first)))
+            m_file.write(QByteArray(1, kEndOfFile));
+        throw;
+    }
     m_header.recordCount += records.size();
     touchHeader();
     return first;
@@ -388,8 +408,9 @@ void File::zap()
         throw Error(QStringLiteral("A dBase fájl nincs megnyitva."));
     m_header.recordCount = 0;
     touchHeader();
+    errno = 0;
     if (!m_file.resize(m_header.headerLength))
-        fail(QStringLiteral("ürítés"));
+        fail(QStringLiteral("ürítés"), errno);
     writeBytes(m_header.headerLength, QByteArray(1, kEndOfFile));
 }
 

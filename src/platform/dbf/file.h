@@ -62,7 +62,11 @@ private:
     QByteArray readBytes(qint64 offset, int length);
     void writeBytes(qint64 offset, const QByteArray& bytes);
     void touchHeader();
-    [[noreturn]] void fail(const QString& what) const;
+    // `failed` with the reason of the system's error code `code` (errno) of a write, or with Qt's
+    // text where there is no code.
+    [[noreturn]] void failWith(const QString& failed, int code) const;
+    // The same for "A dBase fájl hibája (what): file".
+    [[noreturn]] void fail(const QString& what, int code = 0) const;
 
     QFile m_file;
     Header m_header;

@@ -17,7 +17,7 @@ void SaveFile::keepCode()
 bool SaveFile::open(OpenMode mode)
 {
     errno = 0;
-    if (QSaveFile::open(mode))
+    if (m_file.open(mode) && QIODevice::open(mode | Unbuffered))
         return true;
     keepCode();
     return false;
@@ -26,7 +26,7 @@ bool SaveFile::open(OpenMode mode)
 qint64 SaveFile::writeData(const char* data, qint64 length)
 {
     errno = 0;
-    const qint64 written = QSaveFile::writeData(data, length);
+    const qint64 written = m_file.write(data, length);
     if (written != length && !m_cut) {
         m_cut = true;
         keepCode();
@@ -34,16 +34,30 @@ qint64 SaveFile::writeData(const char* data, qint64 length)
     return written;
 }
 
+bool SaveFile::seek(qint64 offset)
+{
+    return m_file.seek(offset) && QIODevice::seek(offset);
+}
+
+void SaveFile::close()
+{
+    m_file.cancelWriting();
+    QIODevice::close();
+}
+
 bool SaveFile::commit()
 {
+    if (!isOpen())
+        return false;
+    QIODevice::close();
     errno = 0;
-    if (m_cut || !flush()) {
+    if (m_cut || !m_file.flush()) {
         keepCode();
-        cancelWriting();
+        m_file.cancelWriting();
         return false;
     }
     errno = 0;
-    if (QSaveFile::commit())
+    if (m_file.commit())
         return true;
     keepCode();
     return false;

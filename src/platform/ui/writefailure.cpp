@@ -1,13 +1,18 @@
 #include "writefailure.h"
 
-#include "db/connection.h"
-
 #include <QDir>
 #include <QFileInfo>
 
 #include <cerrno>
 
 namespace ui {
+
+QString diskFullMessage(const QString& folder)
+{
+    return QStringLiteral("Megtelt a lemez: nincs szabad hely a(z) %1 mappában.\n"
+                          "Szabadítson fel helyet a lemezen, és próbálja újra.")
+        .arg(QDir::toNativeSeparators(QDir(folder).absolutePath()));
+}
 
 QString writeFailureReason(const QString& path, int code)
 {
@@ -17,7 +22,7 @@ QString writeFailureReason(const QString& path, int code)
     case 0:
         return {};
     case ENOSPC:
-        return db::diskFullMessage(folder.filePath());
+        return diskFullMessage(folder.filePath());
     case EACCES:
     case EPERM:
     case EROFS:

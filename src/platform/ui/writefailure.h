@@ -4,6 +4,9 @@
 
 namespace ui {
 
+// What the user is told when the disk of `folder` has no room left.
+QString diskFullMessage(const QString& folder);
+
 // Why a file could not be written, for the user, from the system's error code (errno) of the call
 // that failed on `path`: a full disk names the folder and what to do, a refused write the file or
 // the folder; any other failure gives the code. Empty for code 0 (no system error). SaveFile keeps
