@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPixmap>
+#include <QScopeGuard>
 
 Tfomenu* fomenu = nullptr;
 
@@ -64,12 +65,18 @@ Tfomenu::Tfomenu(QWidget* parent)
     dbsound->setObjectName(QStringLiteral("dbsound"));
     tszinek->setObjectName(QStringLiteral("tszinek"));
     fomenu = this;
+    // a start that fails leaves no pointer to a window that was never made
+    auto unset = qScopeGuard([this] {
+        if (fomenu == this)
+            fomenu = nullptr;
+    });
     buildMenu();
     // the picture area below a menu bar that holds its menus already
     setFixedSize(1000, 522 + menuBar()->sizeHint().height());
     bindCommands();
     createMessageStrip();
     FormCreate();
+    unset.dismiss();
 }
 
 Tfomenu::~Tfomenu()

@@ -177,6 +177,7 @@ private slots:
         QFile::remove(dir.file(QString::fromLatin1(Tfomenu::kDatabaseFile)));
         QVERIFY_THROWS_EXCEPTION(db::Error, Tfomenu());
         QVERIFY(!QFile::exists(dir.file(QString::fromLatin1(Tfomenu::kDatabaseFile))));
+        QVERIFY(!fomenu);       // nothing points at the window that failed to start
     }
 
     void longLivedWindows()
