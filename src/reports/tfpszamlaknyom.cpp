@@ -99,19 +99,19 @@ void Tfpszamlaknyom::layOut()
     Band* lines = RLReport1.addBand(Band::Type::MasterData, QStringLiteral("RLBtetelek"), 5);
     lines->setSource(reports::kRows);
     QList<reports::Column> columns{
-        {QStringLiteral("kod_hosszu"), QStringLiteral("Számlaszám"), QStringLiteral("[kod_hosszu]"), 30},
-        {QStringLiteral("AVNEV1"), QStringLiteral("Vevő sorszáma és neve"), QStringLiteral("[AVKOD] [AVNEV1]"), foreign ? 48.0 : 58.0},
+        {QStringLiteral("kod_hosszu"), QStringLiteral("Számlaszám"), QStringLiteral("[kod_hosszu]"), 30, false, {}},
+        {QStringLiteral("AVNEV1"), QStringLiteral("Vevő sorszáma és neve"), QStringLiteral("[AVKOD] [AVNEV1]"), foreign ? 48.0 : 58.0, false, {}},
     };
     if (foreign)
-        columns << reports::Column{QStringLiteral("DEVIZAKOD"), QStringLiteral("Dev."), QStringLiteral("[DEVIZAKOD]"), 10};
-    columns << reports::Column{QStringLiteral("FIZMOD"), QStringLiteral("Fiz.módja"), QStringLiteral("[FIZMOD]"), 20}
+        columns << reports::Column{QStringLiteral("DEVIZAKOD"), QStringLiteral("Dev."), QStringLiteral("[DEVIZAKOD]"), 10, false, {}};
+    columns << reports::Column{QStringLiteral("FIZMOD"), QStringLiteral("Fiz.módja"), QStringLiteral("[FIZMOD]"), 20, false, {}}
             << reports::Column{QStringLiteral("brutto"), QStringLiteral("Bruttó érték"), QLatin1Char('[') + sums.gross + QLatin1Char(']'),
                                24, true, reports::kSumMask}
             << reports::Column{QStringLiteral("afa"), QStringLiteral("ÁFA érték"), QLatin1Char('[') + sums.vat + QLatin1Char(']'), 22,
                                true, reports::kSumMask}
-            << reports::Column{QStringLiteral("DATUM"), QStringLiteral("Kelte"), QStringLiteral("[DATUM]"), 18, true}
+            << reports::Column{QStringLiteral("DATUM"), QStringLiteral("Kelte"), QStringLiteral("[DATUM]"), 18, true, {}}
             << reports::Column{QString::fromLatin1(m_kind.lastColumn), QString::fromUtf8(m_kind.lastHeading),
-                               QStringLiteral("[%1]").arg(QString::fromLatin1(m_kind.lastColumn)), 18, true};
+                               QStringLiteral("[%1]").arg(QString::fromLatin1(m_kind.lastColumn)), 18, true, {}};
     reports::addColumns(head, top + 6, lines, columns);
 
     Band* total = RLReport1.addBand(Band::Type::Summary, QStringLiteral("RLBosszesen"), 18);

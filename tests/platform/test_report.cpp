@@ -790,7 +790,7 @@ private slots:
 
         r.writePdf(file);
         const QString text = runProgram(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
-        QVERIFY(QFileInfo(file).size() > 4 * small.rlim_cur);
+        QVERIFY(QFileInfo(file).size() > qint64(4 * small.rlim_cur));
         QVERIFY2(text.contains(QStringLiteral("Lista, 2. oldal")) && text.contains(QStringLiteral("Összesen: 2000 tétel")), qPrintable(text));
         QCOMPARE(QFile::permissions(file) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser), ownerOnly);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), before);
@@ -1066,7 +1066,7 @@ private slots:
         QFETCH(int, lines);
         WorkDir dir(false);
         Report r = listReport();
-        View* name = nameColumn(r);
+        nameColumn(r);
         report::RowsSource rows({QStringLiteral("N"), QStringLiteral("OSSZEG")}, {{text, 1.0}});
         r.setSource(QStringLiteral("sorok"), &rows);
         const QRectF placed = first(r.prepare().first(), QStringLiteral("sor"))->rect;
