@@ -47,17 +47,49 @@ say() {
     echo "$(date '+%Y.%m.%d %H:%M:%S') mentes.sh $action: $*"
 }
 
+stage=""
+work=""
+cleanup() {
+    [ -n "$stage" ] && rm -rf -- "$stage"
+    [ -n "$work" ] && rm -rf -- "$work"
+    stage=""
+    work=""
+}
+
+# Ends the run with its reason; the temporary files go first, so that on a nearly full disk the
+# reason can be written.
 fail() {
+    cleanup
     say "$*"
     exit 1
 }
 
 mkdir -p mentes || fail "a mentes könyvtár nem hozható létre"
-chmod 700 mentes || fail "a mentes könyvtár jogai nem állíthatók"
+[ -w mentes ] && [ -x mentes ] || fail "Nincs írási jog: $(pwd)/mentes"
+chmod 700 mentes 2>/dev/null || fail "a mentes könyvtár jogai nem állíthatók"
 exec 9>mentes/.lock || fail "a zár nem nyitható meg"
+
+# Removes the temporary folders (made by mktemp below, so named by its pattern) that a run killed
+# before its end left in mentes/. Runs make them only while they hold the lock, so a run that
+# holds it finds none of them in use. Other names, and anything but a folder of ours, stay.
+remove_leftovers() {
+    for d in mentes/.betoltes.* mentes/.mentes.*; do
+        case "${d#mentes/}" in
+            .betoltes.?????? | .mentes.??????) ;;
+            *) continue ;;
+        esac
+        case "${d##*.}" in
+            *[!A-Za-z0-9]*) continue ;;
+        esac
+        if [ -d "$d" ] && [ ! -L "$d" ] && [ -O "$d" ]; then
+            rm -rf -- "$d"
+        fi
+    done
+}
 
 lock() {
     flock 9 || fail "a zár nem szerezhető meg"
+    remove_leftovers
 }
 
 # Processes that have the database open (own processes only, which is all we need).
@@ -77,12 +109,6 @@ wait_for_program_end() {
     return 0
 }
 
-stage=""
-work=""
-cleanup() {
-    [ -n "$stage" ] && rm -rf -- "$stage"
-    [ -n "$work" ] && rm -rf -- "$work"
-}
 trap cleanup EXIT
 trap 'exit 1' HUP INT TERM
 
@@ -111,14 +137,12 @@ disk_full() {
     [ -n "$free" ] && [ "$free" -lt "$need" ]
 }
 
-# Ends a failed step with its reason: the temporary files go first, so that the reason can be
-# written; a full disk is told as such, any other failure by the tool's words and then ours.
+# Ends a failed step with its reason: a full disk is told as such, any other failure by the
+# tool's words and then ours.
 step_failed() {
     full=no
     disk_full && full=yes
     cleanup
-    stage=""
-    work=""
     if [ "$full" = yes ]; then
         say "Megtelt a lemez: nincs szabad hely a(z) $(pwd) mappában."
         fail "Szabadítson fel helyet a lemezen, és próbálja újra."
@@ -219,14 +243,25 @@ unpack_archive() {
             { [ -f "$stage/$m" ] && [ ! -L "$stage/$m" ]; } || fail "nem közönséges fájl: $m"
         fi
     done
-    integrity=$(sqlite3 "$stage/$DB" "PRAGMA integrity_check;" 2>&1)
+    # The unpacked copy is read as a file that nothing changes: sqlite3 then makes no -shm or -wal
+    # file beside it, which a disk that the copy has just filled would refuse.
+    unpacked="file:$stage/$DB?immutable=1"
+    if ! integrity=$(LC_ALL=C sqlite3 -bail "$unpacked" "PRAGMA integrity_check;" 2>&1); then
+        # a damaged file says so; any other error on a nearly full disk is the full disk's
+        errors=$integrity
+        case "$integrity" in
+            *"malformed"* | *"not a database"*) ;;
+            *) disk_full && step_failed "az adatbázis nem ellenőrizhető" ;;
+        esac
+    fi
     [ "$integrity" = ok ] || fail "sérült adatbázis a mentésben: $integrity"
-    program_database "$stage/$DB" || fail "a mentésben nem a program adatbázisa van: $archive"
+    program_database "$unpacked" || fail "a mentésben nem a program adatbázisa van: $archive"
 }
 
 check() {
     lock
     unpack_archive
+    cleanup
     say "rendben: $archive"
 }
 
