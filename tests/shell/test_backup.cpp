@@ -16,7 +16,9 @@
 #include <QtWidgets>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 using shell::globals;
@@ -222,6 +224,45 @@ bool restoreThroughMenu(Tfomenu& window, const QString& archive)
     return stayed;
 }
 
+// While it lives, a folder shows the content of another one (a bind mount), as read-only as that
+// one is.
+struct MountedAt {
+    MountedAt(const QString& source, const QString& at) : target(QFile::encodeName(at))
+    {
+        mounted = ::mount(QFile::encodeName(source).constData(), target.constData(), nullptr, MS_BIND, nullptr) == 0;
+    }
+    ~MountedAt()
+    {
+        if (mounted)
+            ::umount2(target.constData(), MNT_DETACH);
+    }
+    QByteArray target;
+    bool mounted = false;
+};
+
+// The entries of a folder, hidden ones too.
+QStringList entries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+// Starts the real script in a process group of its own, so that it can be killed with all that
+// it started, as a power cut or a killed session would end it.
+struct KillableScript {
+    explicit KillableScript(const QStringList& args)
+    {
+        process.setWorkingDirectory(QDir::currentPath());
+        process.setChildProcessModifier([] { ::setpgid(0, 0); });
+        process.start(QStringLiteral("sh"), args);
+    }
+    void kill()
+    {
+        ::kill(-pid_t(process.processId()), SIGKILL);
+        process.waitForFinished(30000);
+    }
+    QProcess process;
+};
+
 // A fresh start of the program's state, as a new process would have it.
 void freshGlobals()
 {
@@ -235,6 +276,7 @@ class TestBackup : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_archives;
+    QByteArray m_large;         // the database of the archive "nagy.tar.xz" there, once made
 
 private slots:
     void initTestCase()
@@ -443,6 +485,178 @@ private slots:
         QCOMPARE(withoutHeads(disk.file(QStringLiteral("hiba.txt")), QStringLiteral("check")), disk.reason() + QLatin1Char('\n'));
         QCOMPARE(QDir(disk.file(QStringLiteral("mentes"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{".lock"});
+    }
+
+    // A check or a restore on a disk that the unpacked database fills up, or nearly, is told as a
+    // full disk (in Hungarian, with what to do), never as a damaged backup: the check reads the
+    // unpacked copy without making files beside it. The unpacked copy is gone before the reason is
+    // written, and the database stays as it was.
+    void restoreOnANearlyFullDisk_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("roomKb");        // the free room beyond the unpacked database's size
+        QTest::addColumn<bool>("full");         // told as a full disk, else the check passes
+        for (const char* action : {"check", "restore"}) {
+            const bool restore = QByteArray(action) == "restore";
+            QTest::addRow("%s, the copy does not fit", action) << action << -64 << true;
+            // the room in which the check failed on the shared-memory file of a sound copy
+            for (int kb : {8, 16, 28, 48})
+                QTest::addRow("%s, %d KB left", action, kb) << action << kb << restore;
+        }
+    }
+
+    void restoreOnANearlyFullDisk()
+    {
+        QFETCH(QString, action);
+        QFETCH(int, roomKb);
+        QFETCH(bool, full);
+        const QString archive = m_archives.filePath(QStringLiteral("nagy.tar.xz"));
+        if (m_large.isEmpty()) {
+            // made once: pictures that do not compress make a database of a size worth checking;
+            // the program keeps it in write-ahead-log mode, which a check must not need
+            WorkDir dir(false);
+            sqlite(dir.file(kDb), QStringLiteral("PRAGMA journal_mode=WAL; INSERT INTO system (TULAJDONOS) VALUES ('Mentett'); "
+                                                 "CREATE TABLE kepek (adat BLOB); INSERT INTO kepek VALUES (randomblob(1500000));"));
+            runScript(Tfmentes::backupArguments(QStringLiteral("nagy")));
+            QVERIFY(QFile::copy(dir.file(QStringLiteral("mentes/backup-nagy.tar.xz")), archive));
+            m_large = fileContent(dir.file(kDb));
+        }
+        const QByteArray& database = m_large;
+        QVERIFY(database.size() > 1500000);
+        WorkDir dir(false);
+        TroubledFolder disk(TroubledFolder::FullDisk);
+        if (!disk.available())
+            QSKIP("a file system of its own needs root or a user namespace");
+        QVERIFY(QFile::copy(dir.file(QStringLiteral("mentes.sh")), disk.file(QStringLiteral("mentes.sh"))));
+        disk.put(kDb, database);
+        QVERIFY(QDir(disk.path()).mkdir(QStringLiteral("mentes")));
+        disk.leaveFree(database.size() + roomKb * 1024);
+        QDir::setCurrent(disk.path());
+        const auto back = qScopeGuard([&] { QDir::setCurrent(dir.path()); });
+
+        runScript({"./mentes.sh", archive, action, ">", "hiba.txt"});
+        // every line of the log is the script's own
+        QCOMPARE(withoutHeads(disk.file(QStringLiteral("hiba.txt")), action),
+                 (full ? disk.reason() : QStringLiteral("rendben: ") + archive) + QLatin1Char('\n'));
+        QCOMPARE(entries(disk.file(QStringLiteral("mentes"))), QStringList{".lock"});
+        QCOMPARE(fileContent(disk.file(kDb)), database);
+    }
+
+    // "Mentés" and "Gyors adatmentés" into a backup folder that the user may not write say so,
+    // with the folder, and make nothing.
+    void backupIntoAFolderWithoutTheRightToWrite_data()
+    {
+        QTest::addColumn<bool>("quick");
+        QTest::newRow("Mentés") << false;
+        QTest::newRow("Gyors adatmentés") << true;
+    }
+
+    void backupIntoAFolderWithoutTheRightToWrite()
+    {
+        QFETCH(bool, quick);
+        WorkDir dir(false);
+        TroubledFolder locked(TroubledFolder::ReadOnly);
+        if (!locked.available())
+            QSKIP("a file system of its own needs root or a user namespace");
+        locked.put(QStringLiteral("backup-A190314_qdrv41x.tar.xz"), "tegnapi");
+        locked.refuseWrites();
+        QVERIFY(QDir().mkdir(dir.file(QStringLiteral("mentes"))));
+        const MountedAt mentes(locked.path(), dir.file(QStringLiteral("mentes")));
+        QVERIFY(mentes.mounted);
+        ui::Clock::fix(QDateTime(QDate(2019, 3, 15), QTime(9, 42)));
+        RealScripts real;
+        QString name = QStringLiteral("A190315_qdrv41x");
+        if (quick) {
+            Tfmentes::quickBackup();
+        } else {
+            name = QStringLiteral("m1");
+            Tfmentes window;
+            child<QLineEdit>(&window, "mentesnev")->setText(name);
+            QTest::mouseClick(child<QWidget>(&window, "bt_mentes"), Qt::LeftButton);
+        }
+        const QString first = quick ? QStringLiteral("Az automatikus adatmentés nem sikerült, nem készült el: ")
+                                    : QStringLiteral("Az adatmentés nem sikerült, nem készült el: ");
+        QCOMPARE(ui::Dialogs::shown(), QStringList{first + QStringLiteral("mentes/backup-") + name + QStringLiteral(".tar.xz\nNincs írási jog: ")
+                                                   + dir.path() + QStringLiteral("/mentes")});
+        QCOMPARE(entries(dir.file(QStringLiteral("mentes"))), QStringList{"backup-A190314_qdrv41x.tar.xz"});
+    }
+
+    // A backup or a restore killed on its way leaves its temporary folder in mentes/, a whole copy
+    // of the data; the next run of the script removes it, and only the folders that the script
+    // names so: the user's files and folders of other names stay.
+    void leftoversOfAKilledRunRemoved_data()
+    {
+        QTest::addColumn<QString>("killed");
+        QTest::addColumn<QString>("next");
+        for (const char* killed : {"backup", "restore"})
+            for (const char* next : {"backup", "check"})
+                QTest::addRow("%s killed, next %s", killed, next) << killed << next;
+    }
+
+    void leftoversOfAKilledRunRemoved()
+    {
+        QFETCH(QString, killed);
+        QFETCH(QString, next);
+        WorkDir dir;
+        QDir().mkdir(dir.file("mentes"));
+        QTemporaryDir outside;
+        const QString good = m_archives.filePath(QStringLiteral("good.tar.xz"));
+        // the user's own: files, a file and folders whose names come near the script's
+        const QStringList own{".mentesem", "notes.txt", ".betoltes", ".betoltes.txt", ".betoltes.abc123", ".mentes.regi",
+                              ".betoltes.1234567", ".mentes.Lnk123"};
+        for (const QString& name : own.mid(0, 5))
+            dir.write("mentes/" + name, "a felhasználóé");
+        for (const QString& name : own.mid(5, 2)) {
+            QVERIFY(QDir().mkdir(dir.file("mentes/" + name)));
+            dir.write("mentes/" + name + "/jegyzet.txt", "a felhasználóé");
+        }
+        QVERIFY(QFile::link(outside.path(), dir.file("mentes/.mentes.Lnk123")));
+        {
+            QFile f(outside.filePath("jegyzet.txt"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("x");
+        }
+        const QString prefix = killed == "backup" ? QStringLiteral(".mentes.") : QStringLiteral(".betoltes.");
+        const auto temporaries = [&] {
+            QStringList found;
+            for (const QString& name : QDir(dir.file("mentes")).entryList({prefix + "??????"}, QDir::Dirs | QDir::Hidden))
+                if (!own.contains(name))
+                    found << name;
+            return found;
+        };
+
+        // a backup waits for the database that this connection locks, a restore for the program
+        // that has it open: both with their temporary folder made
+        if (killed == "backup") {
+            dir.exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"));
+            dir.exec(QStringLiteral("INSERT INTO system (TULAJDONOS) VALUES ('Zárolt')"));
+        }
+        KillableScript run(killed == "backup" ? Tfmentes::backupArguments(QStringLiteral("m1"))
+                                              : Tfvisszatoltes::restoreArguments(good));
+        QVERIFY(run.process.waitForStarted());
+        if (killed == "backup")
+            QTRY_VERIFY_WITH_TIMEOUT(sqliteWaiting(dir.path()), 30000);
+        else
+            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir.file("mentes/" + temporaries().value(0, "-") + "/" + kDb)), 30000);
+        run.kill();
+        db::Connection::close();
+        QCOMPARE(temporaries().size(), 1);
+
+        runScript(next == "backup" ? Tfmentes::backupArguments(QStringLiteral("m2")) : Tfvisszatoltes::checkArguments(good));
+        QVERIFY(fileContent(dir.file("hiba.txt")).contains(next == "backup" ? "kész:" : "rendben:"));
+        QCOMPARE(temporaries(), QStringList());
+        QStringList left = entries(dir.file("mentes"));
+        left.removeAll(QStringLiteral(".lock"));
+        left.removeAll(QStringLiteral("backup-m2.tar.xz"));
+        left.sort();
+        QStringList expected = own;
+        expected.sort();
+        QCOMPARE(left, expected);
+        for (const QString& name : own.mid(0, 5))
+            QCOMPARE(fileContent(dir.file("mentes/" + name)), QByteArray("a felhasználóé"));
+        for (const QString& name : own.mid(5))
+            QCOMPARE(fileContent(dir.file("mentes/" + name + "/jegyzet.txt")), name == ".mentes.Lnk123" ? QByteArray("x")
+                                                                                                      : QByteArray("a felhasználóé"));
     }
 
     // A backup that finds the database locked by another connection waits for the lock instead
