@@ -1,5 +1,6 @@
 #include "invoicerules.h"
 
+#include "report/format.h"
 #include "ui/texts.h"
 
 #include <cmath>
@@ -122,6 +123,15 @@ bool cashRoundingApplies(shell::Series series, bool roundingOn, const QString& p
 double roundingDifference(double net, double vat, double grandTotal)
 {
     return ui::roundHalfEven(net + vat - grandTotal, 0);
+}
+
+PrintedAmount printedAmount(double total)
+{
+    // the figure's own rounding, read back from its digits
+    const QString figure = report::formatNumber(total, QStringLiteral("0.00"));
+    const bool negative = figure.startsWith(QLatin1Char('-'));
+    const qsizetype point = figure.indexOf(QLatin1Char('.'));
+    return {negative, figure.mid(negative ? 1 : 0, point - (negative ? 1 : 0)).toLongLong(), figure.mid(point + 1).toInt()};
 }
 
 double stornoQuantity(double quantity)

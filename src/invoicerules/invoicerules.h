@@ -81,6 +81,15 @@ bool cashRoundingApplies(shell::Series series, bool roundingOn, const QString& p
 // The whole forints by which the unrounded gross (net + VAT) exceeds the grand total stored.
 double roundingDifference(double net, double vat, double grandTotal);
 
+// A total as its figure prints it with two decimals: the sign, the whole forints and the hundredths
+// (5020.945 -> 5020 and 95, -0.004 -> 0 and 0 without a sign). The total in words takes them from here.
+struct PrintedAmount {
+    bool negative = false;
+    qint64 whole = 0;
+    int hundredths = 0;
+};
+PrintedAmount printedAmount(double total);
+
 // A storno item carries the quantity of the original negated; its price and rate stay.
 double stornoQuantity(double quantity);
 

@@ -2,7 +2,9 @@
 
 #include "db/dataset.h"
 #include "db/error.h"
+#include "invoicerules/invoicerules.h"
 #include "report/datasource.h"
+#include "report/format.h"
 #include "report/template.h"
 #include "shell/globals.h"
 #include "shell/helpers.h"
@@ -53,7 +55,7 @@ ReportOutput& previewOutput()
 // A whole number written as such: 2, not 2.0.
 QString wholeNumber(double value)
 {
-    return QString::number(value, 'g', 15);
+    return report::formatNumber(value, QString());
 }
 
 // A view's text that must print as it stands, even with brackets in it: it goes through a
@@ -206,11 +208,11 @@ QVariantMap printParameters(shell::Series series, const db::Dataset& header, Pri
 
 QString amountLine(double total)
 {
-    // the whole forints in words, then the total's own hundredths
-    const qint64 cents = qint64(ui::roundHalfEven(std::abs(total) * 100, 0));
-    const double whole = double(cents / 100);
-    return QStringLiteral(" azaz ") + shell::amount_in_words(total < 0 ? -whole : whole)
-           + QStringLiteral("  %1/100 Ft").arg(cents % 100, 2, 10, QLatin1Char('0'));
+    // the whole forints in words, then the hundredths, both as the total's figure reads
+    const PrintedAmount amount = printedAmount(total);
+    const double whole = double(amount.whole);
+    return QStringLiteral(" azaz ") + shell::amount_in_words(amount.negative ? -whole : whole)
+           + QStringLiteral("  %1/100 Ft").arg(amount.hundredths, 2, 10, QLatin1Char('0'));
 }
 
 report::Report invoiceLayout(shell::Series series)

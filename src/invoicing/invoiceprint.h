@@ -35,7 +35,7 @@ CopyLines copyLines(bool sheetPrinting, int copyCount, double printCount);
 QVariantMap printParameters(shell::Series series, const db::Dataset& header, PrintMode mode);
 
 // The forint invoice's amount in words, " azaz ", the whole forints in words, two blanks and the
-// total's hundredths ("50/100 Ft"); a negative total's hundredths are those of its absolute value.
+// hundredths ("50/100 Ft"), both as the total's figure prints them (a storno's with "mínusz").
 QString amountLine(double total);
 
 // The invoice layout of a series: the compiled-in forint layout, or the foreign-currency one

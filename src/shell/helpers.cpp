@@ -175,7 +175,7 @@ QString wordsOf(qint64 n)
 QString amount_in_words(double amount)
 {
     QString result;
-    if (amount < 0) {
+    if (std::signbit(amount)) {     // -0: a total below one forint
         result = QStringLiteral("mínusz");
         amount = -amount;
     }

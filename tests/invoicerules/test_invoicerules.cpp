@@ -1,4 +1,5 @@
 #include "invoicerules/invoicerules.h"
+#include "report/format.h"
 
 #include <QtTest>
 
@@ -113,6 +114,44 @@ private slots:
             for (int i = 0; i < 4; ++i)
                 QCOMPARE(reversed.base[i], -original.base[i]);
         }
+    }
+
+    void printedAmount_data()
+    {
+        QTest::addColumn<double>("total");
+        QTest::addColumn<QString>("figure");     // as the invoice prints the total
+        QTest::addColumn<bool>("negative");
+        QTest::addColumn<qint64>("whole");
+        QTest::addColumn<int>("hundredths");
+        QTest::newRow("0.005") << 0.005 << "0.01 Ft" << false << qint64(0) << 1;
+        QTest::newRow("1.005, stored below the half") << 1.005 << "1.01 Ft" << false << qint64(1) << 1;
+        QTest::newRow("2.675, stored below the half") << 2.675 << "2.68 Ft" << false << qint64(2) << 68;
+        QTest::newRow("12.345") << 12.345 << "12.35 Ft" << false << qint64(12) << 35;
+        QTest::newRow("201.635") << 201.635 << "201.64 Ft" << false << qint64(201) << 64;
+        QTest::newRow("5020.945") << 5020.945 << "5 020.95 Ft" << false << qint64(5020) << 95;
+        QTest::newRow("99999.995 carries") << 99999.995 << "100 000.00 Ft" << false << qint64(100000) << 0;
+        QTest::newRow("1234567.125") << 1234567.125 << "1 234 567.13 Ft" << false << qint64(1234567) << 13;
+        QTest::newRow("9876543210.985") << 9876543210.985 << "9 876 543 210.99 Ft" << false << qint64(9876543210) << 99;
+        QTest::newRow("storno -5020.945") << -5020.945 << "-5 020.95 Ft" << true << qint64(5020) << 95;
+        QTest::newRow("storno -1234567.125") << -1234567.125 << "-1 234 567.13 Ft" << true << qint64(1234567) << 13;
+        QTest::newRow("storno -0.125") << -0.125 << "-0.13 Ft" << true << qint64(0) << 13;
+        QTest::newRow("below half a hundredth") << -0.004 << "0.00 Ft" << false << qint64(0) << 0;
+        QTest::newRow("whole") << 1270.0 << "1 270.00 Ft" << false << qint64(1270) << 0;
+    }
+
+    // The parts of a total come from the rounding of its printed figure.
+    void printedAmount()
+    {
+        QFETCH(double, total);
+        QFETCH(QString, figure);
+        QFETCH(bool, negative);
+        QFETCH(qint64, whole);
+        QFETCH(int, hundredths);
+        QCOMPARE(report::formatNumber(total, QStringLiteral("### ### ##0.00 Ft")), figure);
+        const PrintedAmount amount = invoicing::printedAmount(total);
+        QCOMPARE(amount.negative, negative);
+        QCOMPARE(amount.whole, whole);
+        QCOMPARE(amount.hundredths, hundredths);
     }
 
     void cashRounding_data()

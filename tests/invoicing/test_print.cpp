@@ -240,6 +240,27 @@ QRectF bluePart(const QString& file, const QString& workDir)
     return QRectF(found.left() * mm, found.top() * mm, found.width() * mm, found.height() * mm);
 }
 
+// Why a rendered page does not show its words whole: a word outside the paper, without ink, or over
+// another word; empty when every word is drawn clear of the others.
+QString inkFault(const QImage& page, const QList<std::pair<QString, QRectF>>& words, double px)
+{
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        const auto& [word, box] = words.at(i);
+        if (!QRectF(0, 0, 210, 297).contains(box))
+            return word + QStringLiteral(": off the paper");
+        int ink = 0;
+        for (int y = qFloor(box.top() * px); y <= qCeil(box.bottom() * px); ++y)
+            for (int x = qFloor(box.left() * px); x <= qCeil(box.right() * px); ++x)
+                ink += qGray(page.pixel(x, y)) < 128;
+        if (ink == 0)
+            return word + QStringLiteral(": no ink");
+        for (qsizetype j = i + 1; j < words.size(); ++j)
+            if (box.adjusted(0.05, 0.05, -0.05, -0.05).intersects(words.at(j).second))
+                return word + QStringLiteral(" / ") + words.at(j).first;
+    }
+    return {};
+}
+
 // A column of the last print parameter row (an empty text is stored as NULL).
 QString parameter(const WorkDir& dir, const char* column)
 {
@@ -593,6 +614,10 @@ private slots:
         QTest::newRow("rounds up to a whole") << 99.999 << " azaz EGYszáz  00/100 Ft";
         QTest::newRow("one fillér") << 10.01 << " azaz TIZ  01/100 Ft";
         QTest::newRow("storno") << -6054.5 << " azaz mínuszHATezerÖTVENNÉGY  50/100 Ft";
+        QTest::newRow("half a fillér up") << 5020.945 << " azaz ÖTezerHUSZ  95/100 Ft";
+        QTest::newRow("stored just below the half") << 2.675 << " azaz KETTŐ  68/100 Ft";
+        QTest::newRow("storno, half a fillér") << -5020.945 << " azaz mínuszÖTezerHUSZ  95/100 Ft";
+        QTest::newRow("storno below one forint") << -0.125 << " azaz mínusz  13/100 Ft";
     }
 
     void amountLine()
@@ -600,6 +625,100 @@ private slots:
         QFETCH(double, total);
         QFETCH(QString, line);
         QCOMPARE(invoicing::amountLine(total), line);
+    }
+
+    void totalInWords_data()
+    {
+        QTest::addColumn<double>("total");
+        QTest::addColumn<QString>("figure");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("0.005") << 0.005 << "0.01 Ft" << " azaz   01/100 Ft";
+        QTest::newRow("1.005") << 1.005 << "1.01 Ft" << " azaz EGY  01/100 Ft";
+        QTest::newRow("2.675") << 2.675 << "2.68 Ft" << " azaz KETTŐ  68/100 Ft";
+        QTest::newRow("5020.945") << 5020.945 << "5 020.95 Ft" << " azaz ÖTezerHUSZ  95/100 Ft";
+        QTest::newRow("99999.995") << 99999.995 << "100 000.00 Ft" << " azaz EGYszázezer  00/100 Ft";
+        QTest::newRow("1234567.125") << 1234567.125 << "1 234 567.13 Ft"
+                                     << " azaz EGYmillióKETTŐszázHARMINCNÉGYezerÖTszázHATVANHÉT  13/100 Ft";
+        QTest::newRow("2000000000.005") << 2000000000.005 << "2 000 000 000.01 Ft" << " azaz KETTŐmilliárd  01/100 Ft";
+        QTest::newRow("storno -5020.945") << -5020.945 << "-5 020.95 Ft" << " azaz mínuszÖTezerHUSZ  95/100 Ft";
+        QTest::newRow("storno -12.345") << -12.345 << "-12.35 Ft" << " azaz mínuszTIZenKETTŐ  35/100 Ft";
+        QTest::newRow("storno -0.125") << -0.125 << "-0.13 Ft" << " azaz mínusz  13/100 Ft";
+    }
+
+    // The printed total in figures and in words, whose thousandths are 5: the same forints and hundredths.
+    void totalInWords()
+    {
+        QFETCH(double, total);
+        QFETCH(QString, figure);
+        QFETCH(QString, words);
+        WorkDir dir;
+        Tfomenu::ujmezokkesziteseClick();
+        insertSettings();
+        insertForint(QStringLiteral("2026-00001"), {{"MINDOSSZESEN", total}});
+        QVERIFY(printForint(QStringLiteral("2026-00001"), PrintMode::Print));
+        QCOMPARE(m_printed.text("osszesen"), figure);
+        QCOMPARE(m_printed.text("azaz"), words);
+        static const QRegularExpression hundredths(QStringLiteral("\\.(\\d\\d) Ft$|  (\\d\\d)/100 Ft$"));
+        QCOMPARE(hundredths.match(words).captured(2), hundredths.match(figure).captured(1));
+    }
+
+    void plainQuantities_data()
+    {
+        QTest::addColumn<Series>("series");
+        QTest::addColumn<double>("quantity");
+        QTest::addColumn<QString>("printed");
+        for (const Series series : {Series::Forint, Series::Foreign}) {
+            const char* name = series == Series::Forint ? "forint" : "foreign";
+            QTest::addRow("%s, a millionth", name) << series << 0.000001 << "0.000001";
+            QTest::addRow("%s, a negative hundred-thousandth", name) << series << -0.00001 << "-0.00001";
+            QTest::addRow("%s, 2.5 as before", name) << series << 2.5 << "2.5";
+            QTest::addRow("%s, 0.125 as before", name) << series << 0.125 << "0.125";
+        }
+    }
+
+    // A quantity prints in plain notation, in the PDF's text.
+    void plainQuantities()
+    {
+        QFETCH(Series, series);
+        QFETCH(double, quantity);
+        QFETCH(QString, printed);
+        WorkDir dir;
+        const QString pdf = dir.file(QStringLiteral("szamla.pdf"));
+        QVERIFY(printItems(series, {{{"NEV", "Csavar"}, {"KESZLET", quantity}, {"EGYSEGAR", 1000.0}, {"MEGYSEG", "db"}}}, pdf));
+        QStringList column;
+        for (const auto& [word, box] : pdfWords(pdf))
+            if (box.left() >= 86 && box.right() <= 99)
+                column << word;
+        QVERIFY2(column.contains(printed), qPrintable(column.join(QLatin1Char('|'))));
+        static const QRegularExpression exponent(QStringLiteral("\\de[-+]?\\d"));
+        QVERIFY(!pdfText(pdf).contains(exponent));
+    }
+
+    void rateAsStored_data()
+    {
+        QTest::addColumn<double>("rate");
+        QTest::addColumn<QString>("printed");
+        QTest::addColumn<QString>("totalFt");
+        QTest::newRow("four decimals") << 389.1234 << "389.1234 Ft/EUR" << "49 418.67 ( HUF )";
+        QTest::newRow("one decimal") << 389.1 << "389.10 Ft/EUR" << "49 415.70 ( HUF )";
+        QTest::newRow("whole") << 389.0 << "389.00 Ft/EUR" << "49 403.00 ( HUF )";
+        QTest::newRow("as before") << 400.0 << "400.00 Ft/EUR" << "50 800.00 ( HUF )";
+        QTest::newRow("six decimals") << 2.583317 << "2.583317 Ft/EUR" << "328.08 ( HUF )";
+    }
+
+    // The foreign invoice prints the rate its forint totals were reckoned with.
+    void rateAsStored()
+    {
+        QFETCH(double, rate);
+        QFETCH(QString, printed);
+        QFETCH(QString, totalFt);
+        WorkDir dir;
+        Tfomenu::ujmezokkesziteseClick();
+        insertSettings();
+        insertForeign(QStringLiteral("2026-00001"), {{"ARFOLYAM", rate}});
+        QVERIFY(printForeign(QStringLiteral("2026-00001"), PrintMode::Print));
+        QCOMPARE(m_printed.text("arfolyam"), printed);
+        QCOMPARE(m_printed.text("osszesenft"), totalFt);
     }
 
     // The views the print fills itself on the forint invoice; the foreign one has only Memo70.
@@ -1485,18 +1604,8 @@ private slots:
             const QImage page = renderedPage(pdf, dir.path(), dpi, p + 1).convertToFormat(QImage::Format_Grayscale8);
             if (p == 0)
                 first = page;
-            const auto& on = words.at(p);
-            for (qsizetype i = 0; i < on.size(); ++i) {
-                const auto& [word, box] = on.at(i);
-                QVERIFY2(QRectF(0, 0, 210, 297).contains(box), qPrintable(word));
-                int ink = 0;
-                for (int y = qFloor(box.top() * px); y <= qCeil(box.bottom() * px); ++y)
-                    for (int x = qFloor(box.left() * px); x <= qCeil(box.right() * px); ++x)
-                        ink += qGray(page.pixel(x, y)) < 128;
-                QVERIFY2(ink > 0, qPrintable(word));
-                for (qsizetype j = i + 1; j < on.size(); ++j)
-                    QVERIFY2(!box.adjusted(0.05, 0.05, -0.05, -0.05).intersects(on.at(j).second), qPrintable(word + " / " + on.at(j).first));
-            }
+            const QString fault = inkFault(page, words.at(p), px);
+            QVERIFY2(fault.isEmpty(), qPrintable(fault));
         }
 
         // each field whole, its words inside the box its view was given, on one page or more
@@ -1556,6 +1665,82 @@ private slots:
             QVERIFY2(rule(r.top() - 0.3, r.top() + 0.3, r.left() + 1, r.right() - 1), box);
             QVERIFY2(!rule(ink.top() + 0.4, ink.bottom() - 0.4, r.left() + 1, r.right() - 1), box);
             QVERIFY2(rule(r.bottom() - 0.3, r.bottom() + 0.3, r.left() + 1, r.right() - 1), box);
+        }
+    }
+
+    void settingsTexts_data()
+    {
+        QTest::addColumn<Series>("series");
+        QTest::addColumn<QString>("view");
+        QTest::addColumn<int>("length");
+        for (const Series series : {Series::Forint, Series::Foreign}) {
+            const char* name = series == Series::Forint ? "forint" : "foreign";
+            for (const char* view : {"Keses", "Megjegyzes2"}) {
+                QTest::addRow("%s, %s, one line", name, view) << series << QString::fromLatin1(view) << 60;
+                QTest::addRow("%s, %s, 430", name, view) << series << QString::fromLatin1(view) << 430;
+                QTest::addRow("%s, %s, as long as it is stored", name, view) << series << QString::fromLatin1(view) << 2000;
+            }
+        }
+    }
+
+    // The late-payment text and the invoice remark of the settings print whole, however long: every
+    // word inked, inside the box the text grew to, clear of every other view and word on the page.
+    void settingsTexts()
+    {
+        QFETCH(Series, series);
+        QFETCH(QString, view);
+        QFETCH(int, length);
+        WorkDir dir;
+        Tfomenu::ujmezokkesziteseClick();
+        insertSettings();
+        const QString kod = QStringLiteral("2026-00001");
+        series == Series::Forint ? insertForint(kod) : insertForeign(kod);
+        const bool late = view == QLatin1String("Keses");
+        const QString value = filled(QStringLiteral("Késedelmes fizetés esetén a Ptk. szerinti kamatot, behajtási "
+                                                    "költségátalányt és 40 EUR-nak megfelelő összeget számítunk fel."), length);
+        auto& g = globals();
+        g.print_late_payment_text = late;
+        g.print_remark = !late;
+        (late ? g.late_payment_text : g.invoice_remark_text) = value;
+
+        const QString pdf = dir.file(QStringLiteral("szamla.pdf"));
+        QList<std::pair<QString, QRectF>> placed;      // the first page's views
+        invoicing::setPrintOutput([&](const report::Report& r, QWidget*) {
+            for (const report::Placed& item : r.prepare().value(0).items)
+                placed.append({item.view->name(), item.rect});
+            r.writePdf(pdf);
+        });
+        QVERIFY(printAny(series, kod, PrintMode::Print));
+        // what the parameter row keeps of a long text is what prints
+        const QString stored = parameter(dir, late ? "SOR2" : "SOR4");
+        QVERIFY(stored.size() >= std::min(length, 360));
+        QVERIFY(value.startsWith(stored));
+
+        const auto words = pdfPageWords(pdf, 1).value(0);
+        const double px = 150 / 25.4;
+        const QImage page = renderedPage(pdf, dir.path(), 150).convertToFormat(QImage::Format_Grayscale8);
+        const QString fault = inkFault(page, words, px);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+
+        QRectF box;
+        for (const auto& [name, rect] : placed)
+            if (name == view)
+                box = rect;
+        QVERIFY(!box.isNull());
+        QString printed;
+        for (const auto& [word, rect] : words) {
+            if (!box.contains(rect.center()))
+                continue;
+            QVERIFY2(box.adjusted(-0.3, -0.3, 0.3, 0.3).contains(rect), qPrintable(word));
+            printed += word;
+        }
+        QCOMPARE(printed, QString(stored).remove(QLatin1Char(' ')));
+        // nothing else drawn across it: lines, frames and the views below moved down
+        for (const auto& [name, rect] : placed) {
+            const bool across = name != view && rect.left() < box.right() - 0.01 && box.left() < rect.right() - 0.01
+                                && rect.top() < box.bottom() - 0.01 && box.top() < rect.bottom() - 0.01;
+            const bool enclosing = rect.contains(box);      // a frame around the whole
+            QVERIFY2(!across || enclosing, qPrintable(name));
         }
     }
 };

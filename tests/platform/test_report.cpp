@@ -195,6 +195,17 @@ private slots:
         QTest::newRow("quoted prefix") << 1500.0 << "'HUF '#,##0" << "HUF 1 500";
         QTest::newRow("quoted placeholder characters") << 7.0 << "0' #0'" << "7 #0";
         QTest::newRow("empty mask") << 1234.5 << "" << "1234.5";
+        QTest::newRow("empty mask, whole") << 2.0 << "" << "2";
+        QTest::newRow("empty mask, negative") << -0.25 << "" << "-0.25";
+        QTest::newRow("empty mask, a millionth") << 0.000001 << "" << "0.000001";
+        QTest::newRow("empty mask, negative and tiny") << -1.5e-10 << "" << "-0.00000000015";
+        QTest::newRow("empty mask, 15 digits") << 0.1 + 0.2 << "" << "0.3";
+        QTest::newRow("empty mask, 15 digits below one") << 0.000123456789012345678 << "" << "0.000123456789012346";
+        QTest::newRow("empty mask, 10^15") << 1e15 << "" << "1000000000000000";
+        QTest::newRow("empty mask, 10^20") << 1.5e20 << "" << "150000000000000000000";
+        QTest::newRow("rate as stored") << 389.1234 << "### ### ##0.00#############" << "389.1234";
+        QTest::newRow("rate as stored, one decimal") << 389.1 << "### ### ##0.00#############" << "389.10";
+        QTest::newRow("rate as stored, whole") << 389.0 << "### ### ##0.00#############" << "389.00";
         QTest::newRow("large") << 1e15 << "#,##0" << "1 000 000 000 000 000";
         QTest::newRow("small fraction") << 0.0005 << "0.000" << "0.001";
     }

@@ -152,16 +152,21 @@ struct Decimal {
     bool isZero() const { return std::all_of(digits.cbegin(), digits.cend(), [](char c) { return c == '0'; }); }
 };
 
-Decimal decimalDigits(double value, int decimals)
+// |value| to 15 significant digits in buf as d.dddddddddddddde[+-]xx (printf's "%.14e"); returns
+// the decimal exponent.
+int scientific(double value, char (&buf)[32])
 {
-    // d.dddddddddddddde[+-]xx, as printf's "%.14e" writes it
-    char buf[32];
     const char* end = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 14).ptr;
     int exponent = 0;
     for (const char* p = buf + 18; p < end; ++p)
         exponent = exponent * 10 + (*p - '0');
-    if (buf[17] == '-')
-        exponent = -exponent;
+    return buf[17] == '-' ? -exponent : exponent;
+}
+
+Decimal decimalDigits(double value, int decimals)
+{
+    char buf[32];
+    const int exponent = scientific(value, buf);
 
     Decimal out;
     QVarLengthArray<char, 64>& d = out.digits;
@@ -226,6 +231,17 @@ QString build(const NumberMask& m, bool minus, std::string_view intPart, std::st
     return out;
 }
 
+// The value's 15 significant digits in plain notation, without the trailing zeros of its decimals.
+QString plainNumber(double value)
+{
+    char buf[32];
+    const Decimal digits = decimalDigits(value, std::max(0, 14 - scientific(value, buf)));
+    NumberMask plain;
+    plain.hasDigits = true;
+    plain.intMin = 1;
+    return build(plain, value < 0 && !digits.isZero(), digits.intPart(), digits.fracPart());
+}
+
 } // namespace
 
 namespace {
@@ -260,8 +276,10 @@ const ParsedMask& parsedMask(const QString& mask)
 
 QString formatNumber(double value, const QString& mask)
 {
-    if (!std::isfinite(value) || mask.isEmpty())
+    if (!std::isfinite(value))
         return QString::number(value, 'g', 15);
+    if (mask.isEmpty())
+        return plainNumber(value);
     const ParsedMask& parsed = parsedMask(mask);
     const bool negative = value < 0 && parsed.hasNegative;
     const NumberMask& m = parsed.sections.at(negative ? 1 : 0);

@@ -19,7 +19,8 @@ namespace report {
 // The value is rounded to the mask's decimals, halves away from zero, on its
 // 15-digit decimal form (so 1.005 with "0.00" gives "1.01"). Integer digits
 // beyond the mask's placeholders are all printed. An empty mask prints the
-// value in the shortest form ("1234.5"). No exponent forms.
+// value's 15 significant digits without trailing decimal zeros ("1234.5",
+// "0.000001"). No exponent forms.
 QString formatNumber(double value, const QString& mask);
 
 // The value rounded to `decimals` as formatNumber rounds it (halves away from zero, on its

@@ -210,7 +210,7 @@ QString valueText(const QVariant& v, const QString& format)
     switch (v.typeId()) {
     case QMetaType::Double:
     case QMetaType::Float:
-        return numberMask.isEmpty() ? QString::number(v.toDouble(), 'g', 15) : formatNumber(v.toDouble(), numberMask);
+        return formatNumber(v.toDouble(), numberMask);
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
