@@ -365,6 +365,12 @@ bool ItemDelegate::eventFilter(QObject* watched, QEvent* event)
             }
             return true;
         }
+        // the editor passes these keys on to the grid, which moves, or stays on its first or last
+        // row: a refused value closes the editor either way
+        const bool move = key->key() == Qt::Key_Up || key->key() == Qt::Key_Down || key->key() == Qt::Key_PageUp
+                          || key->key() == Qt::Key_PageDown;
+        if (move && !store(editor))
+            emit closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
     }
     if (numberEditor && event->type() == QEvent::ContextMenu) {
         // the menu's paste judges the text as a whole too

@@ -18,6 +18,7 @@
 #include "ui/dialogs.h"
 #include "ui/texts.h"
 
+#include <QClipboard>
 #include <QSqlQuery>
 #include <QtTest>
 #include <QtWidgets>
@@ -52,10 +53,13 @@ QPoint cellCentre(QTableView* grid, int row, int column)
 // Runs the steps of a script on the editor:
 //   "pick CODE"  the next product register shown chooses CODE ("pick" alone cancels)
 //   "focus NAME" the focus put on the editor's widget of that name
+//   "clickon NAME" a click on the editor's widget of that name
+//   "heading C"  a click on the grid's heading of column C
+//   "paste TEXT" TEXT put on the clipboard and pasted with Ctrl+V into the focus widget
 //   "click R C"  a click on the grid's cell
 //   "dclick R C" a double click on the grid's cell
 //   "type TEXT"  the text typed into the focus widget
-//   "enter", "kpenter", "tab", "down", "esc", "alt+m", "alt+enter" that key (kpenter: the keypad's Enter) pressed in the focus widget
+//   "enter", "kpenter", "tab", "backtab", "up", "down", "pgup", "pgdown", "esc", "alt+m", "alt+enter" that key (kpenter: the keypad's Enter) pressed in the focus widget
 //                ("alt+enter" must close the editor, "alt+enter open" must leave it open)
 //   "box", "box ok" the next modal window is a message box: its text is kept in `told`, Enter (or a
 //                click on OK) closes it
@@ -97,6 +101,16 @@ void runScript(QDialog& editor, const QStringList& script, QStringList* told = n
             QWidget* target = editor.findChild<QWidget*>(rest);
             QVERIFY2(target, qPrintable(rest));
             target->setFocus();
+        } else if (verb == QLatin1String("clickon")) {
+            QWidget* target = editor.findChild<QWidget*>(rest);
+            QVERIFY2(target, qPrintable(rest));
+            QTest::mouseClick(target, Qt::LeftButton);
+        } else if (verb == QLatin1String("heading")) {
+            QHeaderView* headings = grid->horizontalHeader();
+            const int column = rest.toInt();
+            const QPoint at(headings->sectionViewportPosition(column) + headings->sectionSize(column) / 2,
+                            headings->height() / 2);
+            QTest::mouseClick(headings->viewport(), Qt::LeftButton, {}, at);
         } else if (verb == QLatin1String("click") || verb == QLatin1String("dclick")) {
             const QPoint at = cellCentre(grid, rest.section(QLatin1Char(' '), 0, 0).toInt(),
                                          rest.section(QLatin1Char(' '), 1, 1).toInt());
@@ -125,6 +139,18 @@ void runScript(QDialog& editor, const QStringList& script, QStringList* told = n
                 QTest::keyClick(focus, Qt::Key_Enter, Qt::KeypadModifier);
             else if (verb == QLatin1String("tab"))
                 QTest::keyClick(focus, Qt::Key_Tab);
+            else if (verb == QLatin1String("backtab"))
+                QTest::keyClick(focus, Qt::Key_Backtab, Qt::ShiftModifier);
+            else if (verb == QLatin1String("up"))
+                QTest::keyClick(focus, Qt::Key_Up);
+            else if (verb == QLatin1String("pgup"))
+                QTest::keyClick(focus, Qt::Key_PageUp);
+            else if (verb == QLatin1String("pgdown"))
+                QTest::keyClick(focus, Qt::Key_PageDown);
+            else if (verb == QLatin1String("paste")) {
+                QGuiApplication::clipboard()->setText(rest);
+                QTest::keyClick(focus, Qt::Key_V, Qt::ControlModifier);
+            }
             else if (verb == QLatin1String("alt+m"))
                 QTest::keyClick(focus, Qt::Key_M, Qt::AltModifier);
             else if (verb == QLatin1String("alt+enter"))
@@ -399,8 +425,9 @@ private slots:
         QTest::newRow("Alt+Enter") << threeRows + QStringList{"box", "alt+enter open", "shows 0 9 5.00", "type 8", "enter"}
                                    << QStringList{"A0001x3@8", "A0002x2@12.5", "A0003x4@450"}
                                    << QStringList{"Tölgyfa polc", "Csavar", "Kenyér"};
-        // "Kész" clicked with the refused text still in the cell
-        QTest::newRow("Kész") << threeRows + QStringList{"box ok"}
+        // "Kész" clicked with the refused text still in the cell tells it and leaves the editor
+        // open; clicked again, it finishes
+        QTest::newRow("Kész") << threeRows + QStringList{"box ok", "clickon BitBtn1"}
                               << QStringList{"A0001x3@5", "A0002x2@12.5", "A0003x4@450"}
                               << QStringList{"Tölgyfa polc", "Csavar", "Kenyér"};
     }
@@ -417,11 +444,61 @@ private slots:
         shop.newInvoice(false, script, {}, &told);
         if (QTest::currentTestFailed())
             return;
-        QCOMPARE(told.size(), 1);
-        QVERIFY2(told.first().startsWith(QStringLiteral("A(z) EGYSEGAR mező értéke nem fér el 19 karakteren: ")),
-                 qPrintable(told.first()));
+        QCOMPARE(told, QStringList{QStringLiteral("A(z) \"Eladási ár\" oszlopba legfeljebb 12 egész jegy írható: "
+                                                  "12345678901234567890")});
         QCOMPARE(storedItems(QStringLiteral("mktet"), kKod), items);
         QCOMPARE(storedNames(QStringLiteral("mktet"), kKod), names);
+    }
+
+    // Whichever way a cell holding a refused value is left, the refusal is told once, the stored
+    // value stays and the next edit is stored.
+    void everyWayOutOfARefusedCell_data()
+    {
+        QTest::addColumn<bool>("foreign");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("leave");
+        QTest::addColumn<QString>("told");
+
+        const QString price = QStringLiteral("A(z) \"Eladási ár\" oszlopba legfeljebb 12 egész jegy írható: 12345678901234567890");
+        const QString quantity = QStringLiteral("A(z) \"Eladott.me.\" oszlopba legfeljebb 12 egész jegy írható: 12345678901234567890");
+        const QStringList ways{"enter", "kpenter", "tab", "backtab", "up", "down", "pgup", "pgdown", "click 2 2",
+                               "heading 2", "clickon Dbe_rendmod", "clickon DBMemo1", "clickon BitBtn1", "alt+enter open"};
+        for (const bool foreign : {false, true}) {
+            for (const QString& way : ways) {
+                const char* editor = foreign ? "foreign" : "forint";
+                QTest::addRow("%s, price, %s", editor, qPrintable(way)) << foreign << 9 << way << price;
+                QTest::addRow("%s, quantity, %s", editor, qPrintable(way)) << foreign << 7 << way << quantity;
+            }
+        }
+    }
+
+    void everyWayOutOfARefusedCell()
+    {
+        QFETCH(bool, foreign);
+        QFETCH(int, column);
+        QFETCH(QString, leave);
+        QFETCH(QString, told);
+
+        const QString cell = QStringLiteral("0 %1").arg(column);
+        const QStringList script{
+            "pick A0001", "click 0 1", "type 3", "enter", "enter",
+            "pick A0002", "click 1 1", "type 2", "enter", "enter",
+            "pick A0003", "click 2 1", "type 4", "enter", "enter",
+            "click 0 9", "type 5", "enter",
+            "click " + cell, "type 12345678901234567890", "box", leave,
+            // later edits go through
+            "click 1 7", "type 6", "enter", "type 7", "enter",
+        };
+        Shop shop;
+        ui::Dialogs::unscript();
+        QStringList shown;
+        shop.newInvoice(foreign, script, {}, &shown);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(shown, QStringList{told});
+        const QString third = foreign ? QStringLiteral("A0003x4@1.125") : QStringLiteral("A0003x4@450");
+        QCOMPARE(storedItems(foreign ? QStringLiteral("mktet_deviza") : QStringLiteral("mktet"), kKod),
+                 (QStringList{"A0001x3@5", "A0002x6@7", third}));
     }
 };
 
