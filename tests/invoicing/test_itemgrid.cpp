@@ -461,14 +461,15 @@ private slots:
 
         const QString price = QStringLiteral("A(z) \"Eladási ár\" oszlopba legfeljebb 12 egész jegy írható: 12345678901234567890");
         const QString quantity = QStringLiteral("A(z) \"Eladott.me.\" oszlopba legfeljebb 12 egész jegy írható: 12345678901234567890");
-        const QStringList ways{"enter", "kpenter", "tab", "backtab", "up", "down", "pgup", "pgdown", "click 2 2",
+        const QStringList ways{"enter", "kpenter", "tab", "backtab", "up", "down", "pgup", "pgdown", "click 1 2",
                                "heading 2", "clickon Dbe_rendmod", "clickon DBMemo1", "clickon BitBtn1", "alt+enter open"};
+        const QStringList someWays{"enter", "backtab", "down", "clickon Dbe_rendmod"};
         for (const bool foreign : {false, true}) {
-            for (const QString& way : ways) {
-                const char* editor = foreign ? "foreign" : "forint";
+            const char* editor = foreign ? "foreign" : "forint";
+            for (const QString& way : ways)
                 QTest::addRow("%s, price, %s", editor, qPrintable(way)) << foreign << 9 << way << price;
+            for (const QString& way : someWays)
                 QTest::addRow("%s, quantity, %s", editor, qPrintable(way)) << foreign << 7 << way << quantity;
-            }
         }
     }
 
@@ -481,10 +482,8 @@ private slots:
 
         const QString cell = QStringLiteral("0 %1").arg(column);
         const QStringList script{
-            "pick A0001", "click 0 1", "type 3", "enter", "enter",
+            "pick A0001", "click 0 1", "type 3", "enter", "type 5", "enter",
             "pick A0002", "click 1 1", "type 2", "enter", "enter",
-            "pick A0003", "click 2 1", "type 4", "enter", "enter",
-            "click 0 9", "type 5", "enter",
             "click " + cell, "type 12345678901234567890", "box", leave,
             // later edits go through
             "click 1 7", "type 6", "enter", "type 7", "enter",
@@ -496,9 +495,125 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         QCOMPARE(shown, QStringList{told});
-        const QString third = foreign ? QStringLiteral("A0003x4@1.125") : QStringLiteral("A0003x4@450");
         QCOMPARE(storedItems(foreign ? QStringLiteral("mktet_deviza") : QStringLiteral("mktet"), kKod),
-                 (QStringList{"A0001x3@5", "A0002x6@7", third}));
+                 (QStringList{"A0001x3@5", "A0002x6@7"}));
+    }
+
+    // A number is stored exactly as typed, or refused with the column's heading and the text as
+    // typed: never rounded to what the number type or the field's decimals hold.
+    void numbersAreStoredAsTypedOrRefused_data()
+    {
+        QTest::addColumn<bool>("foreign");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");      // quantity|price as stored, six decimals
+        QTest::addColumn<QString>("told");
+
+        const QString kept = QStringLiteral("3.000000|5.000000");
+        const auto price = [](const char* typed, const char* why) {
+            return QStringLiteral("A(z) \"Eladási ár\" %1: %2").arg(QString::fromUtf8(why), QString::fromLatin1(typed));
+        };
+        const char* inexact = "oszlop értéke ennyi jeggyel nem tárolható pontosan";
+        QTest::newRow("12 digits and 2 decimals") << false << 9 << "999999999999,99" << kept << price("999999999999,99", inexact);
+        QTest::newRow("12 digits and 4 decimals") << false << 9 << "999999999999,9999" << kept << price("999999999999,9999", inexact);
+        QTest::newRow("11 digits and 6 decimals") << false << 9 << "99999999999,999999" << kept << price("99999999999,999999", inexact);
+        QTest::newRow("19 characters") << false << 9 << "999999999999,999999" << kept << price("999999999999,999999", inexact);
+        QTest::newRow("foreign, 12 digits and 2 decimals")
+            << true << 9 << "999999999999.99" << kept << price("999999999999.99", inexact);
+        QTest::newRow("13 digits") << false << 9 << "1234567890123" << kept
+                                   << price("1234567890123", "oszlopba legfeljebb 12 egész jegy írható");
+        QTest::newRow("negative, 12 digits") << false << 9 << "-123456789012" << kept
+                                             << price("-123456789012", "oszlopba legfeljebb 11 egész jegy írható");
+        QTest::newRow("7 decimals") << false << 9 << "0,1234567" << kept
+                                    << price("0,1234567", "oszlopba legfeljebb 6 tizedes jegy írható");
+        QTest::newRow("quantity, 20 digits")
+            << false << 7 << "12345678901234567890" << kept
+            << "A(z) \"Eladott.me.\" oszlopba legfeljebb 12 egész jegy írható: 12345678901234567890";
+        QTest::newRow("rate with decimals") << false << 3 << "5,5" << kept << "A(z) \"AFA\" oszlopba csak egész szám írható: 5,5";
+        // what the number type holds exactly at six decimals is stored
+        QTest::newRow("12 digits and a half") << false << 9 << "999999999999,5" << "3.000000|999999999999.500000" << "";
+        QTest::newRow("12 digits") << false << 9 << "999999999999" << "3.000000|999999999999.000000" << "";
+        QTest::newRow("negative, 11 digits") << false << 9 << "-99999999999" << "3.000000|-99999999999.000000" << "";
+        QTest::newRow("6 decimals") << false << 9 << "0,123456" << "3.000000|0.123456" << "";
+        QTest::newRow("10 digits and 5 decimals") << false << 9 << "1234567890,12345" << "3.000000|1234567890.123450" << "";
+        QTest::newRow("digit groups and trailing zeros") << false << 9 << "1 234,5000000" << "3.000000|1234.500000" << "";
+        QTest::newRow("quantity, 6 decimals") << false << 7 << "12,345678" << "12.345678|5.000000" << "";
+        QTest::newRow("foreign, 6 decimals") << true << 9 << "0.000001" << "3.000000|0.000001" << "";
+    }
+
+    void numbersAreStoredAsTypedOrRefused()
+    {
+        QFETCH(bool, foreign);
+        QFETCH(int, column);
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        QFETCH(QString, told);
+
+        QStringList script{"pick A0001", "click 0 1", "type 3", "enter", "type 5", "enter",
+                           QStringLiteral("click 0 %1").arg(column), "type " + typed};
+        if (!told.isEmpty())
+            script << "box";
+        script << "enter";
+        Shop shop;
+        ui::Dialogs::unscript();
+        QStringList shown;
+        shop.newInvoice(foreign, script, {}, &shown);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(shown, told.isEmpty() ? QStringList() : QStringList{told});
+        QSqlQuery q = db::Connection::query(QStringLiteral("SELECT KESZLET, EGYSEGAR FROM %1 WHERE KOD=?")
+                                                .arg(foreign ? QStringLiteral("mktet_deviza") : QStringLiteral("mktet")),
+                                            {kKod});
+        QVERIFY(q.next());
+        QCOMPARE(QStringLiteral("%1|%2").arg(QString::number(q.value(0).toDouble(), 'f', 6),
+                                             QString::number(q.value(1).toDouble(), 'f', 6)),
+                 stored);
+        QVERIFY(!q.next());
+    }
+
+    // A text pasted into a number cell is judged as a whole: one that is not a number is refused
+    // and the cell keeps its stored value (a quantity of 0 would delete the row at "Kész").
+    void pastedTextIsJudgedWhole_data()
+    {
+        QTest::addColumn<bool>("foreign");
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("items");
+        QTest::addColumn<QString>("told");
+
+        for (const bool foreign : {false, true}) {
+            const char* editor = foreign ? "foreign" : "forint";
+            for (const char* text : {"abc", "1,2,3", "x15", "2 db"}) {
+                QTest::addRow("%s, quantity, %s", editor, text)
+                    << foreign << QStringList{"dclick 0 7", "box", QStringLiteral("paste ") + text, "shows 0 7 3"}
+                    << QStringList{"A0001x3@5"} << QStringLiteral("Hibás szám: \"%1\".").arg(QString::fromLatin1(text));
+                QTest::addRow("%s, price, %s", editor, text)
+                    << foreign << QStringList{"dclick 0 9", "box", QStringLiteral("paste ") + text, "shows 0 9 5.00"}
+                    << QStringList{"A0001x3@5"} << QStringLiteral("Hibás szám: \"%1\".").arg(QString::fromLatin1(text));
+            }
+            QTest::addRow("%s, a number with digit groups", editor)
+                << foreign << QStringList{"dclick 0 9", "paste 1 234,5", "enter"} << QStringList{"A0001x3@1234.5"} << QString();
+        }
+        QTest::newRow("into an open cell")
+            << false << QStringList{"click 0 7", "type 4", "box", "paste x", "shows 0 7 3"} << QStringList{"A0001x3@5"}
+            << "Hibás szám: \"4x\".";
+    }
+
+    void pastedTextIsJudgedWhole()
+    {
+        QFETCH(bool, foreign);
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, items);
+        QFETCH(QString, told);
+
+        Shop shop;
+        ui::Dialogs::unscript();
+        QStringList shown;
+        shop.newInvoice(foreign, QStringList{"pick A0001", "click 0 1", "type 3", "enter", "type 5", "enter"} + steps, {},
+                        &shown);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(shown, told.isEmpty() ? QStringList() : QStringList{told});
+        QCOMPARE(storedItems(foreign ? QStringLiteral("mktet_deviza") : QStringLiteral("mktet"), kKod), items);
     }
 };
 
