@@ -11,6 +11,7 @@
 #include <QAbstractItemView>
 #include <QClipboard>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QMenu>
@@ -375,7 +376,10 @@ bool ItemDelegate::eventFilter(QObject* watched, QEvent* event)
     if (numberEditor && event->type() == QEvent::ContextMenu) {
         // the menu's paste judges the text as a whole too
         QMenu* menu = numberEditor->createStandardContextMenu();
-        if (QAction* action = menu->findChild<QAction*>(QStringLiteral("edit-paste"))) {
+        const QString pasteCaption = QCoreApplication::translate("QLineEdit", "&Paste");
+        for (QAction* action : menu->actions()) {
+            if (action->text().section(QLatin1Char('\t'), 0, 0) != pasteCaption)
+                continue;
             disconnect(action, &QAction::triggered, nullptr, nullptr);
             connect(action, &QAction::triggered, this, [this, numberEditor] { paste(numberEditor); });
         }

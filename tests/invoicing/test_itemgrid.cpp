@@ -56,6 +56,7 @@ QPoint cellCentre(QTableView* grid, int row, int column)
 //   "clickon NAME" a click on the editor's widget of that name
 //   "heading C"  a click on the grid's heading of column C
 //   "paste TEXT" TEXT put on the clipboard and pasted with Ctrl+V into the focus widget
+//   "menupaste TEXT" the same pasted with the focus widget's context menu
 //   "click R C"  a click on the grid's cell
 //   "dclick R C" a double click on the grid's cell
 //   "type TEXT"  the text typed into the focus widget
@@ -150,6 +151,19 @@ void runScript(QDialog& editor, const QStringList& script, QStringList* told = n
             else if (verb == QLatin1String("paste")) {
                 QGuiApplication::clipboard()->setText(rest);
                 QTest::keyClick(focus, Qt::Key_V, Qt::ControlModifier);
+            } else if (verb == QLatin1String("menupaste")) {
+                QGuiApplication::clipboard()->setText(rest);
+                QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(2, 2), focus->mapToGlobal(QPoint(2, 2)));
+                QApplication::sendEvent(focus, &menuEvent);
+                QMenu* menu = nullptr;
+                QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())));
+                QAction* pasteAction = nullptr;
+                for (QAction* action : menu->actions())
+                    if (action->text().startsWith(QCoreApplication::translate("QLineEdit", "&Paste")))
+                        pasteAction = action;
+                QVERIFY(pasteAction);
+                menu->close();
+                pasteAction->trigger();
             }
             else if (verb == QLatin1String("alt+m"))
                 QTest::keyClick(focus, Qt::Key_M, Qt::AltModifier);
@@ -593,6 +607,9 @@ private slots:
             QTest::addRow("%s, a number with digit groups", editor)
                 << foreign << QStringList{"dclick 0 9", "paste 1 234,5", "enter"} << QStringList{"A0001x3@1234.5"} << QString();
         }
+        QTest::newRow("with the context menu")
+            << false << QStringList{"dclick 0 7", "box", "menupaste 1,2,3", "shows 0 7 3"} << QStringList{"A0001x3@5"}
+            << "Hibás szám: \"1,2,3\".";
         QTest::newRow("into an open cell")
             << false << QStringList{"click 0 7", "type 4", "box", "paste x", "shows 0 7 3"} << QStringList{"A0001x3@5"}
             << "Hibás szám: \"4x\".";
