@@ -6,19 +6,18 @@
 #include "ui/dialogs.h"
 #include "ui/texts.h"
 
-#include <QBrush>
-#include <QColor>
 #include <QAbstractItemView>
+#include <QBrush>
 #include <QClipboard>
+#include <QColor>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QGuiApplication>
-#include <QMenu>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QScopeGuard>
-
 
 namespace invoicing {
 
