@@ -72,9 +72,17 @@ void InvoiceEditor::setUp(const Form& form)
         grid->setColumnWidth(c, m_model->width(c));
     ui::fitColumnsToHeadings(grid);
     ui::showCutTextsInTooltips(grid);
+    grid->setWordWrap(false);               // an amount stays on one line
     m_cells = new ItemDelegate(grid);
     grid->setItemDelegate(m_cells);
     connect(m_cells, &ItemDelegate::entered, this, &InvoiceEditor::gridEnter);
+    // told once the cell editor that held the value is closed, whichever way it was left
+    connect(m_model, &WorkFileModel::refused, this, [this](const QString& reason) {
+        if (!m_untoldRefusal.isEmpty())
+            return;
+        m_untoldRefusal = reason;
+        QMetaObject::invokeMethod(this, &InvoiceEditor::tellRefusal, Qt::QueuedConnection);
+    });
     grid->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked);
     grid->installEventFilter(this);
     connect(grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -285,14 +293,22 @@ void InvoiceEditor::copyCustomer(bool withAddressParts)
         m_header->setValue(QString::fromLatin1(part), c.value(QString::fromLatin1(part)));
 }
 
+bool InvoiceEditor::tellRefusal()
+{
+    const QString reason = std::exchange(m_untoldRefusal, QString());
+    if (!reason.isEmpty())
+        ui::Dialogs::message(reason);
+    return !reason.isEmpty();
+}
+
 bool InvoiceEditor::storeOpenCell()
 {
-    // the cell editor stores what it holds when it loses the focus
-    m_cells->takeRefused();
+    // the cell editor stores what it holds when it loses the focus; a refusal is told before
+    // anything goes on
     QWidget* focus = QApplication::focusWidget();
     if (focus && m_grid->viewport()->isAncestorOf(focus))
         m_grid->setFocus();
-    return !m_cells->takeRefused();
+    return !tellRefusal();
 }
 
 void InvoiceEditor::BitBtn1Click()

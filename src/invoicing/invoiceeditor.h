@@ -88,6 +88,7 @@ protected:
 private:
     void deleteEmptyRows();
     bool storeOpenCell();               // false when the open cell's value was refused
+    bool tellRefusal();                 // whether there was a refusal to tell
     void dueDateFromCustomer();
     void copyCustomer(bool withAddressParts);
     void fillRowFromProduct(const db::Dataset& product);
@@ -104,6 +105,7 @@ private:
     bool m_customerKnown = false;       // the customer register stands on this invoice's customer
     bool m_awayInOwnDialog = false;     // deactivated by a dialog opened from this window
     QString m_paymentModeOnEntry;
+    QString m_untoldRefusal;            // the grid's model refused a value: told once its cell is closed
 };
 
 } // namespace invoicing

@@ -6,14 +6,18 @@
 #include "ui/dialogs.h"
 #include "ui/texts.h"
 
+#include <QAbstractItemView>
 #include <QBrush>
+#include <QClipboard>
 #include <QColor>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QScopeGuard>
-
-#include <utility>
 
 namespace invoicing {
 
@@ -194,37 +198,68 @@ bool WorkFileModel::setData(const QModelIndex& index, const QVariant& value, int
     if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable) || !m_table || m_storing
         || index.row() >= rowCount())
         return false;
-    m_refusal.clear();
+    const auto refuse = [this](const QString& reason) {
+        emit refused(reason);
+        return false;
+    };
     const int column = index.column();
     QVariant v = value;
     if (column == Afa || column == Keszlet || column == Egysegar) {
         const QString text = value.toString().trimmed();
-        const std::optional<double> number = text.isEmpty() ? std::optional<double>(0) : ui::parseNumberText(text);
-        if (!number) {
-            m_refusal = QStringLiteral("Hibás szám: \"%1\".").arg(value.toString());
-            return false;
+        v = 0.0;
+        if (!text.isEmpty()) {
+            const std::optional<double> number = ui::parseNumberText(text);
+            if (!number)
+                return refuse(QStringLiteral("Hibás szám: \"%1\".").arg(text));
+            if (const QString reason = numberRefusal(column, text, *number); !reason.isEmpty())
+                return refuse(reason);
+            v = *number;
         }
-        v = *number;
     }
     // The value goes into the row of the cell, whichever row the work file stands on; a pending
     // edit is posted first. A value the row cannot take leaves the row as it was stored.
-    m_storing = true;
-    const auto stored = qScopeGuard([this] { m_storing = false; });
-    try {
-        m_table->moveTo(index.row());
-        m_table->edit();
-        m_table->setValue(field(column), v);
-        m_table->post();
-    } catch (const dbf::Error& e) {
-        m_refusal = e.message();
-        m_table->cancel();
+    QString failure;
+    {
+        m_storing = true;
+        const auto stored = qScopeGuard([this] { m_storing = false; });
+        try {
+            m_table->moveTo(index.row());
+            m_table->edit();
+            m_table->setValue(field(column), v);
+            m_table->post();
+        } catch (const dbf::Error& e) {
+            failure = e.message();
+            m_table->cancel();
+        }
     }
-    return m_refusal.isEmpty();
+    return failure.isEmpty() || refuse(failure);
 }
 
-QString WorkFileModel::takeRefusal()
+// Why a number typed into a column cannot be stored as typed: more decimals or whole digits than
+// its field keeps, or more digits than the number type holds exactly at the field's decimals
+// (what is stored, written back at those decimals, must read as what was typed). Empty when it can.
+QString WorkFileModel::numberRefusal(int column, const QString& typed, double value) const
 {
-    return std::exchange(m_refusal, QString());
+    const int at = m_table->file().fieldIndex(field(column));
+    if (at < 0)
+        return {};
+    const dbf::Field& f = m_table->fields().at(at);
+    const QString heading = headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    const QString plain = ui::plainNumberText(typed);
+    const bool negative = plain.startsWith(QLatin1Char('-'));
+    const qsizetype point = plain.indexOf(QLatin1Char('.'));
+    const qsizetype wholeDigits = (point < 0 ? plain.size() : point) - (negative ? 1 : 0);
+    const qsizetype decimalDigits = point < 0 ? 0 : plain.size() - point - 1;
+    if (decimalDigits > f.decimals)
+        return f.decimals == 0
+            ? QStringLiteral("A(z) \"%1\" oszlopba csak egész szám írható: %2").arg(heading, typed)
+            : QStringLiteral("A(z) \"%1\" oszlopba legfeljebb %3 tizedes jegy írható: %2").arg(heading, typed).arg(f.decimals);
+    const int room = f.length - (f.decimals > 0 ? f.decimals + 1 : 0) - (negative ? 1 : 0);
+    if (wholeDigits > room)
+        return QStringLiteral("A(z) \"%1\" oszlopba legfeljebb %3 egész jegy írható: %2").arg(heading, typed).arg(room);
+    if (plainNumber(value, f.decimals) != plain)
+        return QStringLiteral("A(z) \"%1\" oszlop értéke ennyi jeggyel nem tárolható pontosan: %2").arg(heading, typed);
+    return {};
 }
 
 QWidget* ItemDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -253,59 +288,106 @@ void ItemDelegate::setEditorData(QWidget* editor, const QModelIndex& index) cons
     }
 }
 
-void ItemDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
+namespace {
+
+QString editorText(QWidget* editor)
 {
     if (auto* box = qobject_cast<QComboBox*>(editor))
-        m_stored = model->setData(index, box->currentText(), Qt::EditRole);
-    else if (auto* line = qobject_cast<QLineEdit*>(editor))
-        m_stored = model->setData(index, line->text(), Qt::EditRole);
+        return box->currentText();
+    if (auto* line = qobject_cast<QLineEdit*>(editor))
+        return line->text();
+    return {};
+}
+
+} // namespace
+
+void ItemDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
+{
+    if (qobject_cast<QComboBox*>(editor) || qobject_cast<QLineEdit*>(editor))
+        model->setData(index, editorText(editor), Qt::EditRole);
     else
         QStyledItemDelegate::setModelData(editor, model, index);
-    // told once the editor is closed (eventFilter)
-    auto* items = qobject_cast<WorkFileModel*>(model);
-    m_refusal = m_stored || !items ? QString() : items->takeRefusal();
-    if (!m_refusal.isEmpty())
-        m_refused = true;
 }
 
-void ItemDelegate::tellRefusal()
+bool ItemDelegate::store(QWidget* editor)
 {
-    const QString text = std::exchange(m_refusal, QString());
-    if (!text.isEmpty())
-        ui::Dialogs::message(text);
+    // the open editor is always on the grid's current cell: moving it closes the editor
+    auto* grid = qobject_cast<QAbstractItemView*>(parent());
+    const QModelIndex cell = grid ? grid->currentIndex() : QModelIndex();
+    return cell.isValid() && grid->model()->setData(cell, editorText(editor), Qt::EditRole);
 }
 
-bool ItemDelegate::takeRefused()
+// The pasted text replaces the selection as a whole: a number stays in the editor for the user
+// to confirm, anything else is stored at once and so refused.
+void ItemDelegate::paste(QLineEdit* editor)
 {
-    return std::exchange(m_refused, false);
+    QString text = editor->text();
+    const int from = editor->hasSelectedText() ? editor->selectionStart() : editor->cursorPosition();
+    const int length = editor->hasSelectedText() ? int(editor->selectedText().size()) : 0;
+    const QString pasted = QGuiApplication::clipboard()->text();
+    text.replace(from, length, pasted);
+    if (ui::parseNumberText(text) || text.trimmed().isEmpty()) {
+        editor->setText(text);
+        editor->setCursorPosition(from + int(pasted.size()));
+        return;
+    }
+    editor->setText(text);
+    if (!store(editor))
+        emit closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
 }
 
 bool ItemDelegate::eventFilter(QObject* watched, QEvent* event)
 {
     auto* editor = qobject_cast<QWidget*>(watched);
+    auto* numberEditor = qobject_cast<QLineEdit*>(watched);
+    if (numberEditor && !numberEditor->validator())
+        numberEditor = nullptr;
     if (editor && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Tab;
-        if (enter && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-            // stored now, not after the grid has moved to another cell or row
-            m_stored = false;
-            emit commitData(editor);
-            if (m_stored) {
+        if (numberEditor && key->matches(QKeySequence::Paste)) {
+            paste(numberEditor);
+            return true;
+        }
+        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+        const bool enter = (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Tab)
+                           && modifiers == Qt::NoModifier;
+        const bool back = key->key() == Qt::Key_Backtab && (modifiers & ~Qt::ShiftModifier) == Qt::NoModifier;
+        if (enter || back) {
+            // stored now, not after the grid has moved to another cell or row; a refused value
+            // leaves the grid on its cell, which shows the stored value again
+            if (!store(editor)) {
+                emit closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+            } else if (back) {
+                emit closeEditor(editor, QAbstractItemDelegate::EditPreviousItem);
+            } else {
                 emit closeEditor(editor, QAbstractItemDelegate::NoHint);
                 emit entered();
-            } else if (!m_refusal.isEmpty()) {
-                // the cell shows its stored value again and keeps the grid's focus
-                emit closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
-                tellRefusal();
             }
             return true;
         }
+        // the editor passes these keys on to the grid, which moves, or stays on its first or last
+        // row: a refused value closes the editor either way
+        const bool move = key->key() == Qt::Key_Up || key->key() == Qt::Key_Down || key->key() == Qt::Key_PageUp
+                          || key->key() == Qt::Key_PageDown;
+        if (move && !store(editor))
+            emit closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+    }
+    if (numberEditor && event->type() == QEvent::ContextMenu) {
+        // the menu's paste judges the text as a whole too
+        QMenu* menu = numberEditor->createStandardContextMenu();
+        const QString pasteCaption = QCoreApplication::translate("QLineEdit", "&Paste");
+        for (QAction* action : menu->actions()) {
+            if (action->text().section(QLatin1Char('\t'), 0, 0) != pasteCaption)
+                continue;
+            disconnect(action, &QAction::triggered, nullptr, nullptr);
+            connect(action, &QAction::triggered, this, [this, numberEditor] { paste(numberEditor); });
+        }
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
+        return true;
     }
     // losing the focus stores the value and closes the editor
-    const bool done = QStyledItemDelegate::eventFilter(watched, event);
-    if (event->type() == QEvent::FocusOut)
-        tellRefusal();
-    return done;
+    return QStyledItemDelegate::eventFilter(watched, event);
 }
 
 } // namespace invoicing

@@ -31,25 +31,28 @@ public:
 
     static QString field(int column);       // the stored field of a column, empty for the others
     int width(int column) const;
-    // Why the last setData stored nothing (a number that is not one or does not fit its field),
-    // empty when it stored; cleared by reading it.
-    QString takeRefusal();
+
+signals:
+    // setData stored nothing: the reason, naming the column and quoting the text as typed.
+    void refused(const QString& reason);
 
 private:
     QVariant cellData(const QModelIndex& index, int role) const;
     int decimals(int column) const;
+    QString numberRefusal(int column, const QString& typed, double value) const;
     void rowChanged(int row);
 
     QPointer<dbf::Table> m_table;
     shell::Series m_series;
     bool m_storing = false;                 // setData is writing a row
-    QString m_refusal;
 };
 
-// The cell editors of the item grid: the VAT rate is a pick list of the rates (typing allowed),
-// the numbers take a decimal comma or point. Enter or Tab in a cell editor stores what was typed
-// at once and closes the editor before the grid moves on (entered()). A value the row cannot take
-// closes the editor too: the cell shows its stored value again and the reason is shown.
+// The cell editors of the item grid (the grid is their parent): the VAT rate is a pick list of
+// the rates (typing allowed), the numbers take a decimal comma or point. Enter, Tab or Shift+Tab
+// in a cell editor stores what was typed at once and closes the editor before the grid moves on
+// (entered() for Enter and Tab). A value the model refuses closes the editor and leaves the grid
+// where it is: the cell shows its stored value again. A text pasted into a number cell is
+// judged as a whole: one that is not a number is handed to the model at once, which refuses it.
 class ItemDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -59,9 +62,6 @@ public:
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
 
-    // Whether a value was refused since the last call.
-    bool takeRefused();
-
 signals:
     void entered();                         // Enter or Tab ended an edit that was stored
 
@@ -69,11 +69,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void tellRefusal();
-
-    mutable bool m_stored = false;
-    mutable bool m_refused = false;
-    mutable QString m_refusal;              // not told yet
+    bool store(QWidget* editor);            // false when the model refused the editor's text
+    void paste(QLineEdit* editor);
 };
 
 } // namespace invoicing

@@ -18,6 +18,7 @@
 #include "ui/dialogs.h"
 #include "ui/texts.h"
 
+#include <QClipboard>
 #include <QSqlQuery>
 #include <QtTest>
 #include <QtWidgets>
@@ -52,10 +53,14 @@ QPoint cellCentre(QTableView* grid, int row, int column)
 // Runs the steps of a script on the editor:
 //   "pick CODE"  the next product register shown chooses CODE ("pick" alone cancels)
 //   "focus NAME" the focus put on the editor's widget of that name
+//   "clickon NAME" a click on the editor's widget of that name
+//   "heading C"  a click on the grid's heading of column C
+//   "paste TEXT" TEXT put on the clipboard and pasted with Ctrl+V into the focus widget
+//   "menupaste TEXT" the same pasted with the focus widget's context menu
 //   "click R C"  a click on the grid's cell
 //   "dclick R C" a double click on the grid's cell
 //   "type TEXT"  the text typed into the focus widget
-//   "enter", "kpenter", "tab", "down", "esc", "alt+m", "alt+enter" that key (kpenter: the keypad's Enter) pressed in the focus widget
+//   "enter", "kpenter", "tab", "backtab", "up", "down", "pgup", "pgdown", "esc", "alt+m", "alt+enter" that key (kpenter: the keypad's Enter) pressed in the focus widget
 //                ("alt+enter" must close the editor, "alt+enter open" must leave it open)
 //   "box", "box ok" the next modal window is a message box: its text is kept in `told`, Enter (or a
 //                click on OK) closes it
@@ -97,6 +102,16 @@ void runScript(QDialog& editor, const QStringList& script, QStringList* told = n
             QWidget* target = editor.findChild<QWidget*>(rest);
             QVERIFY2(target, qPrintable(rest));
             target->setFocus();
+        } else if (verb == QLatin1String("clickon")) {
+            QWidget* target = editor.findChild<QWidget*>(rest);
+            QVERIFY2(target, qPrintable(rest));
+            QTest::mouseClick(target, Qt::LeftButton);
+        } else if (verb == QLatin1String("heading")) {
+            QHeaderView* headings = grid->horizontalHeader();
+            const int column = rest.toInt();
+            const QPoint at(headings->sectionViewportPosition(column) + headings->sectionSize(column) / 2,
+                            headings->height() / 2);
+            QTest::mouseClick(headings->viewport(), Qt::LeftButton, {}, at);
         } else if (verb == QLatin1String("click") || verb == QLatin1String("dclick")) {
             const QPoint at = cellCentre(grid, rest.section(QLatin1Char(' '), 0, 0).toInt(),
                                          rest.section(QLatin1Char(' '), 1, 1).toInt());
@@ -125,6 +140,31 @@ void runScript(QDialog& editor, const QStringList& script, QStringList* told = n
                 QTest::keyClick(focus, Qt::Key_Enter, Qt::KeypadModifier);
             else if (verb == QLatin1String("tab"))
                 QTest::keyClick(focus, Qt::Key_Tab);
+            else if (verb == QLatin1String("backtab"))
+                QTest::keyClick(focus, Qt::Key_Backtab, Qt::ShiftModifier);
+            else if (verb == QLatin1String("up"))
+                QTest::keyClick(focus, Qt::Key_Up);
+            else if (verb == QLatin1String("pgup"))
+                QTest::keyClick(focus, Qt::Key_PageUp);
+            else if (verb == QLatin1String("pgdown"))
+                QTest::keyClick(focus, Qt::Key_PageDown);
+            else if (verb == QLatin1String("paste")) {
+                QGuiApplication::clipboard()->setText(rest);
+                QTest::keyClick(focus, Qt::Key_V, Qt::ControlModifier);
+            } else if (verb == QLatin1String("menupaste")) {
+                QGuiApplication::clipboard()->setText(rest);
+                QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(2, 2), focus->mapToGlobal(QPoint(2, 2)));
+                QApplication::sendEvent(focus, &menuEvent);
+                QMenu* menu = nullptr;
+                QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())));
+                QAction* pasteAction = nullptr;
+                for (QAction* action : menu->actions())
+                    if (action->text().startsWith(QCoreApplication::translate("QLineEdit", "&Paste")))
+                        pasteAction = action;
+                QVERIFY(pasteAction);
+                menu->close();
+                pasteAction->trigger();
+            }
             else if (verb == QLatin1String("alt+m"))
                 QTest::keyClick(focus, Qt::Key_M, Qt::AltModifier);
             else if (verb == QLatin1String("alt+enter"))
@@ -399,8 +439,9 @@ private slots:
         QTest::newRow("Alt+Enter") << threeRows + QStringList{"box", "alt+enter open", "shows 0 9 5.00", "type 8", "enter"}
                                    << QStringList{"A0001x3@8", "A0002x2@12.5", "A0003x4@450"}
                                    << QStringList{"Tölgyfa polc", "Csavar", "Kenyér"};
-        // "Kész" clicked with the refused text still in the cell
-        QTest::newRow("Kész") << threeRows + QStringList{"box ok"}
+        // "Kész" clicked with the refused text still in the cell tells it and leaves the editor
+        // open; clicked again, it finishes
+        QTest::newRow("Kész") << threeRows + QStringList{"box ok", "clickon BitBtn1"}
                               << QStringList{"A0001x3@5", "A0002x2@12.5", "A0003x4@450"}
                               << QStringList{"Tölgyfa polc", "Csavar", "Kenyér"};
     }
@@ -417,11 +458,179 @@ private slots:
         shop.newInvoice(false, script, {}, &told);
         if (QTest::currentTestFailed())
             return;
-        QCOMPARE(told.size(), 1);
-        QVERIFY2(told.first().startsWith(QStringLiteral("A(z) EGYSEGAR mező értéke nem fér el 19 karakteren: ")),
-                 qPrintable(told.first()));
+        QCOMPARE(told, QStringList{QStringLiteral("A(z) \"Eladási ár\" oszlopba legfeljebb 12 egész jegy írható: "
+                                                  "12345678901234567890")});
         QCOMPARE(storedItems(QStringLiteral("mktet"), kKod), items);
         QCOMPARE(storedNames(QStringLiteral("mktet"), kKod), names);
+    }
+
+    // Whichever way a cell holding a refused value is left, the refusal is told once, the stored
+    // value stays and the next edit is stored.
+    void everyWayOutOfARefusedCell_data()
+    {
+        QTest::addColumn<bool>("foreign");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("leave");
+        QTest::addColumn<QString>("told");
+
+        const QString price = QStringLiteral("A(z) \"Eladási ár\" oszlopba legfeljebb 12 egész jegy írható: 12345678901234567890");
+        const QString quantity = QStringLiteral("A(z) \"Eladott.me.\" oszlopba legfeljebb 12 egész jegy írható: 12345678901234567890");
+        const QStringList ways{"enter", "kpenter", "tab", "backtab", "up", "down", "pgup", "pgdown", "click 1 2",
+                               "heading 2", "clickon Dbe_rendmod", "clickon DBMemo1", "clickon BitBtn1", "alt+enter open"};
+        const QStringList someWays{"enter", "backtab", "down", "clickon Dbe_rendmod"};
+        for (const bool foreign : {false, true}) {
+            const char* editor = foreign ? "foreign" : "forint";
+            for (const QString& way : ways)
+                QTest::addRow("%s, price, %s", editor, qPrintable(way)) << foreign << 9 << way << price;
+            for (const QString& way : someWays)
+                QTest::addRow("%s, quantity, %s", editor, qPrintable(way)) << foreign << 7 << way << quantity;
+        }
+    }
+
+    void everyWayOutOfARefusedCell()
+    {
+        QFETCH(bool, foreign);
+        QFETCH(int, column);
+        QFETCH(QString, leave);
+        QFETCH(QString, told);
+
+        const QString cell = QStringLiteral("0 %1").arg(column);
+        const QStringList script{
+            "pick A0001", "click 0 1", "type 3", "enter", "type 5", "enter",
+            "pick A0002", "click 1 1", "type 2", "enter", "enter",
+            "click " + cell, "type 12345678901234567890", "box", leave,
+            // later edits go through
+            "click 1 7", "type 6", "enter", "type 7", "enter",
+        };
+        Shop shop;
+        ui::Dialogs::unscript();
+        QStringList shown;
+        shop.newInvoice(foreign, script, {}, &shown);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(shown, QStringList{told});
+        QCOMPARE(storedItems(foreign ? QStringLiteral("mktet_deviza") : QStringLiteral("mktet"), kKod),
+                 (QStringList{"A0001x3@5", "A0002x6@7"}));
+    }
+
+    // A number is stored exactly as typed, or refused with the column's heading and the text as
+    // typed: never rounded to what the number type or the field's decimals hold.
+    void numbersAreStoredAsTypedOrRefused_data()
+    {
+        QTest::addColumn<bool>("foreign");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");      // quantity|price as stored, six decimals
+        QTest::addColumn<QString>("told");
+
+        const QString kept = QStringLiteral("3.000000|5.000000");
+        const auto price = [](const char* typed, const char* why) {
+            return QStringLiteral("A(z) \"Eladási ár\" %1: %2").arg(QString::fromUtf8(why), QString::fromLatin1(typed));
+        };
+        const char* inexact = "oszlop értéke ennyi jeggyel nem tárolható pontosan";
+        QTest::newRow("12 digits and 2 decimals") << false << 9 << "999999999999,99" << kept << price("999999999999,99", inexact);
+        QTest::newRow("12 digits and 4 decimals") << false << 9 << "999999999999,9999" << kept << price("999999999999,9999", inexact);
+        QTest::newRow("11 digits and 6 decimals") << false << 9 << "99999999999,999999" << kept << price("99999999999,999999", inexact);
+        QTest::newRow("19 characters") << false << 9 << "999999999999,999999" << kept << price("999999999999,999999", inexact);
+        QTest::newRow("foreign, 12 digits and 2 decimals")
+            << true << 9 << "999999999999.99" << kept << price("999999999999.99", inexact);
+        QTest::newRow("13 digits") << false << 9 << "1234567890123" << kept
+                                   << price("1234567890123", "oszlopba legfeljebb 12 egész jegy írható");
+        QTest::newRow("negative, 12 digits") << false << 9 << "-123456789012" << kept
+                                             << price("-123456789012", "oszlopba legfeljebb 11 egész jegy írható");
+        QTest::newRow("7 decimals") << false << 9 << "0,1234567" << kept
+                                    << price("0,1234567", "oszlopba legfeljebb 6 tizedes jegy írható");
+        QTest::newRow("quantity, 20 digits")
+            << false << 7 << "12345678901234567890" << kept
+            << "A(z) \"Eladott.me.\" oszlopba legfeljebb 12 egész jegy írható: 12345678901234567890";
+        QTest::newRow("rate with decimals") << false << 3 << "5,5" << kept << "A(z) \"AFA\" oszlopba csak egész szám írható: 5,5";
+        // what the number type holds exactly at six decimals is stored
+        QTest::newRow("12 digits and a half") << false << 9 << "999999999999,5" << "3.000000|999999999999.500000" << "";
+        QTest::newRow("12 digits") << false << 9 << "999999999999" << "3.000000|999999999999.000000" << "";
+        QTest::newRow("negative, 11 digits") << false << 9 << "-99999999999" << "3.000000|-99999999999.000000" << "";
+        QTest::newRow("6 decimals") << false << 9 << "0,123456" << "3.000000|0.123456" << "";
+        QTest::newRow("10 digits and 5 decimals") << false << 9 << "1234567890,12345" << "3.000000|1234567890.123450" << "";
+        QTest::newRow("digit groups and trailing zeros") << false << 9 << "1 234,5000000" << "3.000000|1234.500000" << "";
+        QTest::newRow("quantity, 6 decimals") << false << 7 << "12,345678" << "12.345678|5.000000" << "";
+        QTest::newRow("foreign, 6 decimals") << true << 9 << "0.000001" << "3.000000|0.000001" << "";
+    }
+
+    void numbersAreStoredAsTypedOrRefused()
+    {
+        QFETCH(bool, foreign);
+        QFETCH(int, column);
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        QFETCH(QString, told);
+
+        QStringList script{"pick A0001", "click 0 1", "type 3", "enter", "type 5", "enter",
+                           QStringLiteral("click 0 %1").arg(column), "type " + typed};
+        if (!told.isEmpty())
+            script << "box";
+        script << "enter";
+        Shop shop;
+        ui::Dialogs::unscript();
+        QStringList shown;
+        shop.newInvoice(foreign, script, {}, &shown);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(shown, told.isEmpty() ? QStringList() : QStringList{told});
+        QSqlQuery q = db::Connection::query(QStringLiteral("SELECT KESZLET, EGYSEGAR FROM %1 WHERE KOD=?")
+                                                .arg(foreign ? QStringLiteral("mktet_deviza") : QStringLiteral("mktet")),
+                                            {kKod});
+        QVERIFY(q.next());
+        QCOMPARE(QStringLiteral("%1|%2").arg(QString::number(q.value(0).toDouble(), 'f', 6),
+                                             QString::number(q.value(1).toDouble(), 'f', 6)),
+                 stored);
+        QVERIFY(!q.next());
+    }
+
+    // A text pasted into a number cell is judged as a whole: one that is not a number is refused
+    // and the cell keeps its stored value (a quantity of 0 would delete the row at "Kész").
+    void pastedTextIsJudgedWhole_data()
+    {
+        QTest::addColumn<bool>("foreign");
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("items");
+        QTest::addColumn<QString>("told");
+
+        for (const bool foreign : {false, true}) {
+            const char* editor = foreign ? "foreign" : "forint";
+            for (const char* text : {"abc", "1,2,3", "x15", "2 db"}) {
+                QTest::addRow("%s, quantity, %s", editor, text)
+                    << foreign << QStringList{"dclick 0 7", "box", QStringLiteral("paste ") + text, "shows 0 7 3"}
+                    << QStringList{"A0001x3@5"} << QStringLiteral("Hibás szám: \"%1\".").arg(QString::fromLatin1(text));
+                QTest::addRow("%s, price, %s", editor, text)
+                    << foreign << QStringList{"dclick 0 9", "box", QStringLiteral("paste ") + text, "shows 0 9 5.00"}
+                    << QStringList{"A0001x3@5"} << QStringLiteral("Hibás szám: \"%1\".").arg(QString::fromLatin1(text));
+            }
+            QTest::addRow("%s, a number with digit groups", editor)
+                << foreign << QStringList{"dclick 0 9", "paste 1 234,5", "enter"} << QStringList{"A0001x3@1234.5"} << QString();
+        }
+        QTest::newRow("with the context menu")
+            << false << QStringList{"dclick 0 7", "box", "menupaste 1,2,3", "shows 0 7 3"} << QStringList{"A0001x3@5"}
+            << "Hibás szám: \"1,2,3\".";
+        QTest::newRow("into an open cell")
+            << false << QStringList{"click 0 7", "type 4", "box", "paste x", "shows 0 7 3"} << QStringList{"A0001x3@5"}
+            << "Hibás szám: \"4x\".";
+    }
+
+    void pastedTextIsJudgedWhole()
+    {
+        QFETCH(bool, foreign);
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, items);
+        QFETCH(QString, told);
+
+        Shop shop;
+        ui::Dialogs::unscript();
+        QStringList shown;
+        shop.newInvoice(foreign, QStringList{"pick A0001", "click 0 1", "type 3", "enter", "type 5", "enter"} + steps, {},
+                        &shown);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(shown, told.isEmpty() ? QStringList() : QStringList{told});
+        QCOMPARE(storedItems(foreign ? QStringLiteral("mktet_deviza") : QStringLiteral("mktet"), kKod), items);
     }
 };
 

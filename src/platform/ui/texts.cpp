@@ -91,7 +91,7 @@ double roundHalfEven(double value, int decimals)
     return result / scale;
 }
 
-std::optional<double> parseNumberText(const QString& text)
+QString plainNumberText(const QString& text)
 {
     QString s = text.trimmed();
     s.remove(QLatin1Char(' '));
@@ -99,9 +99,30 @@ std::optional<double> parseNumberText(const QString& text)
     s.replace(QLatin1Char(','), QLatin1Char('.'));
     static const QRegularExpression shape(QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)$"));
     if (!shape.match(s).hasMatch())
+        return {};
+    const bool negative = s.startsWith(QLatin1Char('-'));
+    if (negative || s.startsWith(QLatin1Char('+')))
+        s.remove(0, 1);
+    const qsizetype point = s.indexOf(QLatin1Char('.'));
+    QString whole = point < 0 ? s : s.left(point);
+    QString fraction = point < 0 ? QString() : s.mid(point + 1);
+    while (whole.startsWith(QLatin1Char('0')))
+        whole.remove(0, 1);
+    while (fraction.endsWith(QLatin1Char('0')))
+        fraction.chop(1);
+    QString plain = whole.isEmpty() ? QStringLiteral("0") : whole;
+    if (!fraction.isEmpty())
+        plain += QLatin1Char('.') + fraction;
+    return negative && plain != QLatin1String("0") ? QLatin1Char('-') + plain : plain;
+}
+
+std::optional<double> parseNumberText(const QString& text)
+{
+    const QString plain = plainNumberText(text);
+    if (plain.isEmpty())
         return std::nullopt;
     bool ok = false;
-    const double value = QLocale::c().toDouble(s, &ok);
+    const double value = QLocale::c().toDouble(plain, &ok);
     return ok ? std::optional<double>(value) : std::nullopt;
 }
 

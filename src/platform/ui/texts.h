@@ -28,6 +28,9 @@ double roundHalfEven(double value, int decimals = 0);
 // A number as the user types it: a decimal comma or point, blanks between digit groups, an optional
 // leading sign. Empty or anything else gives no value.
 std::optional<double> parseNumberText(const QString& text);
+// The same text written plainly: a point, no blanks, no sign for zero, no leading or trailing
+// zeros ("+0012,50" gives "12.5"); empty when it is not a number.
+QString plainNumberText(const QString& text);
 // Lets a line edit take only what parseNumberText reads (and what leads to it while typing).
 void acceptNumberInput(QLineEdit* edit, bool allowNegative = false);
 
