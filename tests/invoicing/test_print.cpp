@@ -217,25 +217,28 @@ QRectF lineAbove(const report::Report& layout, const report::View& view)
     return found;
 }
 
-// A PDF's page (the first unless told) rendered at dpi.
+// A PDF's page (the first unless told) rendered at dpi (as an uncompressed picture: packing a PNG
+// took pdftoppm longer than drawing the page).
 QImage renderedPage(const QString& file, const QString& workDir, int dpi, int page = 1)
 {
     const QString prefix = workDir + QStringLiteral("/oldal");
     runProgram(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"), QString::number(page),
-                                    QStringLiteral("-l"), QString::number(page), QStringLiteral("-png"), QStringLiteral("-singlefile"), file, prefix});
-    return QImage(prefix + QStringLiteral(".png"));
+                                    QStringLiteral("-l"), QString::number(page), QStringLiteral("-singlefile"), file, prefix});
+    return QImage(prefix + QStringLiteral(".ppm"));
 }
 
 // Where the dark blue of the test logo lies on a PDF's first page, in mm.
 QRectF bluePart(const QString& file, const QString& workDir)
 {
     const int dpi = 100;
-    const QImage page = renderedPage(file, workDir, dpi);
+    const QImage page = renderedPage(file, workDir, dpi).convertToFormat(QImage::Format_RGB32);
     QRect found;
-    for (int y = 0; y < page.height(); ++y)
+    for (int y = 0; y < page.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(page.constScanLine(y));
         for (int x = 0; x < page.width(); ++x)
-            if (const QColor c = page.pixelColor(x, y); c.blue() > 100 && c.red() < 60 && c.green() < 60)
+            if (const QRgb c = line[x]; qBlue(c) > 100 && qRed(c) < 60 && qGreen(c) < 60)
                 found |= QRect(x, y, 1, 1);
+    }
     const double mm = 25.4 / dpi;
     return QRectF(found.left() * mm, found.top() * mm, found.width() * mm, found.height() * mm);
 }
@@ -244,15 +247,21 @@ QRectF bluePart(const QString& file, const QString& workDir)
 // another word; empty when every word is drawn clear of the others.
 QString inkFault(const QImage& page, const QList<std::pair<QString, QRectF>>& words, double px)
 {
+    Q_ASSERT(page.format() == QImage::Format_Grayscale8);
     for (qsizetype i = 0; i < words.size(); ++i) {
         const auto& [word, box] = words.at(i);
         if (!QRectF(0, 0, 210, 297).contains(box))
             return word + QStringLiteral(": off the paper");
-        int ink = 0;
-        for (int y = qFloor(box.top() * px); y <= qCeil(box.bottom() * px); ++y)
-            for (int x = qFloor(box.left() * px); x <= qCeil(box.right() * px); ++x)
-                ink += qGray(page.pixel(x, y)) < 128;
-        if (ink == 0)
+        const auto inked = [&] {
+            for (int y = qFloor(box.top() * px); y <= qMin(qCeil(box.bottom() * px), page.height() - 1); ++y) {
+                const uchar* line = page.constScanLine(y);
+                for (int x = qFloor(box.left() * px); x <= qMin(qCeil(box.right() * px), page.width() - 1); ++x)
+                    if (line[x] < 128)
+                        return true;
+            }
+            return false;
+        };
+        if (!inked())
             return word + QStringLiteral(": no ink");
         for (qsizetype j = i + 1; j < words.size(); ++j)
             if (box.adjusted(0.05, 0.05, -0.05, -0.05).intersects(words.at(j).second))
