@@ -1329,6 +1329,7 @@ private slots:
         WorkDir dir(false);
         Report r = listReport();
         Band* summary = r.band(Band::Type::Summary);
+        summary->view(QStringLiteral("osszesen"))->setVisible(false);
         QStringList memos;
         for (int t = 0; t < texts; ++t) {
             QString memo;
