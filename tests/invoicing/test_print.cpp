@@ -1406,6 +1406,74 @@ private slots:
         window->close();
     }
 
+    void remarkAtPageEnd_data()
+    {
+        QTest::addColumn<Series>("series");
+        QTest::newRow("forint") << Series::Forint;
+        QTest::newRow("foreign") << Series::Foreign;
+    }
+
+    // A remark that ends anywhere near the page's end: the views below it (the signature lines, the
+    // closing texts) lie inside the page above its footer, overlapping nothing, on this page or the next.
+    void remarkAtPageEnd()
+    {
+        QFETCH(Series, series);
+        WorkDir dir;
+        Tfomenu::ujmezokkesziteseClick();
+        insertSettings();
+        dir.exec(QStringLiteral("UPDATE system SET ALAIRAS=?"), {QStringLiteral("Kiss Péter ügyvezető")});
+        const QStringList below{"Storno", "Atvevo", "Kiallitotta", "Megjegyzes2"};
+        struct Put {
+            QString name;
+            QRectF rect;
+            bool text;
+            bool line;
+        };
+        QList<QList<Put>> pages;        // each page's views as placed
+        invoicing::setPrintOutput([&](const report::Report& r, QWidget*) {
+            pages.clear();
+            for (const report::Page& page : r.prepare()) {
+                pages.append(QList<Put>());
+                for (const report::Placed& item : page.items)
+                    pages.last() << Put{item.view->name(), item.rect, item.view->kind() == report::View::Kind::Text,
+                                        item.view->kind() == report::View::Kind::Line};
+            }
+        });
+        for (int lines = 28; lines <= 60; ++lines) {
+            QStringList remark;
+            for (int i = 1; i <= lines; ++i)
+                remark << (i % 9 ? QStringLiteral("%1. sor").arg(i) : QString());
+            const QString kod = QStringLiteral("2026-%1").arg(lines, 5, 10, QLatin1Char('0'));
+            const QVariantMap header{{"MEGJEGYZES", remark.join(QLatin1Char('\n'))}};
+            series == Series::Forint ? insertForint(kod, header) : insertForeign(kod, header);
+            QVERIFY(printAny(series, kod, PrintMode::Print));
+            QHash<QString, int> seen;
+            for (int p = 0; p < pages.size(); ++p) {
+                double footer = 0;
+                for (const Put& item : pages.at(p))
+                    if (item.name == QLatin1String("labsor") || item.name == QLatin1String("Lab"))
+                        footer = item.rect.top() - 4;     // the footer's text 4 mm below its top
+                QList<const Put*> checked;
+                for (const Put& item : pages.at(p)) {
+                    const QString& name = item.name;
+                    if (name != QLatin1String("Megjegyzes") && !below.contains(name) && !(item.line && item.rect.top() < footer))
+                        continue;
+                    ++seen[name];
+                    if (item.rect.bottom() > footer + 1e-9 || item.rect.top() < 0)
+                        QFAIL(qPrintable(QStringLiteral("%1 lines: %2 on page %3 at %4-%5 mm, the footer at %6 mm")
+                                             .arg(lines).arg(name).arg(p + 1).arg(item.rect.top()).arg(item.rect.bottom()).arg(footer)));
+                    for (const Put* other : std::as_const(checked))
+                        if (item.rect.adjusted(0.05, 0.05, -0.05, -0.05).intersects(other->rect))
+                            QFAIL(qPrintable(QStringLiteral("%1 lines: %2 over %3 on page %4").arg(lines).arg(name, other->name).arg(p + 1)));
+                    if (item.text)
+                        checked << &item;
+                }
+            }
+            for (const QString& name : below)
+                QVERIFY2(seen.value(name) == 1, qPrintable(QStringLiteral("%1 lines: %2").arg(lines).arg(name)));
+        }
+    }
+
     void longestValues_data()
     {
         QTest::addColumn<Series>("series");
