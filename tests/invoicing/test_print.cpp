@@ -1474,6 +1474,54 @@ private slots:
         }
     }
 
+    void framedMargin_data()
+    {
+        QTest::addColumn<Series>("series");
+        QTest::addColumn<QString>("rendmod");
+        const QString accents = QStringLiteral("ŐŰÁÉ ÚŐÍÉ ŰÖÜÓ ÁÉŐŰ ÍÚŐÁ ÉŰÖÓ ŐŰÁÉ");
+        const QString descenders = QStringLiteral("Egy gyors megrendelés gyógyszer és jó gyó");
+        QTest::newRow("forint, accents") << Series::Forint << accents;
+        QTest::newRow("forint, descenders") << Series::Forint << descenders;
+        QTest::newRow("foreign, accents") << Series::Foreign << accents;
+        QTest::newRow("foreign, descenders") << Series::Foreign << descenders;
+    }
+
+    // A framed text that grows keeps clear room between its lines and the rules above and below it.
+    void framedMargin()
+    {
+        QFETCH(Series, series);
+        QFETCH(QString, rendmod);
+        WorkDir dir;
+        Tfomenu::ujmezokkesziteseClick();
+        insertSettings();
+        const QString kod = QStringLiteral("2026-00001");
+        series == Series::Forint ? insertForint(kod, {{"RENDMOD", rendmod}}) : insertForeign(kod, {{"RENDMOD", rendmod}});
+        const QString pdf = dir.file(QStringLiteral("szamla.pdf"));
+        QRectF box;
+        invoicing::setPrintOutput([&](const report::Report& r, QWidget*) {
+            const QList<report::Page> pages = r.prepare();
+            for (const report::Placed& item : pages.first().items)
+                if (item.view->name() == QLatin1String("Rendmod"))
+                    box = item.rect;
+            r.writePdf(pdf);
+        });
+        QVERIFY(printAny(series, kod, PrintMode::Print));
+        QVERIFY2(box.height() > 9, "three lines");
+        const int dpi = 300;
+        const double px = dpi / 25.4;
+        const QImage page = renderedPage(pdf, dir.path(), dpi).convertToFormat(QImage::Format_Grayscale8);
+        const auto clear = [&](double top, double bottom) {
+            for (int y = qCeil(top * px); y <= qFloor(bottom * px); ++y)
+                for (int x = qCeil((box.left() + 0.8) * px); x <= qFloor((box.right() - 0.8) * px); ++x)
+                    if (qGray(page.pixel(x, y)) < 160)
+                        return false;
+            return true;
+        };
+        QVERIFY2(clear(box.top() + 0.3, box.top() + 0.4), "ink against the rule above");
+        QVERIFY2(clear(box.bottom() - 0.4, box.bottom() - 0.3), "ink against the rule below");
+        QVERIFY2(!clear(box.top() + 0.5, box.bottom() - 0.5), "the lines drawn");
+    }
+
     void longestValues_data()
     {
         QTest::addColumn<Series>("series");
