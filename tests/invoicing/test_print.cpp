@@ -1534,6 +1534,122 @@ private slots:
         window->close();
     }
 
+    void remarkAtPageEnd_data()
+    {
+        QTest::addColumn<Series>("series");
+        QTest::newRow("forint") << Series::Forint;
+        QTest::newRow("foreign") << Series::Foreign;
+    }
+
+    // A remark that ends anywhere near the page's end: the views below it (the signature lines, the
+    // closing texts) lie inside the page above its footer, overlapping nothing, on this page or the next.
+    void remarkAtPageEnd()
+    {
+        QFETCH(Series, series);
+        WorkDir dir;
+        Tfomenu::ujmezokkesziteseClick();
+        insertSettings();
+        dir.exec(QStringLiteral("UPDATE system SET ALAIRAS=?"), {QStringLiteral("Kiss Péter ügyvezető")});
+        const QStringList below{"Storno", "Atvevo", "Kiallitotta", "Megjegyzes2"};
+        struct Put {
+            QString name;
+            QRectF rect;
+            bool text;
+            bool line;
+        };
+        QList<QList<Put>> pages;        // each page's views as placed
+        invoicing::setPrintOutput([&](const report::Report& r, QWidget*) {
+            pages.clear();
+            for (const report::Page& page : r.prepare()) {
+                pages.append(QList<Put>());
+                for (const report::Placed& item : page.items)
+                    pages.last() << Put{item.view->name(), item.rect, item.view->kind() == report::View::Kind::Text,
+                                        item.view->kind() == report::View::Kind::Line};
+            }
+        });
+        for (int lines = 28; lines <= 60; ++lines) {
+            QStringList remark;
+            for (int i = 1; i <= lines; ++i)
+                remark << (i % 9 ? QStringLiteral("%1. sor").arg(i) : QString());
+            const QString kod = QStringLiteral("2026-%1").arg(lines, 5, 10, QLatin1Char('0'));
+            const QVariantMap header{{"MEGJEGYZES", remark.join(QLatin1Char('\n'))}};
+            series == Series::Forint ? insertForint(kod, header) : insertForeign(kod, header);
+            QVERIFY(printAny(series, kod, PrintMode::Print));
+            QHash<QString, int> seen;
+            for (int p = 0; p < pages.size(); ++p) {
+                double footer = 0;
+                for (const Put& item : pages.at(p))
+                    if (item.name == QLatin1String("labsor") || item.name == QLatin1String("Lab"))
+                        footer = item.rect.top() - 4;     // the footer's text 4 mm below its top
+                QList<const Put*> checked;
+                for (const Put& item : pages.at(p)) {
+                    const QString& name = item.name;
+                    if (name != QLatin1String("Megjegyzes") && !below.contains(name) && !(item.line && item.rect.top() < footer))
+                        continue;
+                    ++seen[name];
+                    if (item.rect.bottom() > footer + 1e-9 || item.rect.top() < 0)
+                        QFAIL(qPrintable(QStringLiteral("%1 lines: %2 on page %3 at %4-%5 mm, the footer at %6 mm")
+                                             .arg(lines).arg(name).arg(p + 1).arg(item.rect.top()).arg(item.rect.bottom()).arg(footer)));
+                    for (const Put* other : std::as_const(checked))
+                        if (item.rect.adjusted(0.05, 0.05, -0.05, -0.05).intersects(other->rect))
+                            QFAIL(qPrintable(QStringLiteral("%1 lines: %2 over %3 on page %4").arg(lines).arg(name, other->name).arg(p + 1)));
+                    if (item.text)
+                        checked << &item;
+                }
+            }
+            for (const QString& name : below)
+                QVERIFY2(seen.value(name) == 1, qPrintable(QStringLiteral("%1 lines: %2").arg(lines).arg(name)));
+        }
+    }
+
+    void framedMargin_data()
+    {
+        QTest::addColumn<Series>("series");
+        QTest::addColumn<QString>("rendmod");
+        const QString accents = QStringLiteral("ŐŰÁÉ ÚŐÍÉ ŰÖÜÓ ÁÉŐŰ ÍÚŐÁ ÉŰÖÓ ŐŰÁÉ");
+        const QString descenders = QStringLiteral("Egy gyors megrendelés gyógyszer és jó gyó");
+        QTest::newRow("forint, accents") << Series::Forint << accents;
+        QTest::newRow("forint, descenders") << Series::Forint << descenders;
+        QTest::newRow("foreign, accents") << Series::Foreign << accents;
+        QTest::newRow("foreign, descenders") << Series::Foreign << descenders;
+    }
+
+    // A framed text that grows keeps clear room between its lines and the rules above and below it.
+    void framedMargin()
+    {
+        QFETCH(Series, series);
+        QFETCH(QString, rendmod);
+        WorkDir dir;
+        Tfomenu::ujmezokkesziteseClick();
+        insertSettings();
+        const QString kod = QStringLiteral("2026-00001");
+        series == Series::Forint ? insertForint(kod, {{"RENDMOD", rendmod}}) : insertForeign(kod, {{"RENDMOD", rendmod}});
+        const QString pdf = dir.file(QStringLiteral("szamla.pdf"));
+        QRectF box;
+        invoicing::setPrintOutput([&](const report::Report& r, QWidget*) {
+            const QList<report::Page> pages = r.prepare();
+            for (const report::Placed& item : pages.first().items)
+                if (item.view->name() == QLatin1String("Rendmod"))
+                    box = item.rect;
+            r.writePdf(pdf);
+        });
+        QVERIFY(printAny(series, kod, PrintMode::Print));
+        QVERIFY2(box.height() > 9, "three lines");
+        const int dpi = 300;
+        const double px = dpi / 25.4;
+        const QImage page = renderedPage(pdf, dir.path(), dpi).convertToFormat(QImage::Format_Grayscale8);
+        const auto clear = [&](double top, double bottom) {
+            for (int y = qCeil(top * px); y <= qFloor(bottom * px); ++y)
+                for (int x = qCeil((box.left() + 0.8) * px); x <= qFloor((box.right() - 0.8) * px); ++x)
+                    if (qGray(page.pixel(x, y)) < 160)
+                        return false;
+            return true;
+        };
+        QVERIFY2(clear(box.top() + 0.3, box.top() + 0.4), "ink against the rule above");
+        QVERIFY2(clear(box.bottom() - 0.4, box.bottom() - 0.3), "ink against the rule below");
+        QVERIFY2(!clear(box.top() + 0.5, box.bottom() - 0.5), "the lines drawn");
+    }
+
     void longestValues_data()
     {
         QTest::addColumn<Series>("series");

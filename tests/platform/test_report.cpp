@@ -1318,6 +1318,116 @@ private slots:
         }
         QCOMPARE(printed.join(QLatin1Char(' ')), memo.simplified());
     }
+
+    void tallBandOverPages_data()
+    {
+        QTest::addColumn<int>("texts");     // growing texts side by side
+        QTest::addColumn<bool>("framed");   // a frame around them and a line beside them
+        QTest::addColumn<bool>("breaks");   // lines that break after hyphens and slashes
+        QTest::newRow("two texts side by side") << 2 << false << false;
+        QTest::newRow("framed text") << 1 << true << false;
+        QTest::newRow("hyphens and slashes") << 1 << false << true;
+    }
+
+    // A band taller than a page goes on over the pages: every growing text it holds is cut between
+    // its lines, frames and lines are closed at the cut, and nothing runs into the page footer;
+    // every line of every part is drawn.
+    void tallBandOverPages()
+    {
+        QFETCH(int, texts);
+        QFETCH(bool, framed);
+        QFETCH(bool, breaks);
+        WorkDir dir(false);
+        Report r = listReport();
+        Band* summary = r.band(Band::Type::Summary);
+        summary->view(QStringLiteral("osszesen"))->setVisible(false);
+        QStringList memos;
+        for (int t = 0; t < texts; ++t) {
+            QString memo;
+            for (int i = 1; i <= 900; ++i)
+                memo += breaks ? QStringLiteral("szó%1-kötőjeles/perjeles ").arg(i)
+                               : QStringLiteral("%1. mondat a %2. szövegben. ").arg(i).arg(t + 1);
+            memos << memo.trimmed();
+            View* text = summary->addText(QStringLiteral("szoveg%1").arg(t), {t * 95.0, 0, 90, 6}, memos.last());
+            text->setFont(QStringLiteral("Arial"), t ? 11 : 8);
+            text->setWordWrap(true);
+            text->setGrows(true);
+            if (framed)
+                text->setFrame(View::AllSides);
+        }
+        if (framed) {
+            summary->add(View::Kind::Frame, QStringLiteral("keret"), {0, 0, 190, 6})->setLineWidth(0.4);
+            summary->add(View::Kind::Line, QStringLiteral("vonal"), {185, 0, 0, 6});
+        }
+        summary->addText(QStringLiteral("alatta"), {0, 10, 190, 5}, QStringLiteral("Aláírás"));
+        report::RowsSource rows = numbers(3);
+        r.setSource(QStringLiteral("sorok"), &rows);
+        const QList<Page> pages = r.prepare();
+        QVERIFY(pages.size() >= 3);
+
+        const double limit = 297 - 10 - 10;     // the page footer's top
+        QList<QStringList> parts(texts);
+        for (const Page& page : pages) {
+            for (const Placed& item : page.items) {
+                const QRectF box = item.rect.normalized();
+                if (item.view->name() != QLatin1String("oldal") && box.bottom() > limit + 1e-9)
+                    QFAIL(qPrintable(QStringLiteral("%1 ends at %2 mm").arg(item.view->name()).arg(box.bottom())));
+            }
+            for (int t = 0; t < texts; ++t)
+                for (const Placed* part : named(page, QStringLiteral("szoveg%1").arg(t)))
+                    parts[t] << part->text;
+        }
+        for (int t = 0; t < texts; ++t)
+            QCOMPARE(parts.at(t).join(QString()).remove(QLatin1Char(' ')), QString(memos.at(t)).remove(QLatin1Char(' ')));
+        if (framed) {
+            for (int p = 0; p < pages.size() - 1; ++p) {
+                const Placed* frame = first(pages.at(p), QStringLiteral("keret"));
+                const Placed* text = first(pages.at(p), QStringLiteral("szoveg0"));
+                QVERIFY(frame && text && first(pages.at(p), QStringLiteral("vonal")));
+                QVERIFY2(frame->rect.bottom() > limit - 6 && text->rect.bottom() == frame->rect.bottom(), "the frame closed at the cut");
+            }
+        }
+        const Placed* below = first(pages.last(), QStringLiteral("alatta"));
+        QVERIFY(below);
+        for (int t = 0; t < texts; ++t)
+            for (const Placed* part : named(pages.last(), QStringLiteral("szoveg%1").arg(t)))
+                QVERIFY(part->rect.bottom() <= below->rect.top());
+        if (!breaks)
+            return;
+
+        // every word in the PDF's text is inked where it stands, on the page
+        const QString pdf = dir.file(QStringLiteral("hosszu.pdf"));
+        r.writePdf(pdf);
+        const QList<Word> printed = words(pdf, true);
+        QStringList joined;
+        const int dpi = 100;
+        QList<QImage> rendered;
+        for (int p = 1; p <= pages.size(); ++p) {
+            const QString out = dir.file(QStringLiteral("oldal%1").arg(p));
+            runProgram(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-gray"), QStringLiteral("-f"), QString::number(p),
+                                                    QStringLiteral("-l"), QString::number(p), QStringLiteral("-singlefile"), pdf, out});
+            rendered << QImage(out + QStringLiteral(".pgm"));
+        }
+        const double px = dpi / 72.0;
+        for (const Word& w : printed) {
+            const QRectF box(mm(w.box.left()), mm(w.box.top()), mm(w.box.width()), mm(w.box.height()));
+            if (first(pages.at(w.page), QStringLiteral("oldal"))->rect.contains(box.center()))
+                continue;       // the page footer's
+            if (!QRectF(0, 0, 210, limit).contains(box))
+                QFAIL(qPrintable(QStringLiteral("%1 on page %2 at %3 mm").arg(w.text).arg(w.page + 1).arg(box.bottom())));
+            const QImage& image = rendered.at(w.page);
+            int ink = 0;
+            for (int y = qFloor(w.box.top() * px); y <= qCeil(w.box.bottom() * px); ++y)
+                for (int x = qFloor(w.box.left() * px); x <= qCeil(w.box.right() * px); ++x)
+                    ink += qGray(image.pixel(x, y)) < 128;
+            if (ink == 0)
+                QFAIL(qPrintable(QStringLiteral("%1 on page %2 not drawn").arg(w.text).arg(w.page + 1)));
+            if (const Placed* part = first(pages.at(w.page), QStringLiteral("szoveg0")); part && part->rect.contains(box.center()))
+                joined << w.text;
+        }
+        QCOMPARE(joined.join(QString()), QString(memos.first()).remove(QLatin1Char(' ')));
+    }
+
 };
 
 TROUBLED_FOLDER_MAIN(TestReport)

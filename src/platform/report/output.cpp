@@ -116,7 +116,9 @@ private:
             m_p.setFont(v.font());
             m_font = &v.font();
         }
-        const QRectF box = r.adjusted(kTextInset * m_x, 0, -kTextInset * m_x, 0);
+        const double above = v.grows() && (v.frame() & View::Top) ? kFrameInset * m_y : 0;
+        const double below = v.grows() && (v.frame() & View::Bottom) ? kFrameInset * m_y : 0;
+        const QRectF box = r.adjusted(kTextInset * m_x, above, -kTextInset * m_x, -below);
         m_p.drawText(box, item.text, v.textOption());
     }
 

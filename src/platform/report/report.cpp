@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QImage>
 #include <QPainter>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <numeric>
@@ -332,24 +333,47 @@ QString head(const QString& text, qsizetype n)
     return part.toString();
 }
 
-// Where a wrapped text is cut so that its first part takes at most `room` mm: after the last whole
-// line that fits, so both parts keep the lines the whole text has; inside a word only where the
-// first word is longer than the room. 0 when not even a line fits.
+// Where each line of a wrapped text begins as its view lays it out at the PDF files' resolution:
+// after a blank, a hyphen, a slash or inside a word longer than the line alike.
+QList<qsizetype> lineStarts(const View& v, const QString& text)
+{
+    thread_local QImage device = [] {
+        QImage image(1, 1, QImage::Format_ARGB32_Premultiplied);
+        image.setDotsPerMeterX(qRound(kPdfResolution / 0.0254));
+        image.setDotsPerMeterY(qRound(kPdfResolution / 0.0254));
+        return image;
+    }();
+    QString laid = text;
+    laid.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(laid, v.font(), &device);
+    layout.setTextOption(v.textOption());
+    const double width = (v.rect().width() - 2 * kTextInset) * kPdfResolution / 25.4;
+    QList<qsizetype> starts;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        starts << line.textStart();
+    }
+    layout.endLayout();
+    return starts;
+}
+
+// Where a wrapped text is cut so that its first part takes at most `room` mm: at the start of the
+// first line that does not fit, so both parts keep the lines the whole text has. 0 when not even a
+// line fits, the text's length when all do.
 qsizetype cutAt(const View& v, const QString& text, double room)
 {
+    QList<qsizetype> starts = lineStarts(v, text);
+    starts << text.size();
     const auto fits = [&](qsizetype n) { return textHeight(v, head(text, n)) <= room + kEpsilon; };
-    QList<qsizetype> words;        // where a word begins after blanks
-    for (qsizetype i = 1; i < text.size(); ++i)
-        if (text.at(i - 1).isSpace() && !text.at(i).isSpace())
-            words << i;
-    const auto word = std::partition_point(words.cbegin(), words.cend(), fits);
-    if (word != words.cbegin())
-        return *(word - 1);
-    QList<qsizetype> letters;
-    for (qsizetype i = 1; i < (words.isEmpty() ? text.size() : words.first()); ++i)
-        letters << i;
-    const auto letter = std::partition_point(letters.cbegin(), letters.cend(), fits);
-    return letter == letters.cbegin() ? 0 : *(letter - 1);
+    const auto line = std::partition_point(starts.cbegin() + 1, starts.cend(), fits);
+    return *(line - 1);
+}
+
+// The room a framed text that grows keeps above and below its lines.
+double framePadding(const View& v)
+{
+    return v.grows() ? ((v.frame() & View::Top) ? kFrameInset : 0) + ((v.frame() & View::Bottom) ? kFrameInset : 0) : 0;
 }
 
 class Preparer {
@@ -425,26 +449,30 @@ private:
 
     // A band of the page's content: on a new page when it does not fit on this one, unless this
     // one holds nothing yet. One taller than a page starts here and goes on over the next pages
-    // where a growing text can be cut between its lines.
+    // (see split).
     void put(const Band* b, bool columnHeader)
     {
         Block block = layOut(b);
         for (;;) {
             const bool empty = m_y <= m_contentTop + kEpsilon;
-            if (m_y + block.height <= m_limit + kEpsilon) {
+            const auto ends = [this](const Placed& item) { return m_y + item.rect.normalized().bottom() <= m_limit + kEpsilon; };
+            if (m_y + block.height <= m_limit + kEpsilon
+                || (empty && std::all_of(block.items.cbegin(), block.items.cend(), ends))) {     // only blank room goes beyond
                 putItems(block.items, m_y);
                 m_y += block.height;
                 return;
             }
-            if ((empty || block.height > m_limit - m_contentTop + kEpsilon) && split(block)) {
-                finishPage();
-                startPage(false, columnHeader);
-                continue;
-            }
-            if (empty) {
-                putItems(block.items, m_y);
-                m_y += block.height;
-                return;
+            if (empty || block.height > m_limit - m_contentTop + kEpsilon) {
+                if (split(block)) {
+                    finishPage();
+                    startPage(false, columnHeader);
+                    continue;
+                }
+                if (empty) {        // a view that cannot be cut is taller than the page
+                    putItems(block.items, m_y);
+                    m_y += block.height;
+                    return;
+                }
             }
             finishPage();
             startPage(false, columnHeader);
@@ -452,54 +480,85 @@ private:
         }
     }
 
-    // Puts on this page the part of the block above a growing text that crosses the page's limit
-    // and the lines of that text that fit; the block keeps the rest of the text and the views
-    // below it, moved up to start at 0. False, with nothing put, when no such text can be cut so
-    // that every view left on this page fits on it.
+    // Whether a view crossing the cut can go on over it: a growing text between its lines, a frame
+    // or a line closed at the cut.
+    static bool cuttable(const View& v)
+    {
+        return v.kind() == View::Kind::Frame || v.kind() == View::Kind::Line
+               || (v.kind() == View::Kind::Text && v.grows() && v.wordWrap());
+    }
+
+    // Puts on this page the block's views above the page's limit. A growing text that crosses it is
+    // cut after its last line that fits, frames and lines are cut there; any other view that crosses
+    // it, and a text of which not a line fits, moves the cut up to its top. The block keeps the rest,
+    // moved up to start at 0, with the texts' rests at its top and the views below them moved to
+    // make room. False, with nothing put, when the cut reaches the block's top.
     bool split(Block& block)
     {
-        const double room = m_limit - m_y;
-        qsizetype cut = -1;
-        for (qsizetype i = 0; i < block.items.size() && cut < 0; ++i) {
-            const Placed& item = block.items.at(i);
-            if (item.view->kind() == View::Kind::Text && item.view->grows() && item.rect.top() < room - kEpsilon
-                && item.rect.bottom() > room + kEpsilon)
-                cut = i;
-        }
-        if (cut < 0)
-            return false;
-        const Placed text = block.items.at(cut);
-        const qsizetype at = cutAt(*text.view, text.text, room - text.rect.top());
-        const QString first = head(text.text, at);
-        const double edge = text.rect.top() + textHeight(*text.view, first);
-        QList<Placed> here, later;
-        for (qsizetype i = 0; i < block.items.size(); ++i) {
-            Placed item = block.items.at(i);
-            if (i == cut) {
-                if (!first.isEmpty()) {
-                    item.text = first;
-                    item.rect.setBottom(edge);
-                    here << item;
-                }
-                item = text;
-                item.text = text.text.mid(at);
-                item.rect.setTop(edge);
-                later << item;
-            } else if (item.rect.top() < edge - kEpsilon) {
-                if (item.rect.bottom() > room + kEpsilon)
-                    return false;
-                here << item;
-            } else {
-                later << item;
+        double cut = m_limit - m_y;
+        const auto crosses = [&cut](const QRectF& r) { return r.top() < cut - kEpsilon && r.bottom() > cut + kEpsilon; };
+        for (bool moved = true; moved && cut > kEpsilon;) {
+            moved = false;
+            for (const Placed& item : std::as_const(block.items)) {
+                const QRectF r = item.rect.normalized();
+                if (!crosses(r))
+                    continue;
+                const View& v = *item.view;
+                if (cuttable(v) && (v.kind() != View::Kind::Text || item.text.isEmpty()
+                                    || cutAt(v, item.text, cut - r.top() - framePadding(v)) > 0))
+                    continue;
+                cut = r.top();
+                moved = true;
             }
         }
-        if (here.isEmpty() || edge <= kEpsilon)
+        if (cut <= kEpsilon)
             return false;
+        QList<Placed> here, later;
+        QList<double> growth;
+        for (const Placed& item : std::as_const(block.items)) {
+            const View& v = *item.view;
+            const QRectF r = item.rect.normalized();
+            if (r.top() >= cut - kEpsilon) {
+                later << item;
+                growth << 0;
+            } else if (!crosses(r)) {
+                here << item;
+            } else if (v.kind() == View::Kind::Line) {
+                QPointF upper = item.rect.topLeft(), lower = item.rect.bottomRight();
+                if (upper.y() > lower.y())
+                    std::swap(upper, lower);
+                const QPointF at(upper.x() + (lower.x() - upper.x()) * (cut - upper.y()) / (lower.y() - upper.y()), cut);
+                here << Placed{item.view, QRectF(upper, at), {}, {}};
+                later << Placed{item.view, QRectF(at, lower), {}, {}};
+                growth << 0;
+            } else {
+                Placed first = item, rest = item;
+                first.rect.setBottom(cut);
+                rest.rect.setTop(cut);
+                double need = 0;
+                if (v.kind() == View::Kind::Text) {
+                    const double padding = framePadding(v);
+                    const qsizetype at = cutAt(v, item.text, cut - r.top() - padding);
+                    first.text = head(item.text, at);
+                    rest.text = item.text.mid(at);
+                    if (!stretches(v))
+                        first.rect.setBottom(r.top() + textHeight(v, first.text));
+                    if (!rest.text.isEmpty())
+                        need = std::max(0.0, textHeight(v, rest.text) + padding - rest.rect.height());
+                }
+                here << first;
+                if (!rest.text.isEmpty() || stretches(v)) {
+                    later << rest;
+                    growth << need;
+                }
+            }
+        }
         putItems(here, m_y);
         for (Placed& item : later)
-            item.rect.translate(0, -edge);
+            item.rect.translate(0, -cut);
+        const bool grown = std::any_of(growth.cbegin(), growth.cend(), [](double g) { return g > 0; });
         block.items = later;
-        block.height -= edge;
+        block.height = block.height - cut + (grown ? spread(block.items, growth) : 0);
         return true;
     }
 
@@ -537,8 +596,8 @@ private:
             if (v->kind() == View::Kind::Text) {
                 item.text = expand(v->text(), s, v->format());
                 m_totalPagesUsed = m_totalPagesUsed || item.text.contains(kTotalPages);
-                if (v->grows())
-                    need = std::max(0.0, textHeight(*v, item.text) - v->rect().height());
+                if (v->grows() && !item.text.isEmpty())
+                    need = std::max(0.0, textHeight(*v, item.text) + framePadding(*v) - v->rect().height());
             } else if (v->kind() == View::Kind::Picture) {
                 item.picture = v->pictureFile().isEmpty() ? v->picture() : image(v->pictureFile());
             }

@@ -27,6 +27,7 @@ namespace report {
 class PreviewWindow;
 
 constexpr double kTextInset = 0.5;     // mm between a text and its rectangle's left and right sides
+constexpr double kFrameInset = 0.5;    // mm between a growing text's lines and its frame above and below
 constexpr int kPdfResolution = 600;    // dots per inch of the PDF files' drawing
 
 // A report that cannot be loaded, prepared or put out; the message is for the user.
@@ -74,7 +75,8 @@ public:
     QTextOption textOption() const;
     // A wrapped text that grows: its rectangle reaches down as far as its lines need for a row. The
     // views below it that share some of its width move down with it, frames, lines and framed texts
-    // whose height holds it reach down with it, and its band grows by the most any view moved.
+    // whose height holds it reach down with it, and its band grows by the most any view moved. A
+    // framed one keeps kFrameInset between its lines and its top and bottom frame lines.
     bool grows() const { return m_grows; }
     void setGrows(bool grows) { m_grows = grows; }
     int frame() const { return m_frame; }           // Side flags of a text's frame lines
@@ -198,8 +200,10 @@ public:
     // row does not fit; the summary after the last row (on a new page when it does not fit).
     // Every band grows with its growing texts (see View::grows); the page header grown lowers the
     // page's content, and the page footer ends at the bottom margin however tall it grows. A band
-    // taller than a page starts where it is and goes on over the next pages, cut between the lines
-    // of a growing text that crosses the page's end.
+    // taller than a page starts where it is and goes on over the next pages: every growing text
+    // that crosses the page's end is cut between its lines, frames and lines are closed there and go
+    // on at the next page's top, and any other view that crosses it moves to the next page with
+    // everything below it. Nothing is put into the page footer or below it.
     //
     // Expressions in text views, between square brackets:
     //   [name]            a field of the band's source, else a variable of the program
