@@ -82,9 +82,18 @@ void fitLine(Placed& item)
         item.stretch = std::max(kMinStretch, room / widest);
         return;
     }
-    for (QString& line : lines)
-        if (tooWide(line))
-            line = metrics.elidedText(line, Qt::ElideRight, std::max(0.0, room));
+    for (QString& line : lines) {
+        if (!tooWide(line))
+            continue;
+        // The "…" right after the last character kept, not after a blank.
+        line = metrics.elidedText(line, Qt::ElideRight, std::max(0.0, room));
+        if (line.endsWith(QChar(0x2026))) {
+            qsizetype end = line.size() - 1;
+            while (end > 0 && line.at(end - 1).isSpace())
+                --end;
+            line.remove(end, line.size() - 1 - end);
+        }
+    }
     item.text = lines.join(QLatin1Char('\n'));
 }
 
