@@ -28,7 +28,7 @@ class PreviewWindow;
 
 constexpr double kTextInset = 0.5;     // mm between a text and its rectangle's left and right sides
 constexpr int kPdfResolution = 600;    // dots per inch of the PDF files' drawing
-constexpr double kMinStretch = 0.6;    // the narrowest a figure is drawn, of its width (see View)
+constexpr double kMinStretch = 0.55;   // the narrowest a figure is drawn, of its width (see View)
 
 // A report that cannot be loaded, prepared or put out; the message is for the user.
 class Error : public ui::MessageError {
