@@ -131,7 +131,10 @@ void addColumns(report::Band* head, double top, report::Band* detail, const QLis
     for (const Column& c : columns) {
         const Qt::Alignment align = (c.number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
         addText(head, c.name + QStringLiteral("_fej"), {x, top, c.width, 5}, c.heading, 8, true, align)->setFrame(report::View::Bottom);
-        addText(detail, c.name, {x, 0, c.width, detail->height()}, c.text, 8, false, align)->setFormat(c.format);
+        report::View* text = addText(detail, c.name, {x, 0, c.width, detail->height()}, c.text, 8, false, align);
+        text->setFormat(c.format);
+        if (c.number)
+            text->setFit(report::View::Fit::Shrink);
         x += c.width;
     }
 }

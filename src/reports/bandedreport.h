@@ -63,7 +63,7 @@ struct Column {
     QString heading;
     QString text;           // an expression over the row's fields
     double width;           // mm
-    bool number = false;    // right-aligned
+    bool number = false;    // right-aligned, and drawn narrower rather than cut
     QString format;
 };
 // Puts the headings at `top` of the head band and the texts into the detail band, side by side.

@@ -124,6 +124,7 @@ void Tfpszamlaknyom::layOut()
         addText(total, QStringLiteral("RLosszesen_") + field, {70, y, 120, 5},
                 QString::fromUtf8(label) + QStringLiteral("[sum_") + field + QLatin1Char(']'), 9, true, right)
             ->setFormat(reports::kSumMask);
+        total->view(QStringLiteral("RLosszesen_") + field)->setFit(report::View::Fit::Shrink);
         y += 5;
     }
 

@@ -147,6 +147,7 @@ TurnoverReport::TurnoverReport(Layout layout, QWidget* parent)
                 QStringLiteral("[sum_%1]").arg(c.column), 9, true, Qt::AlignRight | Qt::AlignVCenter)
             ->setFormat(kSumMask);
         total->view(QStringLiteral("RLosszesen_") + c.column)->setFrame(report::View::Top);
+        total->view(QStringLiteral("RLosszesen_") + c.column)->setFit(report::View::Fit::Shrink);
     }
     addFooter(RLReport1, QStringLiteral("RLBand3"));
 }

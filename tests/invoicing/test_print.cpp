@@ -1650,6 +1650,115 @@ private slots:
         QVERIFY2(!clear(box.top() + 0.5, box.bottom() - 0.5), "the lines drawn");
     }
 
+    void longestFigures_data()
+    {
+        QTest::addColumn<Series>("series");
+        QTest::addColumn<QString>("itj");
+        QTest::addColumn<QString>("unit");
+        QTest::newRow("forint") << Series::Forint << "8471 30 00 00 9" << "köteg";
+        QTest::newRow("foreign") << Series::Foreign << "8471 30 00 00 99" << "négyzetméter";
+    }
+
+    // Every item and total figure at long values prints whole on one line: each character inked,
+    // inside its view's box and the page, clear of every other word, the words as they were placed
+    // (drawn narrower where the figure is wider than its column).
+    void longestFigures()
+    {
+        QFETCH(Series, series);
+        QFETCH(QString, itj);
+        QFETCH(QString, unit);
+        WorkDir dir;
+        Tfomenu::ujmezokkesziteseClick();
+        insertSettings();
+        const bool forint = series == Series::Forint;
+        const QVariantMap header{{"SZAMLFT", 99999999999.99}, {"AFA_ERTEK", 26999999999.99}, {"MINDOSSZESEN", 126999999999.98},
+                                 {"ALAP27", 99999999999.99}, {"afa27", 26999999999.99}, {"ossz27", 126999999999.98},
+                                 {"ALAP5", 99999999999.99}, {"ALAP18", 99999999999.99}, {"ALAP0", 99999999999.99},
+                                 {"ARFOLYAM", 389.1234}, {"LEZARVA", "L"}};
+        const QString kod = QStringLiteral("2026-00001");
+        forint ? insertForint(kod, header) : insertForeign(kod, header);
+        const QString table = forint ? QStringLiteral("mktet") : QStringLiteral("mktet_deviza");
+        db::Connection::exec(QStringLiteral("DELETE FROM ") + table);
+        const QList<std::pair<double, double>> items{{1234.5678, 1471986.05}, {-12345.678, 99999999.99}};
+        for (const auto& [quantity, price] : items) {
+            QVariantMap item{{"KOD", kod}, {"NEV", "Hűtőkompresszor"}, {"ITJ", itj}, {"AFA", 27.0}, {"KESZLET", quantity},
+                             {"EGYSEGAR", price}, {"MEGYSEG", unit}};
+            if (!forint)
+                item.insert(QStringLiteral("cafa"), QStringLiteral("27%"));
+            insertRow(table, item);
+        }
+        QStringList figures{"Teaor", "Mennyiseg", "Megyseg", "Egysegar", "Ertek", "Afa", "Brutto", "Netto", "AfaErtek", "Osszesen"};
+        for (const char* column : {"Alap", "Afa", "Ossz"})
+            for (const char* rate : {"5", "18", "27", "0"})
+                figures << QString::fromLatin1(column) + QString::fromLatin1(rate);
+        if (!forint)
+            figures << QStringLiteral("NettoFt") << QStringLiteral("AfaErtekFt") << QStringLiteral("OsszesenFt");
+
+        const QString pdf = dir.file(QStringLiteral("szamla.pdf"));
+        struct Figure {
+            QString view;
+            QRectF rect;
+            QString text;
+            double stretch;
+        };
+        QList<Figure> placed;
+        qsizetype pages = 0;
+        invoicing::setPrintOutput([&](const report::Report& r, QWidget*) {
+            const QList<report::Page> prepared = r.prepare();
+            pages = prepared.size();
+            for (const report::Placed& item : prepared.first().items)
+                if (figures.contains(item.view->name()))
+                    placed << Figure{item.view->name(), item.rect, item.text, item.stretch};
+            r.writePdf(pdf);
+        });
+        QVERIFY(printAny(series, kod, PrintMode::Print));
+        QCOMPARE(pages, 1);
+        const auto words = pdfWords(pdf);
+        const int dpi = 300;
+        const double px = dpi / 25.4;
+        const QImage page = renderedPage(pdf, dir.path(), dpi).convertToFormat(QImage::Format_Grayscale8);
+
+        QStringList seen, quantities, codes, units;
+        for (const Figure& item : placed) {
+            const QString view = item.view;
+            seen << view;
+            if (view == QLatin1String("Mennyiseg"))
+                quantities << item.text;
+            else if (view == QLatin1String("Teaor"))
+                codes << item.text;
+            else if (view == QLatin1String("Megyseg"))
+                units << item.text;
+            QVERIFY(item.stretch >= report::kMinStretch);
+            QString printed;
+            for (const auto& [word, box] : words) {
+                if (!item.rect.contains(box.center()))
+                    continue;
+                printed += word;
+                if (!item.rect.adjusted(-0.2, -0.2, 0.2, 0.2).contains(box) || !QRectF(0, 0, 210, 297).contains(box))
+                    QFAIL(qPrintable(QStringLiteral("%1: %2 outside its box").arg(view, word)));
+                int ink = 0;
+                for (int y = qFloor(box.top() * px); y <= qCeil(box.bottom() * px); ++y)
+                    for (int x = qFloor(box.left() * px); x <= qFloor(box.left() * px) + 7; ++x)
+                        ink += qGray(page.pixel(x, y)) < 128;
+                int inkRight = 0;
+                for (int y = qFloor(box.top() * px); y <= qCeil(box.bottom() * px); ++y)
+                    for (int x = qCeil(box.right() * px) - 7; x <= qCeil(box.right() * px); ++x)
+                        inkRight += qGray(page.pixel(x, y)) < 128;
+                if (ink == 0 || inkRight == 0)
+                    QFAIL(qPrintable(QStringLiteral("%1: %2 not inked at its ends").arg(view, word)));
+                for (const auto& [other, otherBox] : words)
+                    if (otherBox != box && box.adjusted(0.05, 0.05, -0.05, -0.05).intersects(otherBox))
+                        QFAIL(qPrintable(QStringLiteral("%1: %2 under %3").arg(view, word, other)));
+            }
+            QCOMPARE(printed, QString(item.text).remove(QLatin1Char(' ')));
+        }
+        for (const QString& figure : figures)
+            QVERIFY2(seen.contains(figure), qPrintable(figure));
+        QCOMPARE(quantities, (QStringList{"1234.5678", "-12345.678"}));
+        QCOMPARE(codes, (QStringList{itj, itj}));
+        QCOMPARE(units, (QStringList{unit, unit}));
+    }
+
     void longestValues_data()
     {
         QTest::addColumn<Series>("series");

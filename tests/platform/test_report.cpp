@@ -1100,6 +1100,116 @@ private slots:
         QCOMPARE(placed.height() > 6, lines > 1);
     }
 
+    void oneLineFit_data()
+    {
+        QTest::addColumn<bool>("figure");
+        QTest::addColumn<int>("alignment");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("cut");             // ends in "…"
+        QTest::addColumn<bool>("narrower");
+        const QString name = QStringLiteral("Magyar Bankkártya és Szolgáltató Korlátolt Felelősségű Társaság Budapesti Fióktelepe");
+        const QString net = QStringLiteral("1 817 279 680.00 Ft");
+        QTest::newRow("name that fits") << false << int(Qt::AlignLeft) << "Példa Bt." << false << false;
+        QTest::newRow("figure that fits") << true << int(Qt::AlignRight) << "1 270.00 Ft" << false << false;
+        QTest::newRow("name cut, left") << false << int(Qt::AlignLeft) << name << true << false;
+        QTest::newRow("name cut, right") << false << int(Qt::AlignRight) << name << true << false;
+        QTest::newRow("name cut, centre") << false << int(Qt::AlignHCenter) << name << true << false;
+        QTest::newRow("figure as a name is cut") << false << int(Qt::AlignRight) << net << true << false;
+        QTest::newRow("net, right") << true << int(Qt::AlignRight) << net << false << true;
+        QTest::newRow("quantity, right") << true << int(Qt::AlignRight) << "12345.6789012" << false << true;
+        QTest::newRow("code, left") << true << int(Qt::AlignLeft) << "8471 30 00 00 12" << false << true;
+        QTest::newRow("code, centre") << true << int(Qt::AlignHCenter) << "8471 30 00 00 12" << false << true;
+    }
+
+    // A text kept to one line that is wider than its box: a name ends in "…" where it is cut and
+    // the PDF holds no more than is drawn; a figure is drawn narrower, every character inked inside
+    // its box. Texts that fit are placed as they stand. The preview shows the lines the PDF holds.
+    void oneLineFit()
+    {
+        QFETCH(bool, figure);
+        QFETCH(int, alignment);
+        QFETCH(QString, text);
+        QFETCH(bool, cut);
+        QFETCH(bool, narrower);
+        WorkDir dir(false);
+        Report r = listReport();
+        View* cell = r.view(QStringLiteral("sor"));
+        cell->setRect({20, 0, 20, 6});
+        cell->setFont(QStringLiteral("Arial"), 8);
+        cell->setAlignment(Qt::Alignment(alignment) | Qt::AlignVCenter);
+        if (figure)
+            cell->setFit(View::Fit::Shrink);
+        report::RowsSource rows({QStringLiteral("N"), QStringLiteral("OSSZEG")}, {{text, 1.0}});
+        r.setSource(QStringLiteral("sorok"), &rows);
+        const QList<Page> pages = r.prepare();
+        const Placed* item = first(pages.first(), QStringLiteral("sor"));
+        QVERIFY(item);
+        const QString shown = item->text;
+        if (cut) {
+            QVERIFY(shown.endsWith(QChar(0x2026)) && !shown.chopped(1).back().isSpace());
+            QVERIFY(shown.size() > 5 && text.startsWith(shown.chopped(1)));
+        } else {
+            QCOMPARE(shown, text);
+        }
+        QCOMPARE(item->stretch < 1, narrower);
+        QVERIFY(item->stretch >= report::kMinStretch);
+        const QRectF box = item->rect;
+        const QString pdf = dir.file(QStringLiteral("lista.pdf"));
+        r.writePdf(pdf);
+
+        // the words in the box's row are the text as placed, inside the box; nothing else of it in the PDF
+        QStringList found;
+        QRectF wordsBox;
+        for (const Word& w : words(pdf)) {
+            const QRectF b(mm(w.box.left()), mm(w.box.top()), mm(w.box.width()), mm(w.box.height()));
+            if (b.center().y() < box.top() || b.center().y() > box.bottom() || b.left() >= 100)
+                continue;
+            found << w.text;
+            wordsBox |= b;
+        }
+        QCOMPARE(found.join(QLatin1Char(' ')), shown.simplified());
+        if (!box.adjusted(-0.2, -0.2, 0.2, 0.2).contains(wordsBox))
+            QFAIL(qPrintable(QStringLiteral("words at %1..%2 mm, box %3..%4 mm").arg(wordsBox.left()).arg(wordsBox.right()).arg(box.left()).arg(box.right())));
+        const QString all = runProgram(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        const QStringList hidden = text.mid(shown.size() - 1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (cut)
+            for (const QString& word : hidden)
+                if (word.size() > 3 && all.contains(word))
+                    QFAIL(qPrintable(word + QStringLiteral(" is in the PDF's text")));
+
+        // the ink spans the words, the first and last characters included (the side bearings of "…" aside)
+        const int dpi = 300;
+        const double px = dpi / 25.4;
+        runProgram(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                                QStringLiteral("1"), QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, dir.file(QStringLiteral("oldal"))});
+        const QImage page = QImage(dir.file(QStringLiteral("oldal.png"))).convertToFormat(QImage::Format_Grayscale8);
+        int left = page.width(), right = -1;
+        for (int y = qCeil(box.top() * px); y < qFloor(box.bottom() * px); ++y) {
+            const uchar* line = page.constScanLine(y);
+            for (int x = 0; x < qFloor(100 * px); ++x)
+                if (line[x] < 128) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        }
+        if (qAbs(left / px - wordsBox.left()) > 0.6 || qAbs(right / px - wordsBox.right()) > 0.6 || left / px < box.left() || right / px > box.right())
+            QFAIL(qPrintable(QStringLiteral("ink at %1..%2 mm, words %3..%4 mm").arg(left / px).arg(right / px).arg(wordsBox.left()).arg(wordsBox.right())));
+
+        // the preview draws the same line
+        QPointer<report::PreviewWindow> window = r.preview();
+        const auto line = [&box](const QList<ShownLine>& lines) {
+            for (const ShownLine& l : lines)
+                if (l.y > box.top() - 1 && l.y < box.bottom() + 1)
+                    return l.text;
+            return QString();
+        };
+        const QString inPdf = line(pdfLines(pdf, 1, box.left(), box.right()));
+        QCOMPARE(inPdf, shown.simplified());
+        QCOMPARE(line(previewLines(*window, 0, box.left(), box.right())), inPdf);
+        window->close();
+        QTRY_VERIFY(window.isNull());
+    }
+
     void previewAsPrinted_data()
     {
         QTest::addColumn<int>("alignment");

@@ -116,6 +116,51 @@ private slots:
         QCOMPARE(ui::Dialogs::shown(), QStringList());
     }
 
+    void cutName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("fits") << "Kovács és Társa Bt" << false;
+        QTest::newRow("80 characters")
+            << "Magyar Bankkártyaés Szolgáltató Korlátolt Felelősségű Társaság Budapesti Telephely" << true;
+    }
+
+    // A customer name wider than its column ends in "…" where it is cut, and the PDF holds only
+    // what is drawn; a name that fits prints as it stands.
+    void cutName()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, cut);
+        WorkDir dir;
+        dir.exec(QStringLiteral("INSERT INTO mszkifej (KOD, AVNEV1, FIZMOD, MINDOSSZESEN, DATUM, kod_hosszu) VALUES "
+                                "('2024-00001', ?, 'Átutalás', 12700, '2024-03-01', '2024-00001/BSZ')"),
+                 {name});
+        const QString pdf = dir.file(QStringLiteral("lista.pdf"));
+        QString placed;
+        reports::setListPreview([&](const report::Report& list, QWidget*) {
+            for (const report::Page& page : list.prepare())
+                for (const report::Placed& item : page.items)
+                    if (item.view->name() == QLatin1String("Vevo"))
+                        placed = item.text;
+            list.writePdf(pdf);
+        });
+        std::unique_ptr<QWidget> window(shell::createWindow(QStringLiteral("Tnyomtatasok")));
+        qobject_cast<Tnyomtatasok*>(window.get())->exec();
+        reports::setListPreview({});
+        const QString text = runProgram(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        if (!cut) {
+            QCOMPARE(placed, name);
+            QVERIFY(text.contains(name));
+            return;
+        }
+        QVERIFY2(placed.endsWith(QChar(0x2026)) && name.startsWith(placed.chopped(1)) && placed.size() > 20, qPrintable(placed));
+        QVERIFY(text.contains(placed));
+        const QStringList hidden = name.mid(placed.size() - 1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        for (const QString& word : hidden)
+            if (word.size() > 3 && text.contains(word))
+                QFAIL(qPrintable(word + QStringLiteral(" is in the PDF's text")));
+    }
+
     // The empty header that the year change leaves for the new year's numbering is no invoice:
     // neither list shows it or counts it, until it is filled in.
     void yearChangeSeed_data()

@@ -119,7 +119,17 @@ private:
         const double above = v.grows() && (v.frame() & View::Top) ? kFrameInset * m_y : 0;
         const double below = v.grows() && (v.frame() & View::Bottom) ? kFrameInset * m_y : 0;
         const QRectF box = r.adjusted(kTextInset * m_x, above, -kTextInset * m_x, -below);
-        m_p.drawText(box, item.text, v.textOption());
+        if (item.stretch >= 1) {
+            m_p.drawText(box, item.text, v.textOption());
+            return;
+        }
+        // A figure drawn narrower: laid out in a box as much wider, whole, and pressed into its own.
+        m_p.save();
+        m_p.translate(box.left(), 0);
+        m_p.scale(item.stretch, 1);
+        m_p.drawText(QRectF(0, box.top(), box.width() / item.stretch, box.height()),
+                     int(v.alignment()) | Qt::TextDontClip, item.text);
+        m_p.restore();
     }
 
     void picture(const Placed& item)

@@ -4,6 +4,7 @@
 #include "ui/texts.h"
 
 #include <QDateTime>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QTextLayout>
@@ -29,23 +30,72 @@ QString printedFamily(const QString& family)
     return metricTwins.value(family.trimmed().toCaseFolded(), family);
 }
 
-// The height in mm of a text's lines as drawn in its view, measured at the PDF files' resolution.
-double textHeight(const View& v, const QString& text)
+constexpr double kPerMm = kPdfResolution / 25.4;
+
+// A device of the PDF files' resolution that texts are measured on.
+QImage& measuringDevice()
 {
-    if (text.isEmpty())
-        return 0;
     thread_local QImage device = [] {
         QImage image(1, 1, QImage::Format_ARGB32_Premultiplied);
         image.setDotsPerMeterX(qRound(kPdfResolution / 0.0254));
         image.setDotsPerMeterY(qRound(kPdfResolution / 0.0254));
         return image;
     }();
-    const double perMm = kPdfResolution / 25.4;
+    return device;
+}
+
+// The height in mm of a text's lines as drawn in its view, measured at the PDF files' resolution.
+double textHeight(const View& v, const QString& text)
+{
+    if (text.isEmpty())
+        return 0;
     // The painter lays the text out as the drawing does, with the view's text option.
-    QPainter painter(&device);
+    QPainter painter(&measuringDevice());
     painter.setFont(v.font());
-    const QRectF box(0, 0, (v.rect().width() - 2 * kTextInset) * perMm, 1e6);
-    return painter.boundingRect(box, text, v.textOption()).height() / perMm;
+    const QRectF box(0, 0, (v.rect().width() - 2 * kTextInset) * kPerMm, 1e6);
+    return painter.boundingRect(box, text, v.textOption()).height() / kPerMm;
+}
+
+// A text that is not wrapped made to fit its view's width (see View): lines that are too wide end
+// in "…" where they are cut, or the item's stretch narrows a figure. A line may stand out by less
+// than a dot, as it always could.
+void fitLine(Placed& item)
+{
+    const View& v = *item.view;
+    if (v.wordWrap() || item.text.isEmpty())
+        return;
+    const double room = (item.rect.width() - 2 * kTextInset) * kPerMm;
+    const QFontMetricsF metrics(v.font(), &measuringDevice());
+    const auto tooWide = [&](QStringView line) { return metrics.horizontalAdvance(line.toString()) > room + 0.5; };
+    if (!item.text.contains(QLatin1Char('\n'))) {
+        if (!tooWide(item.text))
+            return;
+    } else {
+        const QList<QStringView> lines = QStringView(item.text).split(QLatin1Char('\n'));
+        if (std::none_of(lines.cbegin(), lines.cend(), tooWide))
+            return;
+    }
+    QStringList lines = item.text.split(QLatin1Char('\n'));
+    if (v.fit() == View::Fit::Shrink) {
+        double widest = 0;
+        for (const QString& line : lines)
+            widest = std::max(widest, metrics.horizontalAdvance(line));
+        item.stretch = std::max(kMinStretch, room / widest);
+        return;
+    }
+    for (QString& line : lines) {
+        if (!tooWide(line))
+            continue;
+        // The "…" right after the last character kept, not after a blank.
+        line = metrics.elidedText(line, Qt::ElideRight, std::max(0.0, room));
+        if (line.endsWith(QChar(0x2026))) {
+            qsizetype end = line.size() - 1;
+            while (end > 0 && line.at(end - 1).isSpace())
+                --end;
+            line.remove(end, line.size() - 1 - end);
+        }
+    }
+    item.text = lines.join(QLatin1Char('\n'));
 }
 
 bool sameName(const QString& a, const QString& b)
@@ -575,7 +625,7 @@ private:
     {
         Page& page = m_pages.last();
         for (const Placed& item : items)
-            page.items.append(Placed{item.view, item.rect.translated(0, top), item.text, item.picture});
+            page.items.append(Placed{item.view, item.rect.translated(0, top), item.text, item.picture, item.stretch});
     }
 
     Scope scope(const Band* b) const { return {m_report, m_sources[int(b->type())], int(m_pages.size()), m_line}; }
@@ -596,6 +646,7 @@ private:
             if (v->kind() == View::Kind::Text) {
                 item.text = expand(v->text(), s, v->format());
                 m_totalPagesUsed = m_totalPagesUsed || item.text.contains(kTotalPages);
+                fitLine(item);
                 if (v->grows() && !item.text.isEmpty())
                     need = std::max(0.0, textHeight(*v, item.text) + framePadding(*v) - v->rect().height());
             } else if (v->kind() == View::Kind::Picture) {

@@ -29,6 +29,7 @@ class PreviewWindow;
 constexpr double kTextInset = 0.5;     // mm between a text and its rectangle's left and right sides
 constexpr double kFrameInset = 0.5;    // mm between a growing text's lines and its frame above and below
 constexpr int kPdfResolution = 600;    // dots per inch of the PDF files' drawing
+constexpr double kMinStretch = 0.55;   // the narrowest a figure is drawn, of its width (see View)
 
 // A report that cannot be loaded, prepared or put out; the message is for the user.
 class Error : public ui::MessageError {
@@ -44,10 +45,19 @@ public:
 // corner (h = 0: horizontal). A picture is an image given by the program or a file read
 // at each preparation (relative to the working directory; one that cannot be read draws
 // nothing), kept in proportion and centred, or stretched over the rectangle.
+//
+// A text that is not wrapped and whose line is wider than its rectangle (less the insets) is
+// fitted by its view's Fit, measured at the PDF files' resolution as it is drawn: Ellipsis cuts
+// the line where it stops fitting and ends it in "…" (what is cut off is not drawn at all);
+// Shrink, for figures (amounts, quantities, units, rates, codes), keeps every character and
+// draws the line narrower, just enough to fit, down to kMinStretch of its width; a figure that
+// would need less is drawn at kMinStretch whole, past its rectangle's side. A text that fits is
+// drawn as it stands.
 class View {
 public:
     enum class Kind { Text, Picture, Line, Frame };
     enum Side { NoSides = 0, Left = 1, Top = 2, Right = 4, Bottom = 8, AllSides = 15 };
+    enum class Fit { Ellipsis, Shrink };
 
     View(Kind kind, const QString& name, const QRectF& rect);
 
@@ -70,6 +80,8 @@ public:
     void setAlignment(Qt::Alignment align) { m_align = align; }
     bool wordWrap() const { return m_wrap; }
     void setWordWrap(bool wrap) { m_wrap = wrap; }
+    Fit fit() const { return m_fit; }               // of a text that is not wrapped
+    void setFit(Fit fit) { m_fit = fit; }
     // How the text is measured and drawn alike: aligned, and when wrapped broken at the blanks,
     // a word longer than the line inside the word.
     QTextOption textOption() const;
@@ -101,6 +113,7 @@ private:
     QFont m_font;
     Qt::Alignment m_align = Qt::AlignLeft | Qt::AlignTop;
     bool m_wrap = false;
+    Fit m_fit = Fit::Ellipsis;
     bool m_grows = false;
     int m_frame = NoSides;
     double m_lineWidth = 0.2;
@@ -149,12 +162,14 @@ struct PageSetup {
 };
 
 // A view as placed on a prepared page: rectangle in millimetres from the paper's top
-// left corner, the text with its expressions replaced, the picture to draw.
+// left corner, the text with its expressions replaced (and cut to fit, see View), the picture to
+// draw, and how much narrower than its font the text is drawn.
 struct Placed {
     const View* view;           // its name and style
     QRectF rect;
     QString text;
     QImage picture;
+    double stretch = 1;         // of the text's width: below 1 for a figure shrunk to fit
 };
 
 struct Page {

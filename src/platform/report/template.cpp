@@ -177,11 +177,12 @@ private:
     void readText(Band& band)
     {
         allow({"name", "x", "y", "w", "h", "font", "size", "bold", "italic", "wrap", "grow", "align", "valign",
-               "frame", "linewidth", "format"});
+               "frame", "linewidth", "format", "fit"});
         View* v = addView(band, View::Kind::Text);
         v->setFont(has("font") ? text("font") : QStringLiteral("Arial"), number("size", 10), flag("bold", false),
                    flag("italic", false));
         v->setWordWrap(flag("wrap", false));
+        v->setFit(choice("fit", {"ellipsis", "shrink"}, 0) == 0 ? View::Fit::Ellipsis : View::Fit::Shrink);
         v->setGrows(flag("grow", false));
         static const Qt::Alignment horizontal[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
         static const Qt::Alignment vertical[] = {Qt::AlignTop, Qt::AlignVCenter, Qt::AlignBottom};

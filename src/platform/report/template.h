@@ -21,7 +21,7 @@
 //     </band>
 //     <band type="masterdata" name="Tetelek" height="5" source="tetelek">
 //       <text x="0" y="0" w="120" h="5" frame="left bottom">[NEV]</text>
-//       <text x="120" y="0" w="70" h="5" align="right" format="### ### ##0.00 Ft" frame="all">[ertek]</text>
+//       <text x="120" y="0" w="70" h="5" align="right" format="### ### ##0.00 Ft" fit="shrink" frame="all">[ertek]</text>
 //     </band>
 //     <band type="summary" name="Osszesen" height="12">
 //       <frame x="100" y="1" w="90" h="10" linewidth="0.2"/>
@@ -45,7 +45,9 @@
 //           bold, italic, wrap (0/1 or false/true, default 0), grow (0/1: the rectangle,
 //           and its band with it, grows for the lines a row's text needs), align left/center/right,
 //           valign top/center/bottom, frame all, none, or a list of left top right bottom,
-//           linewidth (frame lines, default 0.2), format (display format of numbers and dates).
+//           linewidth (frame lines, default 0.2), format (display format of numbers and dates),
+//           fit (a line wider than the box: ellipsis, the default, cuts it and ends it in "…";
+//           shrink draws a figure narrower, whole; see View).
 //   <picture> file (read from the working directory at each preparation), fit keep (default:
 //           in proportion, centred) or stretch.
 //   <line>  from (x, y) to (x + w, y + h); linewidth.
