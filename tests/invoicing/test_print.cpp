@@ -1657,6 +1657,8 @@ private slots:
         QTest::addColumn<QString>("unit");
         QTest::newRow("forint") << Series::Forint << "8471 30 00 00 9" << "köteg";
         QTest::newRow("foreign") << Series::Foreign << "8471 30 00 00 99" << "négyzetméter";
+        // the foreign items' code and unit hold 20 characters: drawn smaller as well as narrower
+        QTest::newRow("foreign, 20 characters") << Series::Foreign << "84713000009999999999" << "négyzetméter, raklap";
     }
 
     // Every item and total figure at long values prints whole on one line: each character inked,
@@ -1728,7 +1730,10 @@ private slots:
                 codes << item.text;
             else if (view == QLatin1String("Megyseg"))
                 units << item.text;
-            QVERIFY(item.stretch >= report::kMinStretch);
+            // the longest values stay readable: at most a little over half as wide, and a code of
+            // 20 characters about three quarters as high
+            if (item.stretch < 0.4)
+                QFAIL(qPrintable(QStringLiteral("%1: drawn at %2 of its width").arg(view).arg(item.stretch)));
             QString printed;
             for (const auto& [word, box] : words) {
                 if (!item.rect.contains(box.center()))

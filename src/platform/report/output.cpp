@@ -123,12 +123,14 @@ private:
             m_p.drawText(box, item.text, v.textOption());
             return;
         }
-        // A figure drawn narrower: laid out in a box as much wider, whole, and pressed into its own.
+        // A figure drawn narrower: laid out in a box as much wider, whole, and pressed into its own;
+        // past kMinStretch it is pressed in its height too, keeping that narrowest shape.
+        const double high = std::min(1.0, item.stretch / kMinStretch);
         m_p.save();
-        m_p.translate(box.left(), 0);
-        m_p.scale(item.stretch, 1);
-        m_p.drawText(QRectF(0, box.top(), box.width() / item.stretch, box.height()),
-                     int(v.alignment()) | Qt::TextDontClip, item.text);
+        m_p.translate(box.left(), box.top());
+        m_p.scale(item.stretch, high);
+        m_p.drawText(QRectF(0, 0, box.width() / item.stretch, box.height() / high), int(v.alignment()) | Qt::TextDontClip,
+                     item.text);
         m_p.restore();
     }
 

@@ -80,7 +80,7 @@ void fitLine(Placed& item)
         double widest = 0;
         for (const QString& line : lines)
             widest = std::max(widest, metrics.horizontalAdvance(line));
-        item.stretch = std::max(kMinStretch, room / widest);
+        item.stretch = room / widest;
         return;
     }
     for (QString& line : lines) {

@@ -51,8 +51,8 @@ public:
 // the line where it stops fitting and ends it in "…" (what is cut off is not drawn at all);
 // Shrink, for figures (amounts, quantities, units, rates, codes), keeps every character and
 // draws the line narrower, just enough to fit, down to kMinStretch of its width; a figure that
-// would need less is drawn at kMinStretch whole, past its rectangle's side. A text that fits is
-// drawn as it stands.
+// needs more is drawn smaller as well, in its height as in its width, so that it stays whole
+// inside its rectangle. A text that fits is drawn as it stands.
 class View {
 public:
     enum class Kind { Text, Picture, Line, Frame };
@@ -169,7 +169,7 @@ struct Placed {
     QRectF rect;
     QString text;
     QImage picture;
-    double stretch = 1;         // of the text's width: below 1 for a figure shrunk to fit
+    double stretch = 1;         // of the text's width: below 1 for a figure shrunk to fit (see View)
 };
 
 struct Page {
