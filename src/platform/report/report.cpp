@@ -10,6 +10,9 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <array>
+#include <memory>
+#include <vector>
 #include <numeric>
 
 namespace report {
@@ -56,6 +59,47 @@ double textHeight(const View& v, const QString& text)
     return painter.boundingRect(box, text, v.textOption()).height() / kPerMm;
 }
 
+// Whether a line fits its room (dots at the PDF files' resolution) by its letters' own advances,
+// with room to spare for any kerning: then it need not be shaped, which was most of the time a
+// page took to prepare. False for a line that may not fit, or whose letters or font this does not
+// know well enough (it is then measured as drawn).
+bool clearlyFits(const QFont& font, const QFontMetricsF& metrics, QStringView line, double room)
+{
+    constexpr char16_t kKnown = 0x250;      // the Latin letters, through Latin Extended-B
+    if (font.letterSpacing() != 0 || font.wordSpacing() != 0 || font.capitalization() != QFont::MixedCase)
+        return false;
+    // The advances of each font met, the last one met first: a layout has a few fonts, and the
+    // views' copies of one font share it, so most look-ups end at the first comparison.
+    struct Advances {
+        std::array<double, kKnown> of;
+        double slack;       // far more than a kerning pair takes
+    };
+    thread_local std::vector<std::pair<QFont, std::unique_ptr<Advances>>> fonts;
+    auto known = std::find_if(fonts.begin(), fonts.end(), [&font](const auto& f) { return f.first == font; });
+    if (known == fonts.end()) {
+        if (fonts.size() >= 32)
+            fonts.pop_back();
+        fonts.emplace_back(font, std::make_unique<Advances>());
+        fonts.back().second->of.fill(-1);
+        fonts.back().second->slack = 0.1 * metrics.height();
+        known = fonts.end() - 1;
+    }
+    std::rotate(fonts.begin(), known, known + 1);
+    Advances* const advances = fonts.front().second.get();
+    double sum = 0;
+    for (const QChar c : line) {
+        if (c.unicode() >= kKnown || c.unicode() < 0x20 || (c.unicode() >= 0x7f && c.unicode() < 0xa0))
+            return false;
+        double& advance = advances->of[c.unicode()];
+        if (advance < 0)
+            advance = metrics.horizontalAdvance(c);
+        sum += advance + advances->slack;
+        if (sum > room)
+            return false;
+    }
+    return true;
+}
+
 // A text that is not wrapped made to fit its view's width (see View): lines that are too wide end
 // in "…" where they are cut, or the item's stretch narrows a figure. A line may stand out by less
 // than a dot, as it always could.
@@ -66,7 +110,10 @@ void fitLine(Placed& item)
         return;
     const double room = (item.rect.width() - 2 * kTextInset) * kPerMm;
     const QFontMetricsF metrics(v.font(), &measuringDevice());
-    const auto tooWide = [&](QStringView line) { return metrics.horizontalAdvance(line.toString()) > room + 0.5; };
+    const auto width = [&](const QString& line) { return metrics.horizontalAdvance(line); };
+    const auto tooWide = [&](QStringView line) {
+        return !clearlyFits(v.font(), metrics, line, room) && width(line.toString()) > room + 0.5;
+    };
     if (!item.text.contains(QLatin1Char('\n'))) {
         if (!tooWide(item.text))
             return;
@@ -79,7 +126,7 @@ void fitLine(Placed& item)
     if (v.fit() == View::Fit::Shrink) {
         double widest = 0;
         for (const QString& line : lines)
-            widest = std::max(widest, metrics.horizontalAdvance(line));
+            widest = std::max(widest, width(line));
         item.stretch = room / widest;
         return;
     }
