@@ -1769,10 +1769,16 @@ private slots:
         QTest::addColumn<Series>("series");
         QTest::addColumn<int>("remark");     // characters of MEGJEGYZES
         QTest::addColumn<int>("pages");
-        QTest::newRow("forint") << Series::Forint << 900 << 1;
-        QTest::newRow("forint, remark over two pages") << Series::Forint << 9000 << 2;
-        QTest::newRow("foreign") << Series::Foreign << 900 << 1;
-        QTest::newRow("foreign, remark over two pages") << Series::Foreign << 9000 << 2;
+        QTest::addColumn<QString>("phrase");   // the remark's words, when not the usual ones
+        QTest::newRow("forint") << Series::Forint << 900 << 1 << QString();
+        QTest::newRow("forint, remark over two pages") << Series::Forint << 9000 << 2 << QString();
+        QTest::newRow("foreign") << Series::Foreign << 900 << 1 << QString();
+        QTest::newRow("foreign, remark over two pages") << Series::Foreign << 9000 << 2 << QString();
+        // lines that break after "-" and "/", not at blanks, over the pages
+        QString broken;
+        for (int i = 1; i <= 900; ++i)
+            broken += QStringLiteral("szó%1-kötőjeles/perjeles ").arg(i);
+        QTest::newRow("forint, lines broken at - and / over four pages") << Series::Forint << int(broken.size()) << 4 << broken;
     }
 
     // The header's and the summary's texts at the longest values their columns hold print whole:
@@ -1783,6 +1789,7 @@ private slots:
         QFETCH(Series, series);
         QFETCH(int, remark);
         QFETCH(int, pages);
+        QFETCH(QString, phrase);
         WorkDir dir;
         Tfomenu::ujmezokkesziteseClick();
         insertSettings();
@@ -1801,8 +1808,10 @@ private slots:
             {"AVIRSZAM", forint ? "9999" : "999999"}, {"AVVAROS", filled(caps, forint ? 80 : 30)},
             {"AVADOSZAM", forint ? "12345678-2-41" : "ATU12345678901234567"}, {"RENDMOD", filled(caps, 40)},
             {"FIZMOD", filled(caps, forint ? 10 : 20)}, {"BANK", forint ? QVariant() : filled(caps, 50)},
-            {"MEGJEGYZES", filled(QStringLiteral("Szállítás a megrendelő telephelyére, előre egyeztetett időpontban, "
-                                                 "munkanapokon 8 és 16 óra között."), remark)}};
+            {"MEGJEGYZES", filled(phrase.isEmpty() ? QStringLiteral("Szállítás a megrendelő telephelyére, előre egyeztetett időpontban, "
+                                                                    "munkanapokon 8 és 16 óra között.")
+                                                   : phrase,
+                                  remark)}};
         const QString kod = QStringLiteral("2026-00001");
         forint ? insertForint(kod, header) : insertForeign(kod, header);
         const auto text = [&](const QVariantMap& row, const char* column) { return row.value(QString::fromLatin1(column)).toString(); };
