@@ -127,6 +127,13 @@ void runScript(QDialog& editor, const QStringList& script, QStringList* told = n
             QVERIFY2(focus, qPrintable(QStringLiteral("no focus before \"%1\"").arg(step)));
             QVERIFY2(focus->window() == &editor,
                      qPrintable(QStringLiteral("the focus is outside the editor before \"%1\"").arg(step)));
+            static const QHash<QString, std::pair<Qt::Key, Qt::KeyboardModifiers>> keys{
+                {"enter", {Qt::Key_Return, {}}},         {"kpenter", {Qt::Key_Enter, Qt::KeypadModifier}},
+                {"tab", {Qt::Key_Tab, {}}},              {"backtab", {Qt::Key_Backtab, Qt::ShiftModifier}},
+                {"up", {Qt::Key_Up, {}}},                {"down", {Qt::Key_Down, {}}},
+                {"pgup", {Qt::Key_PageUp, {}}},          {"pgdown", {Qt::Key_PageDown, {}}},
+                {"alt+m", {Qt::Key_M, Qt::AltModifier}}, {"alt+enter", {Qt::Key_Return, Qt::AltModifier}},
+                {"esc", {Qt::Key_Escape, {}}}};
             if (verb == QLatin1String("type")) {
                 // each key goes where the focus is when it is pressed
                 for (const QChar c : rest) {
@@ -134,20 +141,8 @@ void runScript(QDialog& editor, const QStringList& script, QStringList* told = n
                     QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
                 }
             }
-            else if (verb == QLatin1String("enter"))
-                QTest::keyClick(focus, Qt::Key_Return);
-            else if (verb == QLatin1String("kpenter"))
-                QTest::keyClick(focus, Qt::Key_Enter, Qt::KeypadModifier);
-            else if (verb == QLatin1String("tab"))
-                QTest::keyClick(focus, Qt::Key_Tab);
-            else if (verb == QLatin1String("backtab"))
-                QTest::keyClick(focus, Qt::Key_Backtab, Qt::ShiftModifier);
-            else if (verb == QLatin1String("up"))
-                QTest::keyClick(focus, Qt::Key_Up);
-            else if (verb == QLatin1String("pgup"))
-                QTest::keyClick(focus, Qt::Key_PageUp);
-            else if (verb == QLatin1String("pgdown"))
-                QTest::keyClick(focus, Qt::Key_PageDown);
+            else if (keys.contains(verb))
+                QTest::keyClick(focus, keys.value(verb).first, keys.value(verb).second);
             else if (verb == QLatin1String("paste")) {
                 QGuiApplication::clipboard()->setText(rest);
                 QTest::keyClick(focus, Qt::Key_V, Qt::ControlModifier);
@@ -165,14 +160,6 @@ void runScript(QDialog& editor, const QStringList& script, QStringList* told = n
                 menu->close();
                 pasteAction->trigger();
             }
-            else if (verb == QLatin1String("alt+m"))
-                QTest::keyClick(focus, Qt::Key_M, Qt::AltModifier);
-            else if (verb == QLatin1String("alt+enter"))
-                QTest::keyClick(focus, Qt::Key_Return, Qt::AltModifier);
-            else if (verb == QLatin1String("down"))
-                QTest::keyClick(focus, Qt::Key_Down);
-            else if (verb == QLatin1String("esc"))
-                QTest::keyClick(focus, Qt::Key_Escape);
             else
                 QFAIL(qPrintable(QStringLiteral("unknown step \"%1\"").arg(step)));
         }
