@@ -66,26 +66,38 @@ double textHeight(const View& v, const QString& text)
 bool clearlyFits(const QFont& font, const QFontMetricsF& metrics, QStringView line, double room)
 {
     constexpr char16_t kKnown = 0x250;      // the Latin letters, through Latin Extended-B
-    if (font.letterSpacing() != 0 || font.wordSpacing() != 0 || font.capitalization() != QFont::MixedCase)
+    if (font.letterSpacing() != 0 || font.wordSpacing() != 0 || font.capitalization() != QFont::MixedCase
+        || font.pointSizeF() <= 0)
         return false;
-    // The advances of each font met, the last one met first: a layout has a few fonts, and the
-    // views' copies of one font share it, so most look-ups end at the first comparison.
+    // The advances of each font met, the last one met first: a layout has a few fonts, so most
+    // look-ups end at the first comparison. A font is known by what our views set of it (no QFont
+    // is kept, which would outlive the application's fonts at the program's end).
     struct Advances {
+        QString family;
+        double size;
+        int weight;
+        bool italic;
+        int stretch;
         std::array<double, kKnown> of;
         double slack;       // far more than a kerning pair takes
+        bool is(const QFont& f) const
+        {
+            return size == f.pointSizeF() && weight == f.weight() && italic == f.italic() && stretch == f.stretch()
+                   && family == f.family();
+        }
     };
-    thread_local std::vector<std::pair<QFont, std::unique_ptr<Advances>>> fonts;
-    auto known = std::find_if(fonts.begin(), fonts.end(), [&font](const auto& f) { return f.first == font; });
+    thread_local std::vector<std::unique_ptr<Advances>> fonts;
+    auto known = std::find_if(fonts.begin(), fonts.end(), [&font](const auto& f) { return f->is(font); });
     if (known == fonts.end()) {
         if (fonts.size() >= 32)
             fonts.pop_back();
-        fonts.emplace_back(font, std::make_unique<Advances>());
-        fonts.back().second->of.fill(-1);
-        fonts.back().second->slack = 0.1 * metrics.height();
+        fonts.push_back(std::make_unique<Advances>(
+            Advances{font.family(), font.pointSizeF(), font.weight(), font.italic(), font.stretch(), {}, 0.1 * metrics.height()}));
+        fonts.back()->of.fill(-1);
         known = fonts.end() - 1;
     }
     std::rotate(fonts.begin(), known, known + 1);
-    Advances* const advances = fonts.front().second.get();
+    Advances* const advances = fonts.front().get();
     double sum = 0;
     for (const QChar c : line) {
         if (c.unicode() >= kKnown || c.unicode() < 0x20 || (c.unicode() >= 0x7f && c.unicode() < 0xa0))
