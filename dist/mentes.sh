@@ -248,7 +248,6 @@ unpack_archive() {
     unpacked="file:$stage/$DB?immutable=1"
     if ! integrity=$(LC_ALL=C sqlite3 -bail "$unpacked" "PRAGMA integrity_check;" 2>&1); then
         # a damaged file says so; any other error on a nearly full disk is the full disk's
-        errors=$integrity
         case "$integrity" in
             *"malformed"* | *"not a database"*) ;;
             *) disk_full && step_failed "az adatbázis nem ellenőrizhető" ;;

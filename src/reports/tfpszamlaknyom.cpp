@@ -121,10 +121,10 @@ void Tfpszamlaknyom::layOut()
                                                         {"Bruttó érték összesen: ", sums.gross}};
     double y = 2;
     for (const auto& [label, field] : totals) {
-        addText(total, QStringLiteral("RLosszesen_") + field, {70, y, 120, 5},
-                QString::fromUtf8(label) + QStringLiteral("[sum_") + field + QLatin1Char(']'), 9, true, right)
-            ->setFormat(reports::kSumMask);
-        total->view(QStringLiteral("RLosszesen_") + field)->setFit(report::View::Fit::Shrink);
+        report::View* sum = addText(total, QStringLiteral("RLosszesen_") + field, {70, y, 120, 5},
+                                    QString::fromUtf8(label) + QStringLiteral("[sum_") + field + QLatin1Char(']'), 9, true, right);
+        sum->setFormat(reports::kSumMask);
+        sum->setFit(report::View::Fit::Shrink);
         y += 5;
     }
 

@@ -555,6 +555,8 @@ private slots:
         if (!told.isEmpty())
             script << "box";
         script << "enter";
+        if (told.isEmpty())     // opened again and confirmed, a value at the limit stays as stored
+            script << QStringLiteral("dclick 0 %1").arg(column) << "enter";
         Shop shop;
         ui::Dialogs::unscript();
         QStringList shown;

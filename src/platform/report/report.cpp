@@ -12,8 +12,8 @@
 #include <algorithm>
 #include <array>
 #include <memory>
-#include <vector>
 #include <numeric>
+#include <vector>
 
 namespace report {
 
@@ -446,17 +446,11 @@ QString head(const QString& text, qsizetype n)
 // after a blank, a hyphen, a slash or inside a word longer than the line alike.
 QList<qsizetype> lineStarts(const View& v, const QString& text)
 {
-    thread_local QImage device = [] {
-        QImage image(1, 1, QImage::Format_ARGB32_Premultiplied);
-        image.setDotsPerMeterX(qRound(kPdfResolution / 0.0254));
-        image.setDotsPerMeterY(qRound(kPdfResolution / 0.0254));
-        return image;
-    }();
     QString laid = text;
     laid.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    QTextLayout layout(laid, v.font(), &device);
+    QTextLayout layout(laid, v.font(), &measuringDevice());
     layout.setTextOption(v.textOption());
-    const double width = (v.rect().width() - 2 * kTextInset) * kPdfResolution / 25.4;
+    const double width = (v.rect().width() - 2 * kTextInset) * kPerMm;
     QList<qsizetype> starts;
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
